@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Sets up if needed, builds, and runs every test suite: the C++ tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then everything in the normal build.
+# Exits non-zero on any failure; the last line is CTest's summary of the normal build.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh || exit 1
+jobs=$(nproc)
+
+build() {  # <dir> <cmake args...>
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+status=0
+asan_summary="sanitizer build: not built"
+if build build/asan -DCMAKE_BUILD_TYPE=Debug -DQS_SANITIZE=ON; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  out=$(cd build/asan && ctest -j "$jobs" --output-on-failure --no-label-summary -LE 'e2e|ui' 2>&1)
+  rc=$?
+  unset ASAN_OPTIONS UBSAN_OPTIONS
+  printf '%s\n' "$out"
+  asan_summary="sanitizer build: $(printf '%s\n' "$out" | grep -E 'tests passed|tests failed' | tail -n 1)"
+  [ $rc -eq 0 ] || status=1
+else
+  status=1
+fi
+
+if ! build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  echo "$asan_summary"
+  echo "normal build failed"
+  exit 1
+fi
+out=$(cd build/release && ctest -j "$jobs" --output-on-failure --no-label-summary 2>&1)
+rc=$?
+printf '%s\n' "$out"
+[ $rc -eq 0 ] || status=1
+echo "$asan_summary"
+printf '%s\n' "$out" | grep -E 'tests passed|tests failed' | tail -n 1
+exit $status

@@ -1,0 +1,68 @@
+// The one error type of every library operation.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace qs {
+
+// A failed SQLite call (with SQLite's codes and message, captured at the failing call) or an error
+// of the database layer itself (no row where one was required, a column of the wrong type), which
+// carries no SQLite codes.
+struct DatabaseError {
+  std::optional<int> code;
+  std::optional<int> extended_code;
+  std::string message;
+};
+
+// An operating-system error: errno and the system's text for it.
+struct FilesystemError {
+  int code = 0;
+  std::string message;  // "<system message> (os error N)"
+};
+
+struct InvalidError {
+  std::string sentence;
+};
+
+struct LibraryError {
+  std::variant<DatabaseError, FilesystemError, InvalidError> value;
+
+  static LibraryError database(DatabaseError e) { return {std::move(e)}; }
+  static LibraryError filesystem(int errno_code);
+  static LibraryError invalid(std::string sentence) { return {InvalidError{std::move(sentence)}}; }
+
+  bool is_invalid() const { return std::holds_alternative<InvalidError>(value); }
+  const DatabaseError* as_database() const { return std::get_if<DatabaseError>(&value); }
+};
+
+// What the user sees: the carried value's own text and nothing else.
+std::string display_text(const LibraryError& error);
+// "Database(...)", "Filesystem(...)" or "Invalid(...)".
+std::string debug_text(const LibraryError& error);
+// True for a violated UNIQUE constraint reported by SQLite (extended code 2067).
+bool is_uniqueness_violation(const LibraryError& error);
+
+// "<strerror text> (os error N)".
+std::string os_error_text(int errno_code);
+
+template <typename T>
+using LibResult = std::expected<T, LibraryError>;
+
+inline std::unexpected<LibraryError> invalid(std::string sentence) {
+  return std::unexpected(LibraryError::invalid(std::move(sentence)));
+}
+
+}  // namespace qs
+
+// Early return for std::expected: evaluates to the value, or returns the error from the caller.
+// Works for any std::expected<T, E> whose E converts to the caller's error type.
+#define QS_TRY(...)                                                  \
+  ({                                                                 \
+    auto&& qs_try_result_ = (__VA_ARGS__);                           \
+    if (!qs_try_result_) return std::unexpected(std::move(qs_try_result_).error()); \
+    std::move(qs_try_result_).value();                               \
+  })

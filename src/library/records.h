@@ -1,0 +1,111 @@
+// The records in which the store hands the library to its callers. Plain values: nothing here
+// refers to the database.
+#pragma once
+
+#include "composition/block.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qs {
+
+enum class Theme { Light, Dark };
+enum class ViewMode { Use, Manage };
+enum class OrderBy { Date, Recent, Usage, Name };
+enum class GroupBy { Type };  // always held as std::optional: absent means no grouping
+
+// The texts that stand for each value in JSON and in the database.
+std::string_view block_mode_text(BlockMode mode);
+std::string_view theme_text(Theme theme);
+std::string_view view_mode_text(ViewMode mode);
+std::string_view order_by_text(OrderBy order);
+std::string_view group_by_text(GroupBy group);
+
+// Exact matches of those texts; anything else is none.
+std::optional<BlockMode> parse_block_mode(std::string_view text);
+std::optional<Theme> parse_theme(std::string_view text);
+std::optional<ViewMode> parse_view_mode(std::string_view text);
+std::optional<OrderBy> parse_order_by(std::string_view text);
+std::optional<GroupBy> parse_group_by(std::string_view text);
+
+struct BlockUsage {
+  std::int64_t prompt_id = 0;
+  std::string label;
+  bool operator==(const BlockUsage&) const = default;
+};
+
+// A shared block (its `shared` is true) with the prompts that use it.
+struct SharedBlock {
+  Block block;
+  std::vector<BlockUsage> used_by;
+  bool operator==(const SharedBlock&) const = default;
+};
+
+struct PromptType {
+  std::int64_t id = 0;
+  std::string name;
+  std::string icon;
+  bool operator==(const PromptType&) const = default;
+};
+
+// Banks and tags share one shape: the count is over the whole library.
+struct NamedCount {
+  std::int64_t id = 0;
+  std::string name;
+  std::int64_t prompt_count = 0;
+  bool operator==(const NamedCount&) const = default;
+};
+using Bank = NamedCount;
+using Tag = NamedCount;
+
+struct Prompt {
+  std::int64_t id = 0;
+  std::int64_t bank_id = 0;
+  std::string name;
+  std::string text;
+  std::vector<Block> blocks;  // own blocks
+  std::vector<std::int64_t> used_block_ids;
+  std::vector<std::int64_t> chosen_option_ids;
+  std::string composed;
+  std::vector<std::int64_t> tag_ids;
+  std::optional<std::int64_t> prompt_type_id;
+  bool flagged = false;
+  std::int64_t copy_count = 0;
+  std::string created_at;
+  std::string updated_at;
+  bool operator==(const Prompt&) const = default;
+};
+
+struct Preferences {
+  std::optional<std::int64_t> bank_id;
+  std::vector<std::int64_t> prompt_type_ids;
+  Theme theme = Theme::Light;
+  std::int64_t interface_scale = 100;
+  ViewMode view_mode = ViewMode::Use;
+  std::optional<GroupBy> group_by;
+  OrderBy order_by = OrderBy::Date;
+  bool show_variations = false;
+  std::vector<std::string> collapsed_groups;
+  std::vector<std::int64_t> expanded_prompt_ids;
+  bool operator==(const Preferences&) const = default;
+};
+
+struct LibrarySnapshot {
+  std::vector<PromptType> prompt_types;
+  std::vector<Bank> banks;
+  std::vector<Tag> tags;
+  std::vector<Prompt> prompts;
+  std::vector<SharedBlock> shared_blocks;
+  Preferences preferences;
+  bool operator==(const LibrarySnapshot&) const = default;
+};
+
+struct ChangeResult {
+  LibrarySnapshot library;
+  std::optional<std::int64_t> prompt_id;  // set by savePrompt alone
+};
+
+}  // namespace qs

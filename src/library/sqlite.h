@@ -1,0 +1,159 @@
+// A small RAII layer over SQLite: a connection, its prepared statements and a transaction guard.
+// Every failure is captured as a DatabaseError at the failing call.
+#pragma once
+
+#include "library/library_error.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qs {
+
+class Statement;
+
+class Connection {
+ public:
+  enum class Access { ReadWriteCreate, ReadOnly };
+
+  // Opens a plain file name: never a URI, never ":memory:", and no path with a NUL byte.
+  static LibResult<Connection> open(std::string_view path, Access access);
+
+  Connection() = default;
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  sqlite3* handle() const { return db_; }
+  bool is_open() const { return db_ != nullptr; }
+  void close();
+
+  // The codes and message of the connection's most recent failure.
+  DatabaseError last_error() const;
+
+  LibResult<void> set_busy_timeout(int milliseconds);
+  // Runs a batch of statements separated by semicolons.
+  LibResult<void> execute(std::string_view sql);
+  LibResult<Statement> prepare(std::string_view sql);
+
+  // Prepares, binds every parameter in order and runs the statement to its end.
+  template <typename... Args>
+  LibResult<void> run(std::string_view sql, const Args&... args);
+  // Prepares, binds and answers the first column of the one row the statement must return.
+  template <typename... Args>
+  LibResult<std::int64_t> query_int64(std::string_view sql, const Args&... args);
+
+  bool in_transaction() const;
+  std::int64_t changes() const;
+  std::int64_t last_insert_rowid() const;
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  sqlite3* db_ = nullptr;
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  LibResult<void> bind(int index, std::int64_t value);
+  LibResult<void> bind(int index, std::string_view text);
+  LibResult<void> bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+  LibResult<void> bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+  LibResult<void> bind(int index, std::optional<std::int64_t> value);
+  LibResult<void> bind(int index, std::nullopt_t);
+  LibResult<void> bind(int index, bool) = delete;  // store flags as 0 or 1 explicitly
+  LibResult<void> bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+
+  // Binds the arguments to ?1, ?2, ... after checking that their number is the statement's.
+  template <typename... Args>
+  LibResult<void> bind_all(const Args&... args);
+
+  // True when a row is ready, false at the end.
+  LibResult<bool> step();
+  // Steps to the end, ignoring any rows.
+  LibResult<void> run();
+  void reset();
+
+  // Strict column reads: a NULL in a required column or another storage type is an error.
+  bool is_null(int column) const;
+  LibResult<std::int64_t> int64(int column) const;
+  LibResult<std::optional<std::int64_t>> optional_int64(int column) const;
+  LibResult<std::string> text(int column) const;
+  LibResult<std::optional<std::string>> optional_text(int column) const;
+  // An integer column read as a flag: anything but 0 is true.
+  LibResult<bool> flag(int column) const;
+
+ private:
+  friend class Connection;
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  LibResult<void> check_parameter_count(int expected) const;
+  DatabaseError column_type_error(int column, const char* wanted) const;
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Rolls back on destruction unless committed; the connection is in autocommit mode again on
+// every way out.
+class Transaction {
+ public:
+  enum class Kind { Deferred, Immediate };
+
+  static LibResult<Transaction> begin(Connection& connection, Kind kind);
+
+  Transaction(Transaction&& other) noexcept : connection_(other.connection_) { other.connection_ = nullptr; }
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  ~Transaction() { rollback(); }
+
+  // A failed COMMIT answers its error and rolls back when a transaction is still open.
+  LibResult<void> commit();
+  // Rolls back when a transaction is still open; its own failure is ignored.
+  void rollback();
+
+ private:
+  explicit Transaction(Connection& connection) : connection_(&connection) {}
+  Connection* connection_;
+};
+
+// A database-layer error with no SQLite codes.
+DatabaseError layer_error(std::string message);
+
+template <typename... Args>
+LibResult<void> Statement::bind_all(const Args&... args) {
+  QS_TRY(check_parameter_count(static_cast<int>(sizeof...(Args))));
+  int index = 0;
+  LibResult<void> result;
+  ((result ? (result = bind(++index, args), 0) : 0), ...);
+  return result;
+}
+
+template <typename... Args>
+LibResult<void> Connection::run(std::string_view sql, const Args&... args) {
+  Statement statement = QS_TRY(prepare(sql));
+  QS_TRY(statement.bind_all(args...));
+  return statement.run();
+}
+
+template <typename... Args>
+LibResult<std::int64_t> Connection::query_int64(std::string_view sql, const Args&... args) {
+  Statement statement = QS_TRY(prepare(sql));
+  QS_TRY(statement.bind_all(args...));
+  if (!QS_TRY(statement.step())) return std::unexpected(LibraryError::database(layer_error("Query returned no rows")));
+  return statement.int64(0);
+}
+
+}  // namespace qs

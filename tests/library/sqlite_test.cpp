@@ -1,0 +1,72 @@
+#include "library/sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support/temp_dir.h"
+
+namespace qs {
+namespace {
+
+TEST(Sqlite, ReadsColumnsStrictly) {
+  TempDir dir;
+  Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
+  ASSERT_TRUE(db.execute("CREATE TABLE t(i INTEGER, s TEXT); INSERT INTO t VALUES (5, 'x'), ('7', NULL);"));
+  Statement st = db.prepare("SELECT i, s FROM t ORDER BY rowid").value();
+  ASSERT_TRUE(st.step().value());
+  EXPECT_EQ(st.int64(0).value(), 5);
+  EXPECT_EQ(st.text(1).value(), "x");
+  ASSERT_TRUE(st.step().value());
+  EXPECT_EQ(st.int64(0).value(), 7);  // INTEGER affinity stored it as an integer
+  EXPECT_FALSE(st.text(1).has_value());
+  EXPECT_EQ(st.optional_text(1).value(), std::nullopt);
+  EXPECT_FALSE(st.step().value());
+}
+
+TEST(Sqlite, CapturesErrorsAtTheFailingCall) {
+  TempDir dir;
+  Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
+  ASSERT_TRUE(db.execute("CREATE TABLE t(name TEXT UNIQUE)"));
+  ASSERT_TRUE(db.run("INSERT INTO t VALUES (?1)", "a"));
+  auto tx = Transaction::begin(db, Transaction::Kind::Immediate).value();
+  const auto failed = db.run("INSERT INTO t VALUES (?1)", "a");
+  tx.rollback();
+  ASSERT_FALSE(failed);
+  const DatabaseError* e = failed.error().as_database();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->extended_code, 2067);
+  EXPECT_EQ(display_text(failed.error()), "UNIQUE constraint failed: t.name");
+  EXPECT_FALSE(db.in_transaction());
+}
+
+TEST(Sqlite, RefusesAWrongParameterCount) {
+  TempDir dir;
+  Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
+  const auto result = db.query_int64("SELECT ?1 + ?2", std::int64_t{1});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "Wrong number of parameters passed to query. Got 1, needed 2");
+}
+
+TEST(Sqlite, NamesAreNeverUris) {
+  TempDir dir;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const char* name : {"file::memory:", ":memory:", "file:lib?nolock=1"}) {
+    {
+      Connection db = Connection::open(name, Connection::Access::ReadWriteCreate).value();
+      ASSERT_TRUE(db.execute("CREATE TABLE t(x)"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+  }
+  std::filesystem::current_path(cwd);
+}
+
+TEST(Sqlite, RefusesANulInThePath) {
+  const auto result = Connection::open(std::string_view("a\0b", 3), Connection::Access::ReadWriteCreate);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "The library path holds a NUL character.");
+}
+
+}  // namespace
+}  // namespace qs
