@@ -1,0 +1,17 @@
+// Saving a prompt and recording a copy.
+#pragma once
+
+#include "library/change.h"
+#include "library/library_error.h"
+#include "library/sqlite.h"
+
+#include <cstdint>
+
+namespace qs {
+
+// Answers the saved prompt's id.
+LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::SavePrompt& change,
+                                          bool follow_selection);
+LibResult<void> apply_record_copy(Connection& connection, const change::RecordCopy& change);
+
+}  // namespace qs

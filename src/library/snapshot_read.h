@@ -1,0 +1,39 @@
+// Reading the library as one snapshot, with every prompt composed.
+#pragma once
+
+#include "composition/block.h"
+#include "library/library_error.h"
+#include "library/records.h"
+#include "library/sqlite.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qs {
+
+// Runs inside a transaction the caller holds. Filtered: only the prompts of the stored bank and
+// prompt-type selection.
+LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered);
+// Its own deferred transaction around read_library with the filter on.
+LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection);
+
+struct OwnedBlock {
+  std::optional<std::int64_t> prompt_id;  // none for a shared block
+  Block block;
+};
+// Every block with its options: shared blocks first, then own blocks, each by lower(key), id.
+LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection);
+
+LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key);
+std::vector<std::int64_t> collect_used_block_ids(std::span<const std::string> marker_keys,
+                                                 std::span<const Block> own_blocks,
+                                                 std::span<const Block> shared_blocks);
+std::string prompt_label(std::string_view name, std::string_view text);
+// True when a sorts before b: full Unicode lower-casing, then bytes.
+bool compare_names_ci(std::string_view a, std::string_view b);
+
+}  // namespace qs
