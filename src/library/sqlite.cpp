@@ -42,13 +42,17 @@ const char* type_name(int type) {
 
 DatabaseError layer_error(std::string message) { return {std::nullopt, std::nullopt, std::move(message)}; }
 
-LibResult<Connection> Connection::open(std::string_view path, Access access) {
+LibResult<std::string> sqlite_file_name(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return layer_failure("The library path holds a NUL character.");
   if (path.empty()) return layer_failure("The library path is empty.");
-  configure_sqlite_once();
   // A relative name is anchored at the working folder, so that nothing ("file:...", ":memory:")
   // is read as anything but a file name.
-  std::string name = path.front() == '/' ? std::string(path) : "./" + std::string(path);
+  return path.front() == '/' ? std::string(path) : "./" + std::string(path);
+}
+
+LibResult<Connection> Connection::open(std::string_view path, Access access) {
+  const std::string name = QS_TRY(sqlite_file_name(path));
+  configure_sqlite_once();
   const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                     SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;

@@ -132,6 +132,10 @@ class Transaction {
 // A database-layer error with no SQLite codes.
 DatabaseError layer_error(std::string message);
 
+// The name handed to SQLite for a file path (also as a VACUUM INTO target): a relative path gets
+// "./" in front, so it is never taken for a URI or ":memory:"; a NUL byte or an empty path is refused.
+LibResult<std::string> sqlite_file_name(std::string_view path);
+
 template <typename... Args>
 LibResult<void> Statement::bind_all(const Args&... args) {
   QS_TRY(check_parameter_count(static_cast<int>(sizeof...(Args))));

@@ -1,0 +1,68 @@
+#include "library/library_file.h"
+
+#include "library/fresh_schema.h"
+#include "library/migrations.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qs {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 3000;
+constexpr std::string_view kNewerLibrary = "This library was created by a newer app. It has not been changed.";
+
+LibResult<void> create_parent_folders(std::string_view path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) return {};
+  std::error_code error;
+  std::filesystem::create_directories(parent, error);
+  if (error) return std::unexpected(LibraryError::filesystem(error.value()));
+  return {};
+}
+
+// Brings the file to the current schema inside the caller's write transaction.
+LibResult<void> bring_to_current_schema(Connection& connection) {
+  const std::int64_t version = QS_TRY(read_user_version(connection));
+  if (version == 0) return connection.execute(fresh_schema_script());
+  if (version == kSchemaVersion) return {};
+  if (is_migratable_version(version)) return run_migration_chain(connection, version);
+  return invalid(std::string(kNewerLibrary));
+}
+
+}  // namespace
+
+LibResult<Connection> open_library(std::string_view path) {
+  // The name is checked before any folder is made, so a NUL byte cannot create a shortened one.
+  QS_TRY(sqlite_file_name(path));
+  QS_TRY(create_parent_folders(path));
+  Connection connection = QS_TRY(Connection::open(path, Connection::Access::ReadWriteCreate));
+  QS_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
+  QS_TRY(connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;"));
+  // Every way out below rolls back before the connection closes, so a refused or failed opening
+  // leaves the file as it was.
+  Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
+  QS_TRY(bring_to_current_schema(connection));
+  QS_TRY(transaction.commit());
+  return connection;
+}
+
+LibResult<std::int64_t> read_user_version(Connection& connection) {
+  return connection.query_int64("PRAGMA user_version");
+}
+
+LibResult<std::int64_t> read_data_version(Connection& connection) {
+  return connection.query_int64("PRAGMA data_version");
+}
+
+LibResult<void> copy_library(std::string_view source, std::string_view destination) {
+  // VACUUM INTO opens its target like ATTACH: anchored, so ":memory:" or "" cannot swallow the copy.
+  const std::string target = QS_TRY(sqlite_file_name(destination));
+  QS_TRY(create_parent_folders(destination));
+  Connection connection = QS_TRY(Connection::open(source, Connection::Access::ReadOnly));
+  QS_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
+  return connection.run("VACUUM INTO ?1", target);
+}
+
+}  // namespace qs

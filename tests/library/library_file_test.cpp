@@ -1,0 +1,245 @@
+#include "library/library_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
+#include "test_support/temp_library.h"
+
+namespace qs {
+namespace {
+
+constexpr std::string_view kNewer = "This library was created by a newer app. It has not been changed.";
+
+std::int64_t count(Connection& db, std::string_view sql) { return db.query_int64(sql).value(); }
+
+// Runs the test body with the working folder set to `dir`, restoring it afterwards.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+void expect_fresh_library(Connection& db) {
+  EXPECT_EQ(read_user_version(db).value(), 28);
+  EXPECT_EQ(count(db, "SELECT count(*) FROM sqlite_master WHERE type='table'"), 13);
+  EXPECT_EQ(count(db, "SELECT count(*) FROM banks WHERE id=1 AND name='Personal'"), 1);
+  EXPECT_EQ(count(db, "SELECT count(*) FROM banks"), 1);
+  EXPECT_EQ(count(db, "SELECT count(*) FROM preferences WHERE id=1 AND bank_id=1 AND group_by IS NULL AND "
+                      "order_by='date' AND theme='light' AND interface_scale=100 AND view_mode='use' AND "
+                      "show_variations=0"),
+            1);
+  Statement types = db.prepare("SELECT id, name, icon, position FROM prompt_types ORDER BY id").value();
+  std::vector<std::string> rows;
+  while (types.step().value()) {
+    rows.push_back(std::to_string(types.int64(0).value()) + " " + types.text(1).value() + " " +
+                   types.text(2).value() + " " + std::to_string(types.int64(3).value()));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"1 Code code-2 0", "2 Video video 1", "3 Image image 2"}));
+  EXPECT_EQ(count(db, "SELECT count(*) FROM schema_migrations"), 21);
+  EXPECT_EQ(count(db, "SELECT min(version) FROM schema_migrations"), 8);
+  EXPECT_EQ(count(db, "SELECT max(version) FROM schema_migrations"), 28);
+  EXPECT_EQ(count(db, "SELECT (SELECT count(*) FROM prompts) + (SELECT count(*) FROM tags) + "
+                      "(SELECT count(*) FROM blocks) + (SELECT count(*) FROM preference_prompt_types)"),
+            0);
+}
+
+TEST(OpenLibrary, CreatesMissingFoldersAndTheFreshSchema) {
+  TempDir dir;
+  const std::string path = (dir.path() / "a" / "b" / "library.sqlite3").string();
+  Connection db = open_library(path).value();
+  expect_fresh_library(db);
+  EXPECT_EQ(count(db, "PRAGMA foreign_keys"), 1);
+  EXPECT_EQ(count(db, "PRAGMA synchronous"), 2);
+  EXPECT_FALSE(db.in_transaction());
+  // The stored table text is the file format: one definition a line, indented by four spaces.
+  Statement sql = db.prepare("SELECT sql FROM sqlite_master WHERE name='prompt_tags'").value();
+  ASSERT_TRUE(sql.step().value());
+  EXPECT_EQ(sql.text(0).value(),
+            "CREATE TABLE prompt_tags (\n"
+            "    prompt_id INTEGER NOT NULL REFERENCES prompts(id) ON DELETE CASCADE,\n"
+            "    tag_id INTEGER NOT NULL REFERENCES tags(id) ON DELETE CASCADE,\n"
+            "    PRIMARY KEY(prompt_id, tag_id)\n"
+            ")");
+}
+
+TEST(OpenLibrary, EnforcesForeignKeys) {
+  TempLibrary library;
+  const auto result = library.connection().run("INSERT INTO prompts(bank_id, text) VALUES (?1, ?2)", 99, "x");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "FOREIGN KEY constraint failed");
+}
+
+TEST(OpenLibrary, OpeningAgainRunsNoScript) {
+  TempDir dir;
+  const std::string path = dir.file("library.sqlite3");
+  open_library(path).value();
+  const auto before = read_file_bytes(path);
+  ASSERT_TRUE(before);
+  {
+    Connection db = open_library(path).value();
+    EXPECT_EQ(read_user_version(db).value(), 28);
+  }
+  EXPECT_EQ(read_file_bytes(path), before);
+}
+
+TEST(OpenLibrary, AZeroByteFileGetsTheFreshSchema) {
+  TempDir dir;
+  const std::string path = dir.file("empty.sqlite3");
+  ASSERT_TRUE(write_file_bytes(path, ""));
+  Connection db = open_library(path).value();
+  expect_fresh_library(db);
+}
+
+TEST(OpenLibrary, RefusesUnknownVersionsAndLeavesTheFileAsItWas) {
+  for (const std::int64_t version : {9, 12, 14, 16, 20, 24, 29, 1000, -1}) {
+    SCOPED_TRACE(version);
+    TempDir dir;
+    const std::string path = dir.file("library.sqlite3");
+    ASSERT_TRUE(write_database(path, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('kept'); "
+                                     "PRAGMA user_version=" + std::to_string(version) + ";"));
+    const auto before = read_file_bytes(path);
+    const auto result = open_library(path);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is_invalid());
+    EXPECT_EQ(display_text(result.error()), kNewer);
+    EXPECT_EQ(read_file_bytes(path), before);
+  }
+}
+
+TEST(OpenLibrary, AFailedScriptRollsEverythingBack) {
+  TempDir dir;
+  const std::string path = dir.file("library.sqlite3");
+  ASSERT_TRUE(write_database(path, "CREATE TABLE tags(x);"));  // version 0, but not empty
+  const auto before = read_file_bytes(path);
+  const auto result = open_library(path);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "table tags already exists");
+  EXPECT_EQ(read_file_bytes(path), before);
+}
+
+TEST(OpenLibrary, ATextFileIsNotADatabaseAndStaysUnchanged) {
+  TempDir dir;
+  const std::string path = dir.file("notes.txt");
+  const std::string text = "These are my notes, not a library.\n";
+  ASSERT_TRUE(write_file_bytes(path, text));
+  const auto result = open_library(path);
+  ASSERT_FALSE(result);
+  ASSERT_NE(result.error().as_database(), nullptr);
+  EXPECT_EQ(display_text(result.error()), "file is not a database");
+  EXPECT_EQ(read_file_bytes(path), text);
+}
+
+TEST(OpenLibrary, AnswersDatabaseIsLockedWhileAnotherConnectionWrites) {
+  TempLibrary library;
+  auto writing = Transaction::begin(library.connection(), Transaction::Kind::Immediate).value();
+  const auto result = open_library(library.path());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "database is locked");
+  writing.rollback();
+  EXPECT_TRUE(open_library(library.path()));
+}
+
+TEST(OpenLibrary, AFolderThatCannotBeMadeIsAFilesystemError) {
+  TempDir dir;
+  ASSERT_TRUE(write_file_bytes(dir.file("plain"), "x"));
+  const auto result = open_library(dir.file("plain") + "/sub/library.sqlite3");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "Not a directory (os error 20)");
+}
+
+TEST(OpenLibrary, RefusesANulByteBeforeMakingAnyFolder) {
+  TempDir dir;
+  const std::string path = dir.file("sub") + std::string("\0x", 2) + "/library.sqlite3";
+  const auto result = open_library(path);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "The library path holds a NUL character.");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub"));
+}
+
+TEST(OpenLibrary, UriLookingNamesAreFiles) {
+  TempDir dir;
+  WorkingFolder in(dir.path());
+  for (const char* name : {"file::memory:", "file:lib?nolock=1", ":memory:"}) {
+    SCOPED_TRACE(name);
+    {
+      Connection db = open_library(name).value();
+      EXPECT_EQ(read_user_version(db).value(), 28);
+    }
+    EXPECT_GT(std::filesystem::file_size(dir.path() / name), 0u);
+  }
+}
+
+TEST(DataVersion, MovesOnlyForOtherConnectionsCommits) {
+  TempLibrary library;
+  Connection& db = library.connection();
+  const std::int64_t first = read_data_version(db).value();
+  ASSERT_TRUE(db.run("INSERT INTO tags(name) VALUES (?1)", "mine"));
+  EXPECT_EQ(read_data_version(db).value(), first);
+  Connection other = open_library(library.path()).value();
+  ASSERT_TRUE(other.run("INSERT INTO tags(name) VALUES (?1)", "theirs"));
+  EXPECT_NE(read_data_version(db).value(), first);
+}
+
+TEST(CopyLibrary, CopiesIntoAMissingFolderWithTheVersion) {
+  TempLibrary library;
+  ASSERT_TRUE(library.connection().run("INSERT INTO tags(name) VALUES (?1)", "work"));
+  ASSERT_TRUE(library.connection().execute("PRAGMA user_version=27"));
+  const auto source_before = read_file_bytes(library.path());
+  const std::string copy = (library.dir().path() / "new" / "sub" / "copy.sqlite3").string();
+  const auto copied = copy_library(library.path(), copy);
+  ASSERT_TRUE(copied) << debug_text(copied.error());
+  Connection db = Connection::open(copy, Connection::Access::ReadOnly).value();
+  EXPECT_EQ(read_user_version(db).value(), 27);
+  EXPECT_EQ(count(db, "SELECT count(*) FROM tags WHERE name='work'"), 1);
+  EXPECT_EQ(read_file_bytes(library.path()), source_before);
+}
+
+TEST(CopyLibrary, RefusesADestinationThatHoldsData) {
+  TempLibrary library;
+  const std::string destination = library.dir().file("other.sqlite3");
+  ASSERT_TRUE(write_database(destination, "CREATE TABLE t(x); INSERT INTO t VALUES (1);"));
+  const auto source_before = read_file_bytes(library.path());
+  const auto destination_before = read_file_bytes(destination);
+  const auto result = copy_library(library.path(), destination);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "output file already exists");
+  EXPECT_EQ(read_file_bytes(library.path()), source_before);
+  EXPECT_EQ(read_file_bytes(destination), destination_before);
+}
+
+TEST(CopyLibrary, AMissingSourceCreatesNothing) {
+  TempDir dir;
+  const auto result = copy_library(dir.file("missing.sqlite3"), dir.file("copy.sqlite3"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "unable to open database file");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.sqlite3")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("copy.sqlite3")));
+}
+
+TEST(CopyLibrary, DestinationNamesAreFiles) {
+  TempLibrary library;
+  WorkingFolder in(library.dir().path());
+  for (const char* name : {":memory:", "file::memory:", "file:copy?mode=memory"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(copy_library(library.path(), name));
+    Connection db = Connection::open(name, Connection::Access::ReadOnly).value();
+    EXPECT_EQ(read_user_version(db).value(), 28);
+  }
+  const auto nul = copy_library(library.path(), std::string("copy\0x", 6));
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(display_text(nul.error()), "The library path holds a NUL character.");
+  EXPECT_FALSE(std::filesystem::exists(library.dir().path() / "copy"));
+}
+
+}  // namespace
+}  // namespace qs
