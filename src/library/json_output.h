@@ -28,6 +28,17 @@ void write_text_field(std::string& out, bool first, std::string_view key, std::s
 void write_text_list_field(std::string& out, bool first, std::string_view key, std::span<const std::string> values);
 void write_bool_field(std::string& out, bool first, std::string_view key, bool value);
 
+// Record writers: each appends the record's JSON object, every field in the record's order.
+void write_record_json(std::string& out, const BlockOption& option);
+void write_record_json(std::string& out, const Block& block);
+void write_record_json(std::string& out, const BlockUsage& usage);
+void write_record_json(std::string& out, const SharedBlock& block);
+void write_record_json(std::string& out, const PromptType& type);
+void write_record_json(std::string& out, const NamedCount& bank_or_tag);
+void write_record_json(std::string& out, const Prompt& prompt);
+void write_record_json(std::string& out, const Preferences& preferences);
+void write_record_json(std::string& out, const LibrarySnapshot& snapshot);
+
 // Tree forms with the same keys and values as the text forms.
 nlohmann::json to_json_value(BlockMode mode);
 nlohmann::json to_json_value(const BlockOption& option);

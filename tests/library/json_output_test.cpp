@@ -1,0 +1,174 @@
+#include "library/json_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace qs {
+namespace {
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  write_json_string(out, text);
+  return out;
+}
+
+TEST(JsonOutput, EscapesExactlyTheJsonSpecials) {
+  const struct {
+    std::string_view text;
+    std::string_view written;
+  } cases[] = {
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"a\\b", R"("a\\b")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {"\x01", R"("\u0001")"},
+      {"\x0b\x1f", R"("\u000b\u001f")"},
+      {std::string_view("\0", 1), R"("\u0000")"},
+      {"\x7f", "\"\x7f\""},
+      {"a/b", R"("a/b")"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
+      {"", R"("")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.written) << c.written;
+}
+
+TEST(JsonOutput, ReplacesIllFormedUtf8) {
+  const struct {
+    std::string_view text;
+    std::string_view written;
+  } cases[] = {
+      {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
+      {"\xE2\x82", "\"\xEF\xBF\xBD\""},                                 // cut short: one replacement
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},     // a surrogate
+      {"\xC0\xAF\"", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\""},               // overlong, then an escape
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.written);
+  EXPECT_TRUE(nlohmann::json::accept(json_string("x\xF5\x80y")));
+}
+
+TEST(JsonOutput, EveryAsciiCharacterRoundTrips) {
+  std::string text;
+  for (int c = 0; c < 128; ++c) text.push_back(static_cast<char>(c));
+  EXPECT_EQ(nlohmann::json::parse(json_string(text)).get<std::string>(), text);
+}
+
+TEST(JsonOutput, MemberWritersSeparateAndWriteWholeIntegers) {
+  std::string out;
+  write_int_field(out, true, "min", std::numeric_limits<std::int64_t>::min());
+  write_int_field(out, false, "max", std::numeric_limits<std::int64_t>::max());
+  write_int_field(out, false, "neg", -7);
+  write_int_field(out, false, "zero", 0);
+  write_optional_int_field(out, false, "none", std::nullopt);
+  write_int_list_field(out, false, "ids", std::vector<std::int64_t>{-1, 0, 12});
+  write_text_list_field(out, false, "texts", std::vector<std::string>{"a", "\"b\""});
+  write_bool_field(out, false, "yes", true);
+  write_bool_field(out, false, "no", false);
+  write_int_list_field(out, false, "empty", {});
+  EXPECT_EQ(out,
+            R"("min":-9223372036854775808,"max":9223372036854775807,"neg":-7,"zero":0,"none":null,)"
+            R"("ids":[-1,0,12],"texts":["a","\"b\""],"yes":true,"no":false,"empty":[])");
+}
+
+TEST(JsonOutput, AnEmptyLibraryWritesEveryKey) {
+  EXPECT_EQ(write_library_json(LibrarySnapshot{}),
+            R"({"promptTypes":[],"banks":[],"tags":[],"prompts":[],"sharedBlocks":[],)"
+            R"("preferences":{"bankId":null,"promptTypeIds":[],"theme":"light","interfaceScale":100,)"
+            R"("viewMode":"use","groupBy":null,"orderBy":"date","showVariations":false,)"
+            R"("collapsedGroups":[],"expandedPromptIds":[]}})");
+}
+
+SharedBlock tone_block() {
+  return {{7, "tone", BlockMode::Many, true, {{11, "", "calm", false}, {12, "Loud", "LOUD", true}}},
+          {{-3, "Greeting"}}};
+}
+
+LibrarySnapshot full_snapshot() {
+  LibrarySnapshot s;
+  s.prompt_types = {{1, "Code", "code-2"}};
+  s.banks = {{1, "Personal", 1}};
+  s.tags = {{4, "work", 0}};
+  Prompt p;
+  p.id = 5;
+  p.bank_id = 1;
+  p.name = "Greeting";
+  p.text = "Hello {{who}} {{tone}}";
+  p.blocks = {{8, "who", BlockMode::Fixed, false, {{13, "n", "world", false}}}};
+  p.used_block_ids = {8, 7};
+  p.chosen_option_ids = {12};
+  p.composed = "Hello world LOUD";
+  p.tag_ids = {4};
+  p.prompt_type_id = std::nullopt;
+  p.flagged = true;
+  p.copy_count = 3;
+  p.created_at = "2024-01-02T03:04:05.678Z";
+  p.updated_at = "2024-01-02T03:04:06.000Z";
+  s.prompts = {p};
+  s.shared_blocks = {tone_block(), {{9, "unused", BlockMode::One, true, {}}, {}}};
+  s.preferences.bank_id = 1;
+  s.preferences.prompt_type_ids = {1, 2};
+  s.preferences.theme = Theme::Dark;
+  s.preferences.interface_scale = 120;
+  s.preferences.view_mode = ViewMode::Manage;
+  s.preferences.group_by = GroupBy::Type;
+  s.preferences.order_by = OrderBy::Usage;
+  s.preferences.show_variations = true;
+  s.preferences.collapsed_groups = {"type:1"};
+  s.preferences.expanded_prompt_ids = {5};
+  return s;
+}
+
+constexpr std::string_view kFullLibrary =
+    R"({"promptTypes":[{"id":1,"name":"Code","icon":"code-2"}],)"
+    R"("banks":[{"id":1,"name":"Personal","promptCount":1}],)"
+    R"("tags":[{"id":4,"name":"work","promptCount":0}],)"
+    R"("prompts":[{"id":5,"bankId":1,"name":"Greeting","text":"Hello {{who}} {{tone}}",)"
+    R"("blocks":[{"id":8,"key":"who","mode":"fixed","shared":false,)"
+    R"("options":[{"id":13,"name":"n","text":"world","flagged":false}]}],)"
+    R"("usedBlockIds":[8,7],"chosenOptionIds":[12],"composed":"Hello world LOUD","tagIds":[4],)"
+    R"("promptTypeId":null,"flagged":true,"copyCount":3,)"
+    R"("createdAt":"2024-01-02T03:04:05.678Z","updatedAt":"2024-01-02T03:04:06.000Z"}],)"
+    R"("sharedBlocks":[{"id":7,"key":"tone","mode":"many","shared":true,)"
+    R"("options":[{"id":11,"name":"","text":"calm","flagged":false},{"id":12,"name":"Loud","text":"LOUD","flagged":true}],)"
+    R"("usedBy":[{"promptId":-3,"label":"Greeting"}]},)"
+    R"({"id":9,"key":"unused","mode":"one","shared":true,"options":[],"usedBy":[]}],)"
+    R"("preferences":{"bankId":1,"promptTypeIds":[1,2],"theme":"dark","interfaceScale":120,)"
+    R"("viewMode":"manage","groupBy":"type","orderBy":"usage","showVariations":true,)"
+    R"("collapsedGroups":["type:1"],"expandedPromptIds":[5]}})";
+
+TEST(JsonOutput, WritesEveryRecordInItsFieldOrder) { EXPECT_EQ(write_library_json(full_snapshot()), kFullLibrary); }
+
+TEST(JsonOutput, ChangeResultWritesTheLibraryThenThePromptId) {
+  EXPECT_EQ(write_change_result_json({full_snapshot(), 5}), "{\"library\":" + std::string(kFullLibrary) + ",\"promptId\":5}");
+  EXPECT_EQ(write_change_result_json({LibrarySnapshot{}, std::nullopt}),
+            "{\"library\":" + write_library_json(LibrarySnapshot{}) + ",\"promptId\":null}");
+}
+
+TEST(JsonOutput, ValueFormsMatchTheTextForms) {
+  const SharedBlock shared = tone_block();
+  std::string text;
+  write_record_json(text, shared);
+  EXPECT_EQ(to_json_value(shared), nlohmann::json::parse(text));
+  text.clear();
+  write_record_json(text, shared.block);
+  EXPECT_EQ(to_json_value(shared.block), nlohmann::json::parse(text));
+  const BlockOption unsaved{std::nullopt, "a", "b", false};
+  text.clear();
+  write_record_json(text, unsaved);
+  EXPECT_EQ(to_json_value(unsaved), nlohmann::json::parse(text));
+  EXPECT_TRUE(to_json_value(unsaved)["id"].is_null());
+  EXPECT_EQ(to_json_value(BlockMode::Fixed), "fixed");
+  EXPECT_EQ(to_json_value(BlockUsage{std::numeric_limits<std::int64_t>::min(), "x"})["promptId"],
+            std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(JsonOutput, ValueFormsHoldValidUtf8) {
+  const BlockUsage usage{1, "bad \xFF label"};
+  const nlohmann::json value = to_json_value(usage);
+  EXPECT_EQ(value["label"], "bad \xEF\xBF\xBD label");
+  EXPECT_EQ(value.dump(), "{\"label\":\"bad \xEF\xBF\xBD label\",\"promptId\":1}");
+}
+
+}  // namespace
+}  // namespace qs
