@@ -1,21 +1,31 @@
-// Reading blocks, their options and the preference values from parsed JSON values.
+// Reading blocks, their options and the preference values from parsed JSON values. Form only:
+// nothing is trimmed or checked against the library or the block key rule.
 #pragma once
 
 #include "composition/block.h"
+#include "library/json_value_read.h"
 #include "library/records.h"
 
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qs {
 
-// Standalone: the "blocks" argument of compose_draft. InChange: inside read_change_json.
-enum class JsonPlace { Standalone, InChange };
-
 std::expected<Block, std::string> read_block_json(const nlohmann::json& value, JsonPlace place);
 std::expected<std::vector<Block>, std::string> read_block_list_json(const nlohmann::json& value, JsonPlace place);
+
+// The readers of each type, as the Change reader takes them for its fields.
+JsonStatus read_json_into(const nlohmann::json& value, Block& out, JsonPlace place);
+JsonStatus read_json_into(const nlohmann::json& value, BlockOption& out, JsonPlace place);
+JsonStatus read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place);
+JsonStatus read_json_into(const nlohmann::json& value, Theme& out, JsonPlace place);
+JsonStatus read_json_into(const nlohmann::json& value, ViewMode& out, JsonPlace place);
+JsonStatus read_json_into(const nlohmann::json& value, OrderBy& out, JsonPlace place);
+// Null gives none (no grouping).
+JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& out, JsonPlace place);
 
 }  // namespace qs

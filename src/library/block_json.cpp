@@ -1,0 +1,126 @@
+#include "library/block_json.h"
+
+#include "library/json_record_read.h"
+#include "library/json_value_text.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace qs {
+
+namespace {
+
+constexpr std::array<JsonField<BlockOption>, 4> kOptionFields{
+    json_field<&BlockOption::id>("id", false),
+    json_field<&BlockOption::name>("name", false),
+    json_field<&BlockOption::text>("text", true),
+    json_field<&BlockOption::flagged>("flagged", false),
+};
+
+constexpr std::array<JsonField<Block>, 5> kBlockFields{
+    json_field<&Block::id>("id", false),
+    json_field<&Block::key>("key", true),
+    json_field<&Block::mode>("mode", true),
+    json_field<&Block::shared>("shared", false),
+    json_field<&Block::options>("options", true),
+};
+
+template <typename R, std::size_t N>
+JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place, std::string_view name,
+                       const std::array<JsonField<R>, N>& fields) {
+  const std::span<const JsonField<R>> field_span(fields);
+  if (value.is_object()) return read_json_object_fields(value, field_span, out, place, OtherKeys::Ignore);
+  if (value.is_array()) {
+    const std::string count = std::to_string(N);
+    JsonArrayShape shape;
+    shape.description = std::string(name) + " with " + count + " elements";
+    shape.too_long = place == JsonPlace::Standalone ? "fewer elements in array" : count + " elements in sequence";
+    return read_json_array_fields(value, field_span, out, place, shape);
+  }
+  return std::unexpected(invalid_type_message(value, name));
+}
+
+// A text of the enumeration, or an object whose one entry names it with a null value (inside a
+// change an empty object stands for null too).
+template <typename E, std::size_t N>
+JsonStatus read_enum_json(const nlohmann::json& value, const std::array<E, N>& values,
+                          std::string_view (*text_of)(E), E& out, JsonPlace place) {
+  std::array<std::string_view, N> texts;
+  for (std::size_t i = 0; i < N; ++i) texts[i] = text_of(values[i]);
+  const auto match = [&](const std::string& text) -> JsonStatus {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (texts[i] == text) {
+        out = values[i];
+        return {};
+      }
+    }
+    return std::unexpected("unknown variant `" + text + "`, expected " + expected_names(texts));
+  };
+  if (const auto* text = value.get_ptr<const nlohmann::json::string_t*>()) return match(*text);
+  if (value.is_object()) {
+    if (value.size() != 1) return std::unexpected(std::string("invalid value: map, expected map with a single key"));
+    const auto& [key, inner] = *value.get_ref<const nlohmann::json::object_t&>().begin();
+    QS_TRY(match(key));
+    const bool empty_object = inner.is_object() && inner.empty();
+    if (inner.is_null() || (place == JsonPlace::InChange && empty_object)) return {};
+    return std::unexpected(invalid_type_message(inner, "unit"));
+  }
+  return std::unexpected(invalid_type_message(value, "string or map"));
+}
+
+}  // namespace
+
+JsonStatus read_json_into(const nlohmann::json& value, Block& out, JsonPlace place) {
+  return read_record(value, out, place, "struct Block", kBlockFields);
+}
+
+JsonStatus read_json_into(const nlohmann::json& value, BlockOption& out, JsonPlace place) {
+  return read_record(value, out, place, "struct BlockOption", kOptionFields);
+}
+
+JsonStatus read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place) {
+  constexpr std::array kModes{BlockMode::One, BlockMode::Many, BlockMode::Fixed};
+  return read_enum_json(value, kModes, &block_mode_text, out, place);
+}
+
+JsonStatus read_json_into(const nlohmann::json& value, Theme& out, JsonPlace place) {
+  constexpr std::array kThemes{Theme::Light, Theme::Dark};
+  return read_enum_json(value, kThemes, &theme_text, out, place);
+}
+
+JsonStatus read_json_into(const nlohmann::json& value, ViewMode& out, JsonPlace place) {
+  constexpr std::array kViewModes{ViewMode::Use, ViewMode::Manage};
+  return read_enum_json(value, kViewModes, &view_mode_text, out, place);
+}
+
+JsonStatus read_json_into(const nlohmann::json& value, OrderBy& out, JsonPlace place) {
+  constexpr std::array kOrders{OrderBy::Date, OrderBy::Recent, OrderBy::Usage, OrderBy::Name};
+  return read_enum_json(value, kOrders, &order_by_text, out, place);
+}
+
+JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& out, JsonPlace place) {
+  if (value.is_null()) {
+    out.reset();
+    return {};
+  }
+  constexpr std::array kGroupings{GroupBy::Type};
+  GroupBy grouping = GroupBy::Type;
+  QS_TRY(read_enum_json(value, kGroupings, &group_by_text, grouping, place));
+  out = grouping;
+  return {};
+}
+
+std::expected<Block, std::string> read_block_json(const nlohmann::json& value, JsonPlace place) {
+  Block block;
+  QS_TRY(read_json_into(value, block, place));
+  return block;
+}
+
+std::expected<std::vector<Block>, std::string> read_block_list_json(const nlohmann::json& value, JsonPlace place) {
+  std::vector<Block> blocks;
+  QS_TRY(read_json_into(value, blocks, place));
+  return blocks;
+}
+
+}  // namespace qs
