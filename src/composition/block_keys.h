@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,19 @@ struct Marker {
   bool operator==(const Marker&) const = default;
 };
 
+// A marker whose key views the scanned text: what scan_markers finds, without copying.
+struct MarkerView {
+  std::string_view key;
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
 bool is_valid_block_key(std::string_view text);
 bool block_keys_equal(std::string_view a, std::string_view b);
 std::vector<Marker> scan_markers(std::string_view text);
+// The first marker that the scan finds when it starts at byte `from`; walking on from each found
+// marker's end yields exactly the markers of scan_markers.
+std::optional<MarkerView> next_marker(std::string_view text, std::size_t from);
 // The distinct keys of the text's markers, each as its first marker writes it.
 std::vector<std::string> marker_keys(std::string_view text);
 // Every marker of `old_key` replaced by "{{" + new_key + "}}"; everything else byte for byte.
