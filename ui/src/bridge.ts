@@ -1,0 +1,178 @@
+/*
+ * The page's side of the bridge to the native shell.
+ *
+ * Calls. Every call is one message to the script message handler "quillstacks":
+ *     window.webkit.messageHandlers.quillstacks.postMessage({ cmd, args })
+ * whose promise resolves with one string, the answer as JSON text ("null" for a command that
+ * answers nothing), or rejects with the failure. `invoke` parses the answer and turns every
+ * failure into a rejection whose value is the plain error text (a string). The program's own
+ * commands go by their bare names ("load_library", ...); the shell's operations carry the
+ * prefix "shell:" ("shell:window.hide", ...), and the shell refuses any other "shell:" name.
+ *
+ * Events. The shell delivers an event by evaluating
+ *     window.__quillstacksEvent("<name>", <payload as a JSON value>)
+ * on its main loop, and does so only while it has a listener for that name on record.
+ * `listen` records the handler here first, so an event that arrives before the shell has
+ * answered is not lost, then asks "shell:event.listen" {event} for the shell's numeric id;
+ * the function it answers removes the handler at once and tells the shell with
+ * "shell:event.unlisten" {event, id}.
+ *
+ * Sizes and positions are those of the shell: the read operations answer physical pixels;
+ * setMinSize, setSize and setPosition take logical pixels.
+ *
+ * Drag regions. An element that carries the attribute `dragRegionAttribute` starts moving the
+ * window when the primary button is pressed on it ("shell:window.startDragging"); only the
+ * element pressed counts, so controls inside a marked element stay clickable.
+ */
+
+interface MessageHandler {
+  postMessage(message: { cmd: string; args: object }): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { quillstacks?: MessageHandler } };
+    __quillstacksEvent?: (name: string, payload: unknown) => void;
+  }
+}
+
+export type UnlistenFn = () => void;
+
+export interface PhysicalSize {
+  width: number;
+  height: number;
+}
+
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
+
+export interface LogicalSize {
+  width: number;
+  height: number;
+}
+
+export interface LogicalPosition {
+  x: number;
+  y: number;
+}
+
+export interface Monitor {
+  name: string | null;
+  position: PhysicalPosition;
+  size: PhysicalSize;
+  workArea: { position: PhysicalPosition; size: PhysicalSize };
+  scaleFactor: number;
+}
+
+export const dragRegionAttribute = "data-drag-region";
+
+/** The plain text of a failure: a text as it is, an error's message, anything else as text. */
+export function failureText(failure: unknown): string {
+  if (typeof failure === "string") return failure;
+  if (failure instanceof Error) return failure.message;
+  return String(failure);
+}
+
+function messageHandler(): MessageHandler | undefined {
+  return typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.quillstacks;
+}
+
+/** Calls a command of the program or an operation of the shell; answers its decoded answer. */
+export async function invoke<T>(cmd: string, args: object = {}): Promise<T> {
+  const handler = messageHandler();
+  if (!handler) throw "The native bridge is not available.";
+  let reply: unknown;
+  try {
+    reply = await handler.postMessage({ cmd, args });
+  } catch (failure) {
+    throw failureText(failure);
+  }
+  if (typeof reply !== "string") throw `The answer to ${cmd} was not JSON text.`;
+  try {
+    return JSON.parse(reply) as T;
+  } catch (failure) {
+    throw `The answer to ${cmd} was not valid JSON: ${failureText(failure)}`;
+  }
+}
+
+const handlers = new Map<string, Set<(payload: unknown) => void>>();
+
+function deliver(name: string, payload: unknown): void {
+  for (const handler of [...(handlers.get(name) ?? [])]) {
+    try {
+      handler(payload);
+    } catch (failure) {
+      // One faulty handler must not keep the event from the others.
+      console.error(failure);
+    }
+  }
+}
+
+/** Subscribes to a named event of the native side; answers the function that ends it. */
+export async function listen<T>(event: string, handler: (payload: T) => void): Promise<UnlistenFn> {
+  window.__quillstacksEvent ??= deliver;
+  // A wrapper of its own, so the same function subscribed twice is two subscriptions.
+  const entry = (payload: unknown) => handler(payload as T);
+  let set = handlers.get(event);
+  if (!set) handlers.set(event, (set = new Set()));
+  set.add(entry);
+  const forget = () => {
+    set.delete(entry);
+    if (set.size === 0 && handlers.get(event) === set) handlers.delete(event);
+  };
+  let id: number;
+  try {
+    id = await invoke<number>("shell:event.listen", { event });
+  } catch (failure) {
+    forget();
+    throw failure;
+  }
+  let listening = true;
+  return () => {
+    if (!listening) return;
+    listening = false;
+    forget();
+    // The handler is gone already; a shell that fails to drop its record only sends events
+    // that nobody receives, so the failure is of no consequence.
+    invoke("shell:event.unlisten", { event, id }).catch(() => undefined);
+  };
+}
+
+export function writeClipboardText(text: string): Promise<void> {
+  return invoke("shell:clipboard.writeText", { text });
+}
+
+export function setZoom(value: number): Promise<void> {
+  return invoke("shell:webview.setZoom", { value });
+}
+
+/** The panel window's own operations. */
+export const appWindow = {
+  hide: (): Promise<void> => invoke("shell:window.hide"),
+  innerSize: (): Promise<PhysicalSize> => invoke("shell:window.innerSize"),
+  outerSize: (): Promise<PhysicalSize> => invoke("shell:window.outerSize"),
+  outerPosition: (): Promise<PhysicalPosition> => invoke("shell:window.outerPosition"),
+  scaleFactor: (): Promise<number> => invoke("shell:window.scaleFactor"),
+  currentMonitor: (): Promise<Monitor | null> => invoke("shell:window.currentMonitor"),
+  setMinSize: (size: LogicalSize): Promise<void> => invoke("shell:window.setMinSize", size),
+  setSize: (size: LogicalSize): Promise<void> => invoke("shell:window.setSize", size),
+  setPosition: (position: LogicalPosition): Promise<void> =>
+    invoke("shell:window.setPosition", position),
+  startDragging: (): Promise<void> => invoke("shell:window.startDragging"),
+};
+
+/** Makes marked elements of the document move the window; answers the function that stops it. */
+export function enableDragRegions(
+  target: Pick<Document, "addEventListener" | "removeEventListener">,
+): () => void {
+  const onMouseDown = (event: MouseEvent) => {
+    const element = event.target as Partial<Element> | null;
+    if (event.button !== 0 || !element?.hasAttribute?.(dragRegionAttribute)) return;
+    event.preventDefault();
+    appWindow.startDragging().catch((failure) => console.error(failureText(failure)));
+  };
+  target.addEventListener("mousedown", onMouseDown);
+  return () => target.removeEventListener("mousedown", onMouseDown);
+}

@@ -1,0 +1,98 @@
+// The page's one way to the library: loads, the change gate and the reload after an outside
+// change. One operation of the page runs at a time; the guard is a plain variable, set before
+// any call is sent, so a second click in the same moment is dropped even before the displayed
+// busy flag has disabled anything.
+import { failureText } from "./bridge";
+import type { Change, ChangeResult, LibrarySnapshot } from "./library_types";
+
+export interface LibraryHost {
+  isAlive(): boolean;
+  setBusy(busy: boolean): void;
+  setError(text: string): void;
+  setSnapshot(snapshot: LibrarySnapshot): void;
+  clearSearchText(): void;
+}
+
+export interface LibraryCalls {
+  fetchSnapshot(): Promise<LibrarySnapshot>;
+  sendChange(change: Change): Promise<ChangeResult>;
+}
+
+export const outsideReloadRetryMs = 250;
+
+export interface LibrarySession {
+  isBusy(): boolean;
+  loadLibrary(): Promise<void>;
+  applyChange(change: Change): Promise<ChangeResult | undefined>;
+  reloadAfterOutsideChange(): void;
+}
+
+export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): LibrarySession {
+  let busy = false;
+  // The page's own completed changes; an outside-change reload that saw another count is stale.
+  let changeCount = 0;
+
+  const begin = (): boolean => {
+    if (busy) return false;
+    busy = true;
+    host.setBusy(true);
+    host.setError("");
+    return true;
+  };
+  const end = () => {
+    busy = false;
+    host.setBusy(false);
+  };
+
+  return {
+    isBusy: () => busy,
+
+    async loadLibrary() {
+      if (!begin()) return;
+      try {
+        const snapshot = await calls.fetchSnapshot();
+        if (host.isAlive()) host.setSnapshot(snapshot);
+      } catch (failure) {
+        if (host.isAlive()) host.setError(failureText(failure));
+      } finally {
+        end();
+      }
+    },
+
+    async applyChange(change) {
+      if (!begin()) return undefined;
+      try {
+        const result = await calls.sendChange(change);
+        changeCount += 1;
+        if (host.isAlive()) {
+          host.setSnapshot(result.library);
+          if (result.promptId != null) host.clearSearchText();
+        }
+        return result;
+      } catch (failure) {
+        if (host.isAlive()) host.setError(`Changes were not saved: ${failureText(failure)}`);
+        return undefined;
+      } finally {
+        end();
+      }
+    },
+
+    reloadAfterOutsideChange() {
+      const attempt = () => {
+        if (!host.isAlive()) return;
+        if (busy) {
+          setTimeout(attempt, outsideReloadRetryMs);
+          return;
+        }
+        const seen = changeCount;
+        calls.fetchSnapshot().then(
+          (snapshot) => {
+            if (host.isAlive() && changeCount === seen) host.setSnapshot(snapshot);
+          },
+          () => undefined, // the page keeps what it shows; the next outside change tries again
+        );
+      };
+      attempt();
+    },
+  };
+}

@@ -1,0 +1,139 @@
+// The library's records as the native side sends them, and the changes the page sends back.
+
+export type Id = number;
+
+export type Theme = "light" | "dark";
+export type ViewMode = "use" | "manage";
+export type InterfaceScale = 80 | 90 | 100 | 110 | 120;
+export type GroupBy = null | "type";
+export type OrderBy = "date" | "recent" | "usage" | "name";
+export type BlockMode = "one" | "many" | "fixed";
+
+export interface Preferences {
+  bankId: Id | null;
+  promptTypeIds: Id[];
+  theme: Theme;
+  interfaceScale: InterfaceScale;
+  viewMode: ViewMode;
+  groupBy: GroupBy;
+  orderBy: OrderBy;
+  showVariations: boolean;
+  collapsedGroups: string[];
+  expandedPromptIds: Id[];
+}
+
+export interface Bank {
+  id: Id;
+  name: string;
+  promptCount: number;
+}
+
+export type Tag = Bank;
+
+export interface PromptType {
+  id: Id;
+  name: string;
+  icon: string;
+}
+
+export interface BlockOption {
+  id?: Id | null;
+  name: string;
+  text: string;
+  flagged: boolean;
+}
+
+export interface Block {
+  id?: Id | null;
+  key: string;
+  mode: BlockMode;
+  shared: boolean;
+  options: BlockOption[];
+}
+
+export interface BlockUsage {
+  promptId: Id;
+  label: string;
+}
+
+export interface SharedBlock extends Block {
+  id: Id;
+  shared: true;
+  usedBy: BlockUsage[];
+}
+
+export interface Prompt {
+  id: Id;
+  bankId: Id;
+  name: string;
+  text: string;
+  blocks: Block[];
+  usedBlockIds: Id[];
+  chosenOptionIds: Id[];
+  composed: string;
+  tagIds: Id[];
+  promptTypeId: Id | null;
+  flagged: boolean;
+  copyCount: number;
+  createdAt: string;
+  updatedAt: string;
+}
+
+export interface LibrarySnapshot {
+  promptTypes: PromptType[];
+  banks: Bank[];
+  tags: Tag[];
+  prompts: Prompt[];
+  sharedBlocks: SharedBlock[];
+  preferences: Preferences;
+}
+
+export interface ChangeResult {
+  library: LibrarySnapshot;
+  promptId: Id | null;
+}
+
+export type Change =
+  | { type: "createBank"; name: string }
+  | { type: "renameBank"; id: Id; name: string }
+  | { type: "deleteBank"; id: Id }
+  | { type: "renameTag"; id: Id; name: string }
+  | { type: "deleteTag"; id: Id }
+  | { type: "selectBank"; id: Id | null }
+  | { type: "selectPromptTypes"; promptTypeIds: Id[] }
+  | { type: "createPromptType"; name: string; icon: string }
+  | { type: "updatePromptType"; id: Id; name: string; icon: string }
+  | { type: "setTheme"; theme: Theme }
+  | { type: "setInterfaceScale"; scale: number }
+  | { type: "setViewMode"; viewMode: ViewMode }
+  | { type: "setArrangement"; groupBy: GroupBy; orderBy: OrderBy }
+  | { type: "setShowVariations"; enabled: boolean }
+  | { type: "setChoice"; id: Id; optionId: Id; chosen: boolean }
+  | { type: "saveSharedBlock"; block: Block }
+  | { type: "deleteSharedBlock"; id: Id }
+  | { type: "setGroupCollapsed"; key: string; collapsed: boolean }
+  | { type: "setPromptExpanded"; id: Id; expanded: boolean }
+  | { type: "recordCopy"; id: Id }
+  | {
+      type: "savePrompt";
+      id?: Id | null;
+      bankId: Id;
+      promptTypeId: Id | null;
+      flagged: boolean;
+      name: string;
+      text: string;
+      blocks: Block[];
+      tagNames: string[];
+    }
+  | { type: "deletePrompts"; ids: Id[] }
+  | { type: "movePrompts"; ids: Id[]; bankId: Id }
+  | { type: "setPromptsType"; ids: Id[]; promptTypeId: Id | null }
+  | { type: "tagPrompts"; ids: Id[]; tagName: string }
+  | { type: "untagPrompts"; ids: Id[]; tagId: Id };
+
+export interface RuntimeInfo {
+  testLibrary: boolean;
+  macOS: boolean;
+  updaterLogPath: string;
+  appVersion: string;
+}

@@ -1,0 +1,43 @@
+// Small library snapshots for the page's tests.
+import type { ChangeResult, LibrarySnapshot, Preferences } from "./library_types";
+
+const preferences: Preferences = {
+  bankId: null,
+  promptTypeIds: [],
+  theme: "light",
+  interfaceScale: 100,
+  viewMode: "use",
+  groupBy: null,
+  orderBy: "date",
+  showVariations: false,
+  collapsedGroups: [],
+  expandedPromptIds: [],
+};
+
+/** A library with one bank per name; `marker` tells snapshots apart. */
+export function snapshot(marker: string, bankNames: string[] = [], overrides: Partial<Preferences> = {}): LibrarySnapshot {
+  return {
+    promptTypes: [],
+    banks: bankNames.map((name, i) => ({ id: i + 1, name, promptCount: 0 })),
+    tags: [{ id: 1, name: marker, promptCount: 0 }],
+    prompts: [],
+    sharedBlocks: [],
+    preferences: { ...preferences, ...overrides },
+  };
+}
+
+export const changeResult = (marker: string, promptId: number | null = null): ChangeResult => ({
+  library: snapshot(marker),
+  promptId,
+});
+
+/** A promise whose settling the test decides. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (failure: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}

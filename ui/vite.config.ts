@@ -1,0 +1,24 @@
+import { defineConfig } from "vite";
+
+// The build is embedded in the program file: one page, one script, one stylesheet and the four
+// font files, nothing else.
+export default defineConfig({
+  publicDir: false,
+  esbuild: { jsx: "automatic" },
+  build: {
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      onwarn(warning, warn) {
+        // The icon package marks its modules "use client", which means nothing in one bundle.
+        if (warning.code !== "MODULE_LEVEL_DIRECTIVE") warn(warning);
+      },
+      output: {
+        // "geist-latin-wght-normal.woff2" becomes "geist-latin-<hash>.woff2".
+        assetFileNames: (asset) => {
+          const name = (asset.names[0] ?? "asset").replace(/-wght-normal(?=\.woff2$)/, "");
+          return `assets/${name.replace(/\.[^.]*$/, "")}-[hash][extname]`;
+        },
+      },
+    },
+  },
+});
