@@ -1,5 +1,7 @@
 #include "library/change_steps.h"
 
+#include <algorithm>
+
 namespace qs {
 
 LibResult<void> select_created_bank(Connection& connection, std::int64_t bank_id) {
@@ -38,6 +40,13 @@ LibResult<std::int64_t> count_tags(Connection& connection) {
 
 LibResult<void> touch_prompt(Connection& connection, std::int64_t prompt_id) {
   return connection.run("UPDATE prompts SET updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?1", prompt_id);
+}
+
+std::vector<std::int64_t> sorted_distinct_ids(std::vector<std::int64_t> ids) {
+  std::ranges::sort(ids);
+  const auto repeats = std::ranges::unique(ids);
+  ids.erase(repeats.begin(), repeats.end());
+  return ids;
 }
 
 }  // namespace qs

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace qs {
 
@@ -25,5 +26,8 @@ LibResult<void> delete_orphan_tags(Connection& connection);
 LibResult<std::optional<std::int64_t>> find_tag_id(Connection& connection, std::string_view trimmed_name);
 LibResult<std::int64_t> count_tags(Connection& connection);
 LibResult<void> touch_prompt(Connection& connection, std::int64_t prompt_id);
+
+// A list of ids as changes work on it: ascending, each id once.
+std::vector<std::int64_t> sorted_distinct_ids(std::vector<std::int64_t> ids);
 
 }  // namespace qs

@@ -1,0 +1,113 @@
+#include "library/bank_tag_type_changes.h"
+
+#include "composition/unicode_text.h"
+#include "library/change_steps.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qs {
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kPromptTypeIcons{
+    "file-text", "code-2",  "video", "image",      "chef-hat",    "book-open", "pen-line",
+    "briefcase", "graduation-cap", "lightbulb", "palette", "camera",   "music",     "gamepad-2",
+    "heart-pulse", "dumbbell", "plane", "megaphone", "wrench",  "sparkles"};
+
+// A statement that changes one row by id must have changed exactly one.
+LibResult<void> require_one_changed_row(const Connection& connection) {
+  if (connection.changes() != 1) return invalid(std::string(kItemGone));
+  return {};
+}
+
+LibResult<std::string_view> trimmed_name(std::string_view name) {
+  const std::string_view trimmed = trim(name);
+  if (trimmed.empty()) return invalid(std::string(kEnterAName));
+  return trimmed;
+}
+
+}  // namespace
+
+LibResult<void> apply_create_bank(Connection& connection, const change::CreateBank& change, bool follow_selection) {
+  const std::string_view name = QS_TRY(trimmed_name(change.name));
+  // A duplicate name is left to the column's unique rule.
+  QS_TRY(connection.run("INSERT INTO banks(name) VALUES (?1)", name));
+  if (follow_selection) QS_TRY(select_created_bank(connection, connection.last_insert_rowid()));
+  return {};
+}
+
+LibResult<void> apply_rename_bank(Connection& connection, const change::RenameBank& change) {
+  const std::string_view name = QS_TRY(trimmed_name(change.name));
+  QS_TRY(connection.run("UPDATE banks SET name=?1, updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2", name,
+                        change.id));
+  return require_one_changed_row(connection);
+}
+
+LibResult<void> apply_delete_bank(Connection& connection, const change::DeleteBank& change) {
+  // Neither the selection nor the prompts cascade with the bank, so both go first.
+  QS_TRY(connection.run(
+      "UPDATE preferences SET bank_id=(SELECT id FROM banks WHERE id<>?1 ORDER BY name,id LIMIT 1) WHERE bank_id=?1",
+      change.id));
+  QS_TRY(connection.run("DELETE FROM prompts WHERE bank_id=?1", change.id));
+  QS_TRY(connection.run("DELETE FROM banks WHERE id=?1", change.id));
+  QS_TRY(require_one_changed_row(connection));
+  return delete_orphan_tags(connection);
+}
+
+LibResult<void> apply_rename_tag(Connection& connection, const change::RenameTag& change) {
+  const std::string_view name = QS_TRY(trimmed_name(change.name));
+  if (QS_TRY(tag_name_taken(connection, name, change.id))) return invalid("A tag with that name already exists.");
+  QS_TRY(connection.run("UPDATE tags SET name=?1 WHERE id=?2", name, change.id));
+  return require_one_changed_row(connection);
+}
+
+LibResult<void> apply_delete_tag(Connection& connection, const change::DeleteTag& change) {
+  QS_TRY(connection.run("DELETE FROM tags WHERE id=?1", change.id));
+  return require_one_changed_row(connection);
+}
+
+LibResult<void> apply_create_prompt_type(Connection& connection, const change::CreatePromptType& change) {
+  const std::int64_t count = QS_TRY(count_prompt_types(connection));
+  if (count >= kMaxPromptTypes) return invalid("You can create up to 10 prompt types.");
+  const std::string name = QS_TRY(check_prompt_type_name(connection, change.name, std::nullopt));
+  const std::string_view icon = QS_TRY(check_prompt_type_icon(change.icon));
+  // No type is ever deleted, so the count is the next free position.
+  return connection.run("INSERT INTO prompt_types(name,icon,position) VALUES (?1,?2,?3)", name, icon, count);
+}
+
+LibResult<void> apply_update_prompt_type(Connection& connection, const change::UpdatePromptType& change) {
+  const std::string name = QS_TRY(check_prompt_type_name(connection, change.name, change.id));
+  const std::string_view icon = QS_TRY(check_prompt_type_icon(change.icon));
+  QS_TRY(connection.run("UPDATE prompt_types SET name=?1,icon=?2 WHERE id=?3", name, icon, change.id));
+  return require_one_changed_row(connection);
+}
+
+LibResult<bool> tag_name_taken(Connection& connection, std::string_view trimmed_name, std::int64_t id) {
+  return QS_TRY(connection.query_int64(
+             "SELECT EXISTS(SELECT 1 FROM tags WHERE name=?1 COLLATE NOCASE AND id<>?2)", trimmed_name, id)) != 0;
+}
+
+LibResult<std::int64_t> count_prompt_types(Connection& connection) {
+  return connection.query_int64("SELECT COUNT(*) FROM prompt_types");
+}
+
+LibResult<std::string> check_prompt_type_name(Connection& connection, std::string_view name,
+                                              std::optional<std::int64_t> except_id) {
+  const std::string_view trimmed = QS_TRY(trimmed_name(name));
+  const bool taken = QS_TRY(connection.query_int64(
+                         "SELECT EXISTS(SELECT 1 FROM prompt_types WHERE name=?1 COLLATE NOCASE AND (?2 IS NULL OR "
+                         "id<>?2))",
+                         trimmed, except_id)) != 0;
+  if (taken) return invalid("A prompt type with that name already exists.");
+  return std::string(trimmed);
+}
+
+LibResult<std::string_view> check_prompt_type_icon(std::string_view icon) {
+  if (std::ranges::find(kPromptTypeIcons, icon) == kPromptTypeIcons.end()) {
+    return invalid("Choose an icon from the prompt type picker.");
+  }
+  return icon;
+}
+
+}  // namespace qs

@@ -1,0 +1,105 @@
+#include "library/bulk_prompt_changes.h"
+
+#include "composition/unicode_text.h"
+#include "library/change_steps.h"
+
+#include <string_view>
+
+namespace qs {
+
+namespace {
+
+// Runs one prepared statement for each prompt in turn; `bind` gives it the prompt's arguments and
+// `after` runs for each prompt whose statement changed a row.
+template <typename Bind, typename After>
+LibResult<void> for_each_prompt(Connection& connection, std::string_view sql, const std::vector<std::int64_t>& ids,
+                                Bind bind, After after) {
+  Statement statement = QS_TRY(connection.prepare(sql));
+  for (const std::int64_t id : ids) {
+    QS_TRY(bind(statement, id));
+    QS_TRY(statement.run());
+    statement.reset();
+    if (connection.changes() == 1) QS_TRY(after(id));
+  }
+  return {};
+}
+
+LibResult<void> nothing_after(std::int64_t) { return {}; }
+
+// A link really added or removed counts as an edit of the prompt.
+auto touching(Connection& connection) {
+  return [&connection](std::int64_t id) { return touch_prompt(connection, id); };
+}
+
+}  // namespace
+
+LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connection, std::vector<std::int64_t> ids) {
+  ids = sorted_distinct_ids(std::move(ids));
+  if (ids.empty()) return invalid("Select at least one prompt.");
+  Statement exists = QS_TRY(connection.prepare("SELECT EXISTS(SELECT 1 FROM prompts WHERE id=?1)"));
+  for (const std::int64_t id : ids) {
+    QS_TRY(exists.bind_all(id));
+    QS_TRY(exists.step());  // EXISTS always gives one row
+    const bool found = QS_TRY(exists.int64(0)) != 0;
+    exists.reset();
+    if (!found) return invalid("A selected prompt no longer exists. Reload the library.");
+  }
+  return ids;
+}
+
+LibResult<void> apply_delete_prompts(Connection& connection, const change::DeletePrompts& change) {
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  QS_TRY(for_each_prompt(
+      connection, "DELETE FROM prompts WHERE id=?1", ids,
+      [](Statement& statement, std::int64_t id) { return statement.bind_all(id); }, nothing_after));
+  return delete_orphan_tags(connection);
+}
+
+LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, bool follow_selection) {
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  // The bank is not looked up: its foreign key refuses an id of no bank.
+  QS_TRY(for_each_prompt(connection,
+                         "UPDATE prompts SET bank_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
+                         ids,
+                         [&](Statement& statement, std::int64_t id) { return statement.bind_all(change.bank_id, id); },
+                         nothing_after));
+  if (follow_selection) QS_TRY(follow_bank_selection(connection, change.bank_id));
+  return {};
+}
+
+LibResult<void> apply_set_prompts_type(Connection& connection, const change::SetPromptsType& change,
+                                       bool follow_selection) {
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  QS_TRY(for_each_prompt(
+      connection, "UPDATE prompts SET prompt_type_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
+      ids, [&](Statement& statement, std::int64_t id) { return statement.bind_all(change.prompt_type_id, id); },
+      nothing_after));
+  if (follow_selection) QS_TRY(follow_type_selection(connection, change.prompt_type_id));
+  return {};
+}
+
+LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPrompts& change) {
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  const std::string_view name = trim(change.tag_name);
+  if (name.empty()) return invalid(std::string(kEnterAName));
+  std::optional<std::int64_t> tag_id = QS_TRY(find_tag_id(connection, name));
+  if (!tag_id) {
+    if (QS_TRY(count_tags(connection)) >= kMaxTags) return invalid("A library can have up to 20 tags.");
+    QS_TRY(connection.run("INSERT INTO tags(name) VALUES (?1)", name));
+    tag_id = connection.last_insert_rowid();
+  }
+  return for_each_prompt(
+      connection, "INSERT OR IGNORE INTO prompt_tags(prompt_id,tag_id) VALUES (?1,?2)", ids,
+      [&](Statement& statement, std::int64_t id) { return statement.bind_all(id, *tag_id); }, touching(connection));
+}
+
+LibResult<void> apply_untag_prompts(Connection& connection, const change::UntagPrompts& change) {
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  QS_TRY(for_each_prompt(
+      connection, "DELETE FROM prompt_tags WHERE prompt_id=?1 AND tag_id=?2", ids,
+      [&](Statement& statement, std::int64_t id) { return statement.bind_all(id, change.tag_id); },
+      touching(connection)));
+  return delete_orphan_tags(connection);
+}
+
+}  // namespace qs

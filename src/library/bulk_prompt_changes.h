@@ -1,0 +1,23 @@
+// Changes that act on a list of prompts at once: all of them change, or none.
+#pragma once
+
+#include "library/change.h"
+#include "library/library_error.h"
+#include "library/sqlite.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qs {
+
+LibResult<void> apply_delete_prompts(Connection& connection, const change::DeletePrompts& change);
+LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, bool follow_selection);
+LibResult<void> apply_set_prompts_type(Connection& connection, const change::SetPromptsType& change,
+                                       bool follow_selection);
+LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPrompts& change);
+LibResult<void> apply_untag_prompts(Connection& connection, const change::UntagPrompts& change);
+
+// The ids ascending without repeats, once every one of them names a prompt.
+LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connection, std::vector<std::int64_t> ids);
+
+}  // namespace qs

@@ -1,0 +1,89 @@
+#include "library/preference_changes.h"
+
+#include "library/change_steps.h"
+#include "library/records.h"
+
+#include <vector>
+
+namespace qs {
+
+namespace {
+
+constexpr std::size_t kMaxSelectedPromptTypes = 10;
+
+LibResult<std::int64_t> changed_rows(Connection& connection, LibResult<void> result) {
+  if (!result) return std::unexpected(std::move(result).error());
+  return connection.changes();
+}
+
+}  // namespace
+
+// Ids that name nothing are left to the foreign keys in every arm here.
+
+LibResult<void> apply_select_bank(Connection& connection, const change::SelectBank& change) {
+  return connection.run("UPDATE preferences SET bank_id=?1 WHERE id=1", change.id);
+}
+
+LibResult<void> apply_select_prompt_types(Connection& connection, const change::SelectPromptTypes& change) {
+  const std::vector<std::int64_t> ids = sorted_distinct_ids(change.prompt_type_ids);
+  if (ids.size() > kMaxSelectedPromptTypes) return invalid("Choose up to 10 prompt types.");
+  QS_TRY(clear_selected_prompt_types(connection));
+  Statement insert = QS_TRY(connection.prepare("INSERT INTO preference_prompt_types(prompt_type_id) VALUES (?1)"));
+  for (const std::int64_t id : ids) {
+    QS_TRY(insert.bind_all(id));
+    QS_TRY(insert.run());
+    insert.reset();
+  }
+  return {};
+}
+
+LibResult<void> apply_set_theme(Connection& connection, const change::SetTheme& change) {
+  return connection.run("UPDATE preferences SET theme=?1 WHERE id=1", theme_text(change.theme));
+}
+
+LibResult<void> apply_set_interface_scale(Connection& connection, const change::SetInterfaceScale& change) {
+  switch (change.scale) {
+    case 80: case 90: case 100: case 110: case 120: break;
+    default: return invalid("Choose an interface size from 80% to 120% in 10% steps.");
+  }
+  return connection.run("UPDATE preferences SET interface_scale=?1 WHERE id=1", change.scale);
+}
+
+LibResult<void> apply_set_view_mode(Connection& connection, const change::SetViewMode& change) {
+  return connection.run("UPDATE preferences SET view_mode=?1 WHERE id=1", view_mode_text(change.view_mode));
+}
+
+LibResult<void> apply_set_arrangement(Connection& connection, const change::SetArrangement& change) {
+  constexpr std::string_view sql = "UPDATE preferences SET group_by=?1,order_by=?2 WHERE id=1";
+  const std::string_view order = order_by_text(change.order_by);
+  if (change.group_by) return connection.run(sql, group_by_text(*change.group_by), order);
+  return connection.run(sql, std::nullopt, order);
+}
+
+LibResult<void> apply_set_show_variations(Connection& connection, const change::SetShowVariations& change) {
+  QS_TRY(set_show_variations(connection, change.enabled));
+  return {};
+}
+
+LibResult<void> apply_set_group_collapsed(Connection& connection, const change::SetGroupCollapsed& change) {
+  // The page's key is stored exactly as sent; only an empty one is refused, in both directions.
+  if (change.key.empty()) return invalid("A group needs a key.");
+  if (change.collapsed) return connection.run("INSERT OR IGNORE INTO collapsed_groups(group_key) VALUES (?1)", change.key);
+  return connection.run("DELETE FROM collapsed_groups WHERE group_key=?1", change.key);
+}
+
+LibResult<void> apply_set_prompt_expanded(Connection& connection, const change::SetPromptExpanded& change) {
+  if (change.expanded) return connection.run("INSERT OR IGNORE INTO expanded_prompts(prompt_id) VALUES (?1)", change.id);
+  return connection.run("DELETE FROM expanded_prompts WHERE prompt_id=?1", change.id);
+}
+
+LibResult<std::int64_t> clear_selected_prompt_types(Connection& connection) {
+  return changed_rows(connection, connection.run("DELETE FROM preference_prompt_types"));
+}
+
+LibResult<std::int64_t> set_show_variations(Connection& connection, bool enabled) {
+  return changed_rows(connection, connection.run("UPDATE preferences SET show_variations=?1 WHERE id=1",
+                                                 std::int64_t{enabled ? 1 : 0}));
+}
+
+}  // namespace qs

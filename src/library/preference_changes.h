@@ -1,0 +1,26 @@
+// Changes to the stored preferences, the selection and the page's side lists.
+#pragma once
+
+#include "library/change.h"
+#include "library/library_error.h"
+#include "library/sqlite.h"
+
+#include <cstdint>
+
+namespace qs {
+
+LibResult<void> apply_select_bank(Connection& connection, const change::SelectBank& change);
+LibResult<void> apply_select_prompt_types(Connection& connection, const change::SelectPromptTypes& change);
+LibResult<void> apply_set_theme(Connection& connection, const change::SetTheme& change);
+LibResult<void> apply_set_interface_scale(Connection& connection, const change::SetInterfaceScale& change);
+LibResult<void> apply_set_view_mode(Connection& connection, const change::SetViewMode& change);
+LibResult<void> apply_set_arrangement(Connection& connection, const change::SetArrangement& change);
+LibResult<void> apply_set_show_variations(Connection& connection, const change::SetShowVariations& change);
+LibResult<void> apply_set_group_collapsed(Connection& connection, const change::SetGroupCollapsed& change);
+LibResult<void> apply_set_prompt_expanded(Connection& connection, const change::SetPromptExpanded& change);
+
+// Each answers the number of changed rows.
+LibResult<std::int64_t> clear_selected_prompt_types(Connection& connection);
+LibResult<std::int64_t> set_show_variations(Connection& connection, bool enabled);
+
+}  // namespace qs

@@ -1,0 +1,358 @@
+#include "library/snapshot_read.h"
+
+#include "composition/block_keys.h"
+#include "composition/compose.h"
+#include "composition/unicode_text.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace qs {
+
+namespace {
+
+std::unexpected<LibraryError> no_rows() {
+  return std::unexpected(LibraryError::database(layer_error("Query returned no rows")));
+}
+
+BlockMode stored_block_mode(std::string_view text) {
+  if (text == "fixed") return BlockMode::Fixed;
+  if (text == "many") return BlockMode::Many;
+  return BlockMode::One;
+}
+
+// The stored selection as a WHERE clause with its parameters, shared by the prompts, choices and
+// tags statements so that all three see the same prompts.
+struct PromptFilter {
+  std::string clause;
+  std::vector<std::int64_t> parameters;
+};
+
+PromptFilter prompt_filter(bool filtered, const Preferences& preferences) {
+  PromptFilter filter;
+  if (!filtered) return filter;
+  std::vector<std::string> conditions;
+  if (preferences.bank_id) {
+    conditions.emplace_back("p.bank_id=?");
+    filter.parameters.push_back(*preferences.bank_id);
+  }
+  if (!preferences.prompt_type_ids.empty()) {
+    std::string condition = "p.prompt_type_id IN (";
+    for (std::size_t i = 0; i < preferences.prompt_type_ids.size(); ++i) {
+      condition += i == 0 ? "?" : ",?";
+      filter.parameters.push_back(preferences.prompt_type_ids[i]);
+    }
+    condition += ")";
+    conditions.push_back(std::move(condition));
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    filter.clause += i == 0 ? "WHERE " : " AND ";
+    filter.clause += conditions[i];
+  }
+  return filter;
+}
+
+LibResult<Statement> prepare_filtered(Connection& connection, const std::string& sql, const PromptFilter& filter) {
+  Statement statement = QS_TRY(connection.prepare(sql));
+  for (std::size_t i = 0; i < filter.parameters.size(); ++i) {
+    QS_TRY(statement.bind(static_cast<int>(i) + 1, filter.parameters[i]));
+  }
+  return statement;
+}
+
+std::string_view order_clause(OrderBy order) {
+  switch (order) {
+    case OrderBy::Recent: return "p.last_copied_at DESC,p.created_at DESC,p.id DESC";
+    case OrderBy::Usage: return "p.copy_count DESC,p.created_at DESC,p.id DESC";
+    case OrderBy::Name:
+      return "lower(CASE WHEN length(trim(p.name))>0 THEN p.name ELSE p.text END),p.created_at DESC,p.id DESC";
+    case OrderBy::Date: break;
+  }
+  return "p.created_at DESC,p.id DESC";
+}
+
+// Steps 1 and 2: the preferences row, its values checked in a fixed order.
+LibResult<Preferences> read_preferences_row(Connection& connection) {
+  Statement statement = QS_TRY(connection.prepare(
+      "SELECT bank_id,theme,interface_scale,view_mode,group_by,order_by,show_variations FROM preferences WHERE id=1"));
+  if (!QS_TRY(statement.step())) return no_rows();
+  const std::optional<std::int64_t> bank_id = QS_TRY(statement.optional_int64(0));
+  const std::string theme = QS_TRY(statement.text(1));
+  const std::int64_t scale = QS_TRY(statement.int64(2));
+  const std::string view_mode = QS_TRY(statement.text(3));
+  const std::optional<std::string> group_by = QS_TRY(statement.optional_text(4));
+  const std::string order_by = QS_TRY(statement.text(5));
+  const bool show_variations = QS_TRY(statement.flag(6));
+
+  Preferences preferences;
+  preferences.bank_id = bank_id;
+  preferences.interface_scale = scale;
+  preferences.show_variations = show_variations;
+  if (scale != 80 && scale != 90 && scale != 100 && scale != 110 && scale != 120) {
+    return invalid("The stored interface scale preference is invalid.");
+  }
+  const auto parsed_theme = parse_theme(theme);
+  if (!parsed_theme) return invalid("The stored theme preference is invalid.");
+  preferences.theme = *parsed_theme;
+  const auto parsed_view = parse_view_mode(view_mode);
+  if (!parsed_view) return invalid("The stored view mode preference is invalid.");
+  preferences.view_mode = *parsed_view;
+  if (group_by) {
+    const auto parsed_group = parse_group_by(*group_by);
+    if (!parsed_group) return invalid("The stored grouping preference is invalid.");
+    preferences.group_by = *parsed_group;
+  }
+  const auto parsed_order = parse_order_by(order_by);
+  if (!parsed_order) return invalid("The stored prompt order is invalid.");
+  preferences.order_by = *parsed_order;
+  return preferences;
+}
+
+LibResult<std::vector<std::int64_t>> read_ids(Connection& connection, std::string_view sql) {
+  Statement statement = QS_TRY(connection.prepare(sql));
+  std::vector<std::int64_t> ids;
+  while (QS_TRY(statement.step())) ids.push_back(QS_TRY(statement.int64(0)));
+  return ids;
+}
+
+LibResult<std::vector<NamedCount>> read_named_counts(Connection& connection, std::string_view sql) {
+  Statement statement = QS_TRY(connection.prepare(sql));
+  std::vector<NamedCount> rows;
+  while (QS_TRY(statement.step())) {
+    NamedCount row;
+    row.id = QS_TRY(statement.int64(0));
+    row.name = QS_TRY(statement.text(1));
+    row.prompt_count = QS_TRY(statement.int64(2));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+LibResult<std::vector<PromptType>> read_prompt_types(Connection& connection) {
+  Statement statement = QS_TRY(connection.prepare("SELECT id,name,icon FROM prompt_types ORDER BY position,id"));
+  std::vector<PromptType> types;
+  while (QS_TRY(statement.step())) {
+    PromptType type;
+    type.id = QS_TRY(statement.int64(0));
+    type.name = QS_TRY(statement.text(1));
+    type.icon = QS_TRY(statement.text(2));
+    types.push_back(std::move(type));
+  }
+  return types;
+}
+
+LibResult<std::vector<Prompt>> read_prompt_rows(Connection& connection, const PromptFilter& filter, OrderBy order) {
+  std::string sql =
+      "SELECT p.id,p.bank_id,p.name,p.text,p.prompt_type_id,p.flagged,p.copy_count,p.created_at,p.updated_at\n"
+      "FROM prompts p";
+  if (!filter.clause.empty()) sql += " " + filter.clause;
+  sql += "\nORDER BY ";
+  sql += order_clause(order);
+  Statement statement = QS_TRY(prepare_filtered(connection, sql, filter));
+  std::vector<Prompt> prompts;
+  while (QS_TRY(statement.step())) {
+    Prompt prompt;
+    prompt.id = QS_TRY(statement.int64(0));
+    prompt.bank_id = QS_TRY(statement.int64(1));
+    prompt.name = QS_TRY(statement.text(2));
+    prompt.text = QS_TRY(statement.text(3));
+    prompt.prompt_type_id = QS_TRY(statement.optional_int64(4));
+    prompt.flagged = QS_TRY(statement.flag(5));
+    prompt.copy_count = QS_TRY(statement.int64(6));
+    prompt.created_at = QS_TRY(statement.text(7));
+    prompt.updated_at = QS_TRY(statement.text(8));
+    prompts.push_back(std::move(prompt));
+  }
+  return prompts;
+}
+
+using PositionMap = std::unordered_map<std::int64_t, std::size_t>;
+
+// Appends the second column of each (prompt id, id) row to that prompt's list; rows of prompts not
+// loaded are left out.
+LibResult<void> attach_prompt_ids(Connection& connection, const std::string& sql, const PromptFilter& filter,
+                                  const PositionMap& positions, std::vector<Prompt>& prompts,
+                                  std::vector<std::int64_t> Prompt::*list) {
+  Statement statement = QS_TRY(prepare_filtered(connection, sql, filter));
+  while (QS_TRY(statement.step())) {
+    const std::int64_t prompt_id = QS_TRY(statement.int64(0));
+    const std::int64_t id = QS_TRY(statement.int64(1));
+    if (const auto found = positions.find(prompt_id); found != positions.end()) {
+      (prompts[found->second].*list).push_back(id);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection) {
+  std::vector<OwnedBlock> blocks;
+  PositionMap positions;
+  {
+    Statement statement =
+        QS_TRY(connection.prepare("SELECT id,prompt_id,key,mode FROM blocks ORDER BY prompt_id IS NOT NULL,lower(key),id"));
+    while (QS_TRY(statement.step())) {
+      OwnedBlock owned;
+      owned.block.id = QS_TRY(statement.int64(0));
+      owned.prompt_id = QS_TRY(statement.optional_int64(1));
+      owned.block.key = QS_TRY(statement.text(2));
+      owned.block.mode = stored_block_mode(QS_TRY(statement.text(3)));
+      owned.block.shared = !owned.prompt_id;
+      positions.emplace(*owned.block.id, blocks.size());
+      blocks.push_back(std::move(owned));
+    }
+  }
+  Statement statement =
+      QS_TRY(connection.prepare("SELECT block_id,id,name,text,flagged FROM block_options ORDER BY block_id,position"));
+  while (QS_TRY(statement.step())) {
+    const std::int64_t block_id = QS_TRY(statement.int64(0));
+    BlockOption option;
+    option.id = QS_TRY(statement.int64(1));
+    option.name = QS_TRY(statement.text(2));
+    option.text = QS_TRY(statement.text(3));
+    option.flagged = QS_TRY(statement.flag(4));
+    if (const auto found = positions.find(block_id); found != positions.end()) {
+      blocks[found->second].block.options.push_back(std::move(option));
+    }
+  }
+  return blocks;
+}
+
+LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key) {
+  Statement statement = QS_TRY(connection.prepare(
+      "SELECT p.id,p.name,p.text FROM prompts p\n"
+      "WHERE NOT EXISTS (SELECT 1 FROM blocks b WHERE b.prompt_id=p.id AND lower(trim(b.key))=lower(trim(?1)))"));
+  QS_TRY(statement.bind_all(key));
+  // Each usage with its label lower-cased once, for the stable sort by compare_names_ci's rule.
+  std::vector<std::pair<std::string, BlockUsage>> found;
+  while (QS_TRY(statement.step())) {
+    const std::string text = QS_TRY(statement.text(2));
+    const std::vector<std::string> keys = marker_keys(text);
+    if (std::ranges::none_of(keys, [&](const std::string& k) { return block_keys_equal(k, key); })) continue;
+    BlockUsage usage;
+    usage.prompt_id = QS_TRY(statement.int64(0));
+    usage.label = prompt_label(QS_TRY(statement.text(1)), text);
+    std::string lowered = to_lower(usage.label);
+    found.emplace_back(std::move(lowered), std::move(usage));
+  }
+  std::ranges::stable_sort(found, {}, &std::pair<std::string, BlockUsage>::first);
+  std::vector<BlockUsage> users;
+  users.reserve(found.size());
+  for (auto& entry : found) users.push_back(std::move(entry.second));
+  return users;
+}
+
+std::vector<std::int64_t> collect_used_block_ids(std::span<const std::string> marker_keys,
+                                                 std::span<const Block> own_blocks,
+                                                 std::span<const Block> shared_blocks) {
+  std::vector<std::int64_t> ids;
+  for (const std::string& key : marker_keys) {
+    const auto matches = [&](const Block& block) { return block_keys_equal(block.key, key); };
+    const Block* block = nullptr;
+    if (const auto own = std::ranges::find_if(own_blocks, matches); own != own_blocks.end()) {
+      block = &*own;
+    } else if (const auto shared = std::ranges::find_if(shared_blocks, matches); shared != shared_blocks.end()) {
+      block = &*shared;
+    }
+    if (block != nullptr && block->id) ids.push_back(*block->id);
+  }
+  return ids;
+}
+
+std::string prompt_label(std::string_view name, std::string_view text) {
+  if (const std::string_view trimmed = trim(name); !trimmed.empty()) return std::string(trimmed);
+  // A carriage return before a line feed is white space, so trimming each line drops it too.
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (const std::string_view line = trim(text.substr(start, end - start)); !line.empty()) {
+      return std::string(line);
+    }
+    start = end + 1;
+  }
+  return "Untitled prompt";
+}
+
+bool compare_names_ci(std::string_view a, std::string_view b) { return to_lower(a) < to_lower(b); }
+
+LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
+  LibrarySnapshot snapshot;
+  Preferences& preferences = snapshot.preferences;
+  preferences = QS_TRY(read_preferences_row(connection));
+  {
+    Statement statement = QS_TRY(connection.prepare("SELECT group_key FROM collapsed_groups ORDER BY group_key"));
+    while (QS_TRY(statement.step())) preferences.collapsed_groups.push_back(QS_TRY(statement.text(0)));
+  }
+  preferences.expanded_prompt_ids =
+      QS_TRY(read_ids(connection, "SELECT prompt_id FROM expanded_prompts ORDER BY prompt_id"));
+  snapshot.banks = QS_TRY(read_named_counts(
+      connection,
+      "SELECT b.id,b.name,COUNT(p.id) FROM banks b LEFT JOIN prompts p ON p.bank_id=b.id GROUP BY b.id "
+      "ORDER BY b.name,b.id"));
+  snapshot.tags = QS_TRY(read_named_counts(connection,
+                                           "SELECT t.id,t.name,COUNT(pt.prompt_id)\n"
+                                           "FROM tags t\n"
+                                           "LEFT JOIN prompt_tags pt ON pt.tag_id=t.id\n"
+                                           "GROUP BY t.id\n"
+                                           "ORDER BY lower(t.name),t.id"));
+  snapshot.prompt_types = QS_TRY(read_prompt_types(connection));
+  preferences.prompt_type_ids = QS_TRY(read_ids(connection,
+                                                "SELECT f.prompt_type_id\n"
+                                                "FROM preference_prompt_types f\n"
+                                                "JOIN prompt_types t ON t.id=f.prompt_type_id\n"
+                                                "ORDER BY t.position,t.id"));
+
+  const PromptFilter filter = prompt_filter(filtered, preferences);
+  std::vector<Prompt>& prompts = snapshot.prompts;
+  prompts = QS_TRY(read_prompt_rows(connection, filter, preferences.order_by));
+  PositionMap positions;
+  positions.reserve(prompts.size());
+  for (std::size_t i = 0; i < prompts.size(); ++i) positions.emplace(prompts[i].id, i);
+
+  std::vector<Block> shared_blocks;
+  for (OwnedBlock& owned : QS_TRY(read_blocks(connection))) {
+    if (!owned.prompt_id) {
+      shared_blocks.push_back(std::move(owned.block));
+    } else if (const auto found = positions.find(*owned.prompt_id); found != positions.end()) {
+      prompts[found->second].blocks.push_back(std::move(owned.block));
+    }
+  }
+
+  QS_TRY(attach_prompt_ids(connection,
+                           "SELECT c.prompt_id,c.option_id FROM prompts p\n"
+                           "JOIN block_choices c ON c.prompt_id=p.id\n" +
+                               filter.clause + " ORDER BY c.prompt_id,c.option_id",
+                           filter, positions, prompts, &Prompt::chosen_option_ids));
+
+  for (Prompt& prompt : prompts) {
+    const ChosenIds chosen(prompt.chosen_option_ids.begin(), prompt.chosen_option_ids.end());
+    const std::vector<std::string> keys = marker_keys(prompt.text);
+    prompt.used_block_ids = collect_used_block_ids(keys, prompt.blocks, shared_blocks);
+    prompt.composed = compose_prompt(prompt.text, prompt.blocks, shared_blocks, chosen);
+  }
+
+  snapshot.shared_blocks.reserve(shared_blocks.size());
+  for (Block& block : shared_blocks) {
+    std::vector<BlockUsage> users = QS_TRY(find_shared_block_users(connection, block.key));
+    snapshot.shared_blocks.push_back(SharedBlock{std::move(block), std::move(users)});
+  }
+
+  QS_TRY(attach_prompt_ids(connection,
+                           "SELECT pt.prompt_id,pt.tag_id FROM prompts p\n"
+                           "JOIN prompt_tags pt ON pt.prompt_id=p.id\n"
+                           "JOIN tags t ON t.id=pt.tag_id\n" +
+                               filter.clause + " ORDER BY pt.prompt_id,lower(t.name),t.id",
+                           filter, positions, prompts, &Prompt::tag_ids));
+  return snapshot;
+}
+
+LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection) {
+  Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
+  LibrarySnapshot snapshot = QS_TRY(read_library(connection, true));
+  QS_TRY(transaction.commit());
+  return snapshot;
+}
+
+}  // namespace qs
