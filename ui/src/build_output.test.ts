@@ -24,8 +24,7 @@ beforeAll(async () => {
   });
   files = readdirSync(outDir, { recursive: true, withFileTypes: true })
     .filter((entry) => entry.isFile())
-    .map((entry) => join(entry.parentPath, entry.name).slice(outDir.length))
-    .sort();
+    .map((entry) => join(entry.parentPath, entry.name).slice(outDir.length));
 }, 120_000);
 
 afterAll(() => {
@@ -44,7 +43,9 @@ it("holds one page, one script, one stylesheet and four fonts, nothing else", ()
     "/index\\.html",
   ];
   expect(files).toHaveLength(expected.length);
-  files.forEach((file, i) => expect(file).toMatch(new RegExp(`^${expected[i]}$`)));
+  for (const pattern of expected) {
+    expect(files.filter((file) => new RegExp(`^${pattern}$`).test(file))).toHaveLength(1);
+  }
   for (const font of files.filter((f) => f.endsWith(".woff2"))) {
     expect(read(font).subarray(0, 4).toString("latin1")).toBe("wOF2");
   }
