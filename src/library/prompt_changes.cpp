@@ -1,14 +1,100 @@
 #include "library/prompt_changes.h"
 
-// Placeholder until saving prompts is built.
+#include "composition/unicode_text.h"
+#include "library/block_save.h"
+#include "library/change_steps.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace qs {
 
-LibResult<std::int64_t> apply_save_prompt(Connection&, const change::SavePrompt&, bool) {
-  return invalid("Saving prompts is not available yet.");
+namespace {
+
+// Equal under SQLite's NOCASE: the same bytes once ASCII letters are folded.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
-LibResult<void> apply_record_copy(Connection&, const change::RecordCopy&) {
-  return invalid("Recording copies is not available yet.");
+// The prompt's tags are replaced by those named; names that find no tag become new tags.
+LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id, std::span<const std::string> tag_names) {
+  QS_TRY(connection.run("DELETE FROM prompt_tags WHERE prompt_id=?1", prompt_id));
+  std::vector<std::int64_t> tag_ids;
+  std::vector<std::string> new_names;
+  for (const std::string& entry : tag_names) {
+    const std::string_view name = trim(entry);
+    if (name.empty()) return invalid(std::string(kEnterAName));
+    if (std::any_of(new_names.begin(), new_names.end(),
+                    [&](const std::string& known) { return equal_ignoring_ascii_case(known, name); })) {
+      continue;
+    }
+    const std::optional<std::int64_t> found = QS_TRY(find_tag_id(connection, name));
+    if (!found) {
+      new_names.emplace_back(name);
+    } else if (std::find(tag_ids.begin(), tag_ids.end(), *found) == tag_ids.end()) {
+      tag_ids.push_back(*found);
+    }
+  }
+  for (const std::int64_t tag_id : tag_ids) {
+    QS_TRY(connection.run("INSERT INTO prompt_tags(prompt_id,tag_id) VALUES (?1,?2)", prompt_id, tag_id));
+  }
+  // Tags this prompt alone carried are gone before the limit is counted.
+  QS_TRY(delete_orphan_tags(connection));
+  const std::int64_t count = QS_TRY(count_tags(connection));
+  if (count + static_cast<std::int64_t>(new_names.size()) > kMaxTags) return invalid("A library can have up to 20 tags.");
+  for (const std::string& name : new_names) {
+    QS_TRY(connection.run("INSERT INTO tags(name) VALUES (?1)", name));
+    QS_TRY(connection.run("INSERT INTO prompt_tags(prompt_id,tag_id) VALUES (?1,?2)", prompt_id,
+                          connection.last_insert_rowid()));
+  }
+  return {};
+}
+
+}  // namespace
+
+// The copy order is SQLite's clock in microseconds (millisecond resolution), but always one more
+// than the largest stored value, so that it never repeats or goes back. The clock is built from
+// strftime because unixepoch('subsec') needs SQLite 3.42.
+LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::SavePrompt& change,
+                                          bool follow_selection) {
+  const std::string name(trim(change.name));
+  if (is_blank(change.text)) return invalid("Enter some prompt text before saving.");
+  const std::int64_t flagged = change.flagged ? 1 : 0;
+  std::int64_t prompt_id = 0;
+  if (change.id) {
+    QS_TRY(connection.run(
+        "UPDATE prompts SET bank_id=?1,name=?2,text=?3,prompt_type_id=?4,flagged=?5,"
+        "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?6",
+        change.bank_id, name, change.text, change.prompt_type_id, flagged, *change.id));
+    if (connection.changes() != 1) return invalid(std::string(kItemGone));
+    prompt_id = *change.id;
+  } else {
+    QS_TRY(connection.run(
+        "INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,last_copied_at) VALUES (?1,?2,?3,?4,?5,"
+        "MAX(CAST(strftime('%s','now') AS INTEGER)*1000000+CAST(substr(strftime('%f','now'),4) AS INTEGER)*1000,"
+        "COALESCE((SELECT MAX(last_copied_at) FROM prompts),0)+1))",
+        change.bank_id, name, change.text, change.prompt_type_id, flagged));
+    prompt_id = connection.last_insert_rowid();
+  }
+  QS_TRY(save_prompt_blocks(connection, prompt_id, change.text, change.blocks));
+  QS_TRY(save_prompt_tags(connection, prompt_id, change.tag_names));
+  if (follow_selection) {
+    QS_TRY(follow_type_selection(connection, change.prompt_type_id));
+    QS_TRY(follow_bank_selection(connection, change.bank_id));
+  }
+  return prompt_id;
+}
+
+LibResult<void> apply_record_copy(Connection& connection, const change::RecordCopy& change) {
+  QS_TRY(connection.run(
+      "UPDATE prompts SET last_copied_at=MAX(CAST(strftime('%s','now') AS INTEGER)*1000000"
+      "+CAST(substr(strftime('%f','now'),4) AS INTEGER)*1000,"
+      "COALESCE((SELECT MAX(last_copied_at) FROM prompts),0)+1),copy_count=copy_count+1 WHERE id=?1",
+      change.id));
+  if (connection.changes() != 1) return invalid(std::string(kItemGone));
+  return {};
 }
 
 }  // namespace qs

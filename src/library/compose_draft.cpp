@@ -1,0 +1,42 @@
+#include "library/compose_draft.h"
+
+#include "composition/compose.h"
+#include "library/snapshot_read.h"
+
+#include <optional>
+#include <vector>
+
+namespace qs {
+
+namespace {
+
+std::vector<Block> keep_shared_blocks(std::vector<OwnedBlock> blocks) {
+  std::vector<Block> shared;
+  for (OwnedBlock& owned : blocks) {
+    if (!owned.prompt_id) shared.push_back(std::move(owned.block));
+  }
+  return shared;
+}
+
+// Blocks and options come from two statements: outside a transaction of the caller's, a read
+// transaction of our own makes them see one state of the file.
+LibResult<std::vector<OwnedBlock>> read_blocks_consistently(Connection& connection) {
+  if (connection.in_transaction()) return read_blocks(connection);
+  Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
+  std::vector<OwnedBlock> blocks = QS_TRY(read_blocks(connection));
+  QS_TRY(transaction.commit());
+  return blocks;
+}
+
+}  // namespace
+
+LibResult<std::string> compose_draft_text(Connection& connection, std::string_view text,
+                                          std::span<const Block> draft_blocks,
+                                          std::span<const std::int64_t> chosen_option_ids) {
+  const std::vector<Block> shared = keep_shared_blocks(QS_TRY(read_blocks_consistently(connection)));
+  const ChosenIds chosen(chosen_option_ids.begin(), chosen_option_ids.end());
+  // Every draft block counts as the draft's own, whatever its `shared` flag and id say.
+  return compose_prompt(text, draft_blocks, shared, chosen);
+}
+
+}  // namespace qs
