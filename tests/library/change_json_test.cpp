@@ -44,6 +44,9 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"({"type": "renameBank"})", "missing field `id`"},
       {R"({"type": "renameBank", "name": 5})", "invalid type: integer `5`, expected a string"},
       {R"({"type": "renameBank", "zz": 1, "id": "x"})", R"(invalid type: string "x", expected i64)"},
+      // Keys in byte order: "Zed" before "id", "name" before "é".
+      {R"({"type": "renameBank", "id": "x", "Zed": 1})", "unknown field `Zed`, expected `id` or `name`"},
+      {R"({"type": "renameBank", "\u00e9": 1, "name": 5})", "invalid type: integer `5`, expected a string"},
       {R"({"type": "createBank", "name": "Work", "id": 1})", "unknown field `id`, expected `name`"},
       {R"({"type": "renameBank", "id": 1, "name": "a", "Name": 1})", "unknown field `Name`, expected `id` or `name`"},
       {R"({"type": "setChoice", "x": 1})", "unknown field `x`, expected one of `id`, `optionId`, `chosen`"},
