@@ -1,0 +1,106 @@
+#include "updater_diagnostics.h"
+
+#include "platform/os_error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace qs {
+
+namespace {
+
+void append_json_string(std::string& out, std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\t': out.append("\\t"); break;
+      case '\n': out.append("\\n"); break;
+      case '\f': out.append("\\f"); break;
+      case '\r': out.append("\\r"); break;
+      default:
+        if (byte < 0x20) {
+          out.append("\\u00");
+          out.push_back(kHex[byte >> 4]);
+          out.push_back(kHex[byte & 0x0F]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error_text(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::uint64_t timestamp_ms(std::chrono::system_clock::time_point now) {
+  const auto since_epoch = now.time_since_epoch();
+  if (since_epoch < since_epoch.zero()) return 0;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
+}
+
+std::string diagnostics_record(std::uint64_t timestamp_ms, std::uint32_t pid, std::string_view event,
+                               std::optional<std::string_view> detail) {
+  std::string record = "{\"timestamp_ms\":" + std::to_string(timestamp_ms) + ",\"pid\":" + std::to_string(pid) +
+                       ",\"event\":";
+  append_json_string(record, event);
+  record.append(",\"detail\":");
+  if (detail) {
+    append_json_string(record, *detail);
+  } else {
+    record.append("null");
+  }
+  record.append("}\n");
+  return record;
+}
+
+std::expected<void, std::string> UpdaterDiagnostics::record_event(std::string_view event,
+                                                                  std::optional<std::string_view> detail) {
+  const std::lock_guard lock(append_lock);
+  if (log_path.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(log_path.parent_path(), error);
+    if (error) return std::unexpected(os_error_text(error.value()));
+  }
+  const FileDescriptor file(::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (file.get() < 0) return std::unexpected(os_error_text(errno));
+  // One write per record, so that the record lands whole at the end of the file.
+  const std::string record = diagnostics_record(timestamp_ms(std::chrono::system_clock::now()),
+                                                static_cast<std::uint32_t>(::getpid()), event, detail);
+  return write_all(file.get(), record);
+}
+
+}  // namespace qs

@@ -1,0 +1,35 @@
+// The updater diagnostics log, "updater.jsonl": one JSON record per line, only ever appended, so
+// that what happened during an update can be found out afterwards.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+struct UpdaterDiagnostics {
+  explicit UpdaterDiagnostics(std::filesystem::path path) : log_path(std::move(path)) {}
+
+  // Appends one record from any thread, making missing folders and the file first; the file is
+  // opened and closed again for every record. Fails with the OS error's text.
+  std::expected<void, std::string> record_event(std::string_view event, std::optional<std::string_view> detail);
+
+  const std::filesystem::path log_path;
+  std::mutex append_lock;  // held for the whole of each append, so records never mix
+};
+
+// Milliseconds since the Unix epoch on the wall clock, truncated; 0 before 1970.
+std::uint64_t timestamp_ms(std::chrono::system_clock::time_point now);
+
+// One record with its closing line feed. Strings keep their bytes except for the JSON escapes of
+// quotation mark, backslash and control bytes, so a record is always one line.
+std::string diagnostics_record(std::uint64_t timestamp_ms, std::uint32_t pid, std::string_view event,
+                               std::optional<std::string_view> detail);
+
+}  // namespace qs

@@ -1,0 +1,169 @@
+#include "updater_diagnostics.h"
+
+#include "test_support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace qs {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+  return lines;
+}
+
+// The timestamp of a record, checked to be plain decimal digits.
+std::uint64_t timestamp_of(const std::string& record) {
+  const std::string lead = "{\"timestamp_ms\":";
+  EXPECT_TRUE(record.starts_with(lead)) << record;
+  const std::size_t end = record.find(',', lead.size());
+  const std::string digits = record.substr(lead.size(), end - lead.size());
+  EXPECT_FALSE(digits.empty());
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << record;
+  return std::stoull(digits);
+}
+
+std::uint32_t own_pid() { return static_cast<std::uint32_t>(::getpid()); }
+
+TEST(UpdaterDiagnostics, WritesRecords) {
+  struct Case {
+    std::uint64_t timestamp;
+    std::uint32_t pid;
+    std::string event;
+    std::optional<std::string> detail;
+    std::string record;
+  };
+  const Case cases[] = {
+      {1700000000123, 4242, "app.started", "version=1.14.0 platform=linux",
+       "{\"timestamp_ms\":1700000000123,\"pid\":4242,\"event\":\"app.started\",\"detail\":\"version=1.14.0 platform=linux\"}\n"},
+      {0, 1, "app.exited", std::nullopt, "{\"timestamp_ms\":0,\"pid\":1,\"event\":\"app.exited\",\"detail\":null}\n"},
+      {5, 4294967295u, "check.failed", "", "{\"timestamp_ms\":5,\"pid\":4294967295,\"event\":\"check.failed\",\"detail\":\"\"}\n"},
+      {7, 2, "say \"hi\"", "a\\b", "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"say \\\"hi\\\"\",\"detail\":\"a\\\\b\"}\n"},
+      {7, 2, "e", "\b\t\n\f\r", "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"e\",\"detail\":\"\\b\\t\\n\\f\\r\"}\n"},
+      {7, 2, std::string("\x00\x01\x0b\x1f", 4), "\x7f",
+       "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"\\u0000\\u0001\\u000b\\u001f\",\"detail\":\"\x7f\"}\n"},
+      {7, 2, "caf\xC3\xA9 \xF0\x9F\x98\x80", "\xFF\xC3",
+       "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"caf\xC3\xA9 \xF0\x9F\x98\x80\",\"detail\":\"\xFF\xC3\"}\n"},
+      {18446744073709551615u, 0, "", std::nullopt,
+       "{\"timestamp_ms\":18446744073709551615,\"pid\":0,\"event\":\"\",\"detail\":null}\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(diagnostics_record(c.timestamp, c.pid, c.event, c.detail), c.record) << c.record;
+  }
+}
+
+TEST(UpdaterDiagnostics, TimestampTruncatesToMillisecondsAndStopsAtTheEpoch) {
+  const std::chrono::system_clock::time_point epoch;
+  EXPECT_EQ(timestamp_ms(epoch), 0u);
+  EXPECT_EQ(timestamp_ms(epoch - 1ns), 0u);
+  EXPECT_EQ(timestamp_ms(epoch - 24h * 365), 0u);
+  EXPECT_EQ(timestamp_ms(epoch + 999us), 0u);
+  EXPECT_EQ(timestamp_ms(epoch + 1s + 999999ns), 1000u);
+  EXPECT_EQ(timestamp_ms(epoch + 1700000000123ms + 999us), 1700000000123u);
+}
+
+TEST(UpdaterDiagnostics, FirstRecordMakesTheFoldersAndTheFile) {
+  const TempDir dir;
+  const std::filesystem::path path = dir.path() / "local.quillstack" / "logs" / "updater.jsonl";
+  UpdaterDiagnostics diagnostics(path);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "local.quillstack"));  // nothing made up front
+
+  const std::uint64_t before = timestamp_ms(std::chrono::system_clock::now());
+  ASSERT_TRUE(diagnostics.record_event("app.started", "version=1 platform=linux"));
+  const std::uint64_t after = timestamp_ms(std::chrono::system_clock::now());
+
+  const std::string text = read_file(path);
+  const std::uint64_t timestamp = timestamp_of(text);
+  EXPECT_LE(before, timestamp);
+  EXPECT_LE(timestamp, after);
+  EXPECT_EQ(text, diagnostics_record(timestamp, own_pid(), "app.started", "version=1 platform=linux"));
+}
+
+TEST(UpdaterDiagnostics, AppendsAndMakesADeletedFileAgain) {
+  const TempDir dir;
+  UpdaterDiagnostics diagnostics(dir.path() / "logs" / "updater.jsonl");
+  ASSERT_TRUE(diagnostics.record_event("check.started", std::nullopt));
+  ASSERT_TRUE(diagnostics.record_event("check.current", ""));
+  std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], diagnostics_record(timestamp_of(lines[0]), own_pid(), "check.started", std::nullopt));
+  EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), own_pid(), "check.current", ""));
+
+  std::filesystem::remove(diagnostics.log_path);
+  ASSERT_TRUE(diagnostics.record_event("app.exited", std::nullopt));
+  lines = lines_of(read_file(diagnostics.log_path));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], diagnostics_record(timestamp_of(lines[0]), own_pid(), "app.exited", std::nullopt));
+}
+
+TEST(UpdaterDiagnostics, AnswersTheOsErrorAndTriesAgainNextTime) {
+  const TempDir dir;
+  // A folder where the file should be: opening it for writing fails.
+  UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
+  std::filesystem::create_directory(diagnostics.log_path);
+  const auto failed = diagnostics.record_event("check.started", std::nullopt);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Is a directory (os error 21)");
+
+  std::filesystem::remove(diagnostics.log_path);
+  ASSERT_TRUE(diagnostics.record_event("check.started", std::nullopt));
+  EXPECT_EQ(lines_of(read_file(diagnostics.log_path)).size(), 1u);
+}
+
+TEST(UpdaterDiagnostics, AnswersAFolderThatCannotBeMade) {
+  const TempDir dir;
+  std::ofstream(dir.path() / "logs") << "a file, not a folder";
+  UpdaterDiagnostics diagnostics(dir.path() / "logs" / "updater.jsonl");
+  const auto failed = diagnostics.record_event("check.started", std::nullopt);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "Not a directory (os error 20)");
+}
+
+TEST(UpdaterDiagnostics, ConcurrentRecordsNeverMix) {
+  const TempDir dir;
+  UpdaterDiagnostics diagnostics(dir.path() / "logs" / "updater.jsonl");
+  constexpr int kThreads = 8;
+  constexpr int kRecords = 200;
+  const std::string long_detail(3000, 'x');  // long enough that a split write would show
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kRecords; ++i) {
+          ASSERT_TRUE(diagnostics.record_event("thread." + std::to_string(t), std::to_string(i) + long_detail));
+        }
+      });
+    }
+  }
+  const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
+  ASSERT_EQ(lines.size(), std::size_t{kThreads * kRecords});
+  std::map<std::string, int> next_of_thread;
+  for (const std::string& line : lines) {
+    const std::size_t event_at = line.find("\"event\":\"") + 9;
+    const std::string event = line.substr(event_at, line.find('"', event_at) - event_at);
+    const int i = next_of_thread[event]++;
+    EXPECT_EQ(line, diagnostics_record(timestamp_of(line), own_pid(), event, std::to_string(i) + long_detail));
+  }
+  EXPECT_EQ(next_of_thread.size(), std::size_t{kThreads});
+}
+
+}  // namespace
+}  // namespace qs
