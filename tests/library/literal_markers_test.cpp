@@ -4,7 +4,7 @@
 #include "composition/compose.h"
 #include "library/library_file.h"
 #include "library/old_library_fixture.h"
-#include "library/records.h"
+#include "library/snapshot_read.h"
 
 #include <gtest/gtest.h>
 
@@ -21,42 +21,22 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-struct StoredPrompt {
-  std::string text;
-  std::vector<Block> blocks;
-  ChosenIds chosen;
-};
-
-StoredPrompt read_prompt(Connection& db, std::int64_t id) {
-  StoredPrompt prompt;
-  Statement text = db.prepare("SELECT text FROM prompts WHERE id=?1").value();
-  EXPECT_TRUE(text.bind_all(id));
-  EXPECT_TRUE(text.step().value());
-  prompt.text = text.text(0).value();
-  Statement blocks = db.prepare("SELECT id,key,mode FROM blocks WHERE prompt_id=?1 ORDER BY id").value();
-  EXPECT_TRUE(blocks.bind_all(id));
-  while (blocks.step().value()) {
-    Block block{blocks.int64(0).value(), blocks.text(1).value(), parse_block_mode(blocks.text(2).value()).value(),
-                false, {}};
-    Statement options = db.prepare("SELECT id,name,text,flagged FROM block_options WHERE block_id=?1 ORDER BY position").value();
-    EXPECT_TRUE(options.bind_all(*block.id));
-    while (options.step().value()) {
-      block.options.push_back({options.int64(0).value(), options.text(1).value(), options.text(2).value(),
-                               options.flag(3).value()});
-    }
-    prompt.blocks.push_back(std::move(block));
+// The prompt as the library reads it, composed.
+Prompt read_prompt(Connection& db, std::int64_t id) {
+  auto transaction = Transaction::begin(db, Transaction::Kind::Deferred);
+  EXPECT_TRUE(transaction);
+  auto snapshot = read_library(db, false);
+  EXPECT_TRUE(snapshot) << debug_text(snapshot.error());
+  for (Prompt& prompt : snapshot->prompts) {
+    if (prompt.id == id) return std::move(prompt);
   }
-  Statement chosen = db.prepare("SELECT option_id FROM block_choices WHERE prompt_id=?1").value();
-  EXPECT_TRUE(chosen.bind_all(id));
-  while (chosen.step().value()) prompt.chosen.insert(chosen.int64(0).value());
-  return prompt;
+  ADD_FAILURE() << "no prompt " << id;
+  return {};
 }
-
-std::string composed(const StoredPrompt& prompt) { return compose_prompt(prompt.text, prompt.blocks, {}, prompt.chosen); }
 
 // What a save of the prompt as it stands checks of its blocks: each marker names a block, each
 // block has a marker, a fixed block has one text.
-void expect_savable(const StoredPrompt& prompt) {
+void expect_savable(const Prompt& prompt) {
   for (const std::string& key : marker_keys(prompt.text)) {
     EXPECT_TRUE(std::ranges::any_of(prompt.blocks, [&](const Block& b) { return block_keys_equal(b.key, key); }))
         << "no block for " << key;
@@ -116,14 +96,14 @@ TEST_F(LiteralMarkers, EveryPromptComposesToItsOldTextAndCanBeSavedAsItIs) {
   ASSERT_EQ(old_texts_.size(), 6 + kOldTexts.size());
   for (const auto& [id, old_text] : old_texts_) {
     SCOPED_TRACE(id);
-    const StoredPrompt prompt = read_prompt(db_, id);
-    EXPECT_EQ(composed(prompt), old_text);
+    const Prompt prompt = read_prompt(db_, id);
+    EXPECT_EQ(prompt.composed, old_text);
     expect_savable(prompt);
   }
 }
 
 TEST_F(LiteralMarkers, EachKeyGetsAFixedBlockHoldingTheMarkerAsWritten) {
-  const StoredPrompt twice = read_prompt(db_, 12);
+  const Prompt twice = read_prompt(db_, 12);
   EXPECT_EQ(twice.text, "{{ Name }} and {{ Name }} again");
   ASSERT_EQ(twice.blocks.size(), 1u);
   EXPECT_EQ(twice.blocks[0].key, "Name");
@@ -132,7 +112,7 @@ TEST_F(LiteralMarkers, EachKeyGetsAFixedBlockHoldingTheMarkerAsWritten) {
   EXPECT_EQ(twice.blocks[0].options[0].text, "{{ Name }}");
   EXPECT_EQ(twice.blocks[0].options[0].name, "");
 
-  const StoredPrompt lines = read_prompt(db_, 17);
+  const Prompt lines = read_prompt(db_, 17);
   ASSERT_EQ(lines.blocks.size(), 2u);
   EXPECT_EQ(lines.blocks[1].key, "y");
   EXPECT_EQ(lines.blocks[1].options[0].text, "{{ y }}");
@@ -144,7 +124,7 @@ TEST_F(LiteralMarkers, EachKeyGetsAFixedBlockHoldingTheMarkerAsWritten) {
 TEST_F(LiteralMarkers, OneKeyWrittenTwoWaysKeepsTheWholeTextAsItsOriginal) {
   for (const std::int64_t id : {13, 19}) {
     SCOPED_TRACE(id);
-    const StoredPrompt prompt = read_prompt(db_, id);
+    const Prompt prompt = read_prompt(db_, id);
     EXPECT_EQ(prompt.text, "{{variant}}");
     ASSERT_EQ(prompt.blocks.size(), 1u);
     EXPECT_EQ(prompt.blocks[0].key, "variant");
@@ -152,19 +132,18 @@ TEST_F(LiteralMarkers, OneKeyWrittenTwoWaysKeepsTheWholeTextAsItsOriginal) {
     ASSERT_EQ(prompt.blocks[0].options.size(), 1u);
     EXPECT_EQ(prompt.blocks[0].options[0].name, "Original");
     EXPECT_EQ(prompt.blocks[0].options[0].text, kOldTexts.at(id));
-    EXPECT_EQ(prompt.chosen, ChosenIds{*prompt.blocks[0].options[0].id});
+    EXPECT_EQ(prompt.chosen_option_ids, std::vector<std::int64_t>{*prompt.blocks[0].options[0].id});
   }
 }
 
 TEST_F(LiteralMarkers, VariationsWithMarkersStayAsWrittenInTheirOptions) {
-  StoredPrompt prompt = read_prompt(db_, 20);
+  const Prompt prompt = read_prompt(db_, 20);
   ASSERT_EQ(prompt.blocks.size(), 1u);
   const Block& variant = prompt.blocks[0];
   ASSERT_EQ(variant.options.size(), 3u);
   EXPECT_EQ(variant.options[0].text, "Title: {{Topic}}");
   for (std::size_t i = 1; i < variant.options.size(); ++i) {
-    prompt.chosen = {*variant.options[i].id};
-    EXPECT_EQ(composed(prompt), variant.options[i].text);
+    EXPECT_EQ(compose_prompt(prompt.text, prompt.blocks, {}, {*variant.options[i].id}), variant.options[i].text);
   }
   EXPECT_EQ(variant.options[2].text, "{{ TOPIC }} and {{other}}");
 }
