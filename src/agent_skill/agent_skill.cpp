@@ -1,0 +1,157 @@
+#include "agent_skill/agent_skill.h"
+
+#include "agent_skill/skill_template.h"
+#include "composition/unicode_text.h"
+#include "library/library_error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+
+namespace qs {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 4> kSkillFolders{".agents/skills", ".claude/skills", ".codex/skills",
+                                                         ".omp/agent/skills"};
+
+// A path as text: parts that are not UTF-8 become U+FFFD.
+std::string display_form(const fs::path& path) { return to_valid_utf8(path.native()); }
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
+    text.replace(pos, from.size(), to);
+  }
+}
+
+std::expected<std::string, int> read_whole_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  std::string text;
+  char buffer[16384];
+  while (true) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+      text.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(error);
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+// 0, or the errno of the first failure.
+int write_whole_file(const fs::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string skill_name(bool testing) { return testing ? "quillstacks-testing" : "quillstacks"; }
+
+std::string skill_application_name(bool testing) { return testing ? "quillstacks Testing" : "quillstacks"; }
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+std::vector<fs::path> find_skill_targets(const fs::path& home, bool testing) {
+  std::vector<fs::path> targets;
+  std::vector<fs::path> seen;
+  for (std::string_view relative : kSkillFolders) {
+    const fs::path folder = home / relative;
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error || !fs::is_directory(real, error) || error) continue;
+    if (std::ranges::find(seen, real) != seen.end()) continue;
+    targets.push_back(folder / skill_name(testing) / "SKILL.md");
+    seen.push_back(real);
+  }
+  return targets;
+}
+
+std::string render_skill_markdown(const fs::path& program, const fs::path& library, bool testing) {
+  // Quoted for a POSIX shell, so the line runs unchanged whatever the paths hold ($, quotes,
+  // backquotes, backslashes, spaces).
+  const std::string command =
+      shell_quoted(display_form(program)) + " cli --library " + shell_quoted(display_form(library));
+  std::string text(skill_template());
+  replace_all(text, "{{NAME}}", skill_name(testing));
+  replace_all(text, "{{APP}}", skill_application_name(testing));
+  replace_all(text, "{{COMMAND}}", command);
+  return text;
+}
+
+std::expected<void, std::string> write_skill_file(const fs::path& target, const std::string& text) {
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  int code = error ? error.value() : write_whole_file(target, text);
+  if (code != 0) return std::unexpected("Could not write " + display_form(target) + ": " + os_error_text(code));
+  return {};
+}
+
+std::expected<std::vector<fs::path>, std::string> install_agent_skill_files(const fs::path& home,
+                                                                            const fs::path& program,
+                                                                            const fs::path& library, bool testing) {
+  std::vector<fs::path> targets = find_skill_targets(home, testing);
+  if (targets.empty()) {
+    std::string folders;
+    for (std::string_view relative : kSkillFolders) {
+      if (!folders.empty()) folders += ", ";
+      folders += relative;
+    }
+    return std::unexpected("No agent skill folders found. Looked for " + folders + " under " + display_form(home) + ".");
+  }
+  const std::string text = render_skill_markdown(program, library, testing);
+  for (const fs::path& target : targets) {
+    if (auto written = write_skill_file(target, text); !written) return std::unexpected(written.error());
+  }
+  return targets;
+}
+
+void refresh_agent_skill_files(const fs::path& home, const fs::path& program, const fs::path& library, bool testing) {
+  const std::string text = render_skill_markdown(program, library, testing);
+  for (const fs::path& target : find_skill_targets(home, testing)) {
+    const auto existing = read_whole_file(target);
+    if (!existing || !is_valid_utf8(*existing) || *existing == text) continue;
+    if (auto written = write_skill_file(target, text); !written) {
+      std::fputs(("Agent skill refresh: " + written.error() + "\n").c_str(), stderr);
+    }
+  }
+}
+
+}  // namespace qs

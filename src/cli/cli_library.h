@@ -1,0 +1,22 @@
+// The command line's two calls into the library: one read and one change, each its own transaction.
+#pragma once
+
+#include "library/change.h"
+#include "library/records.h"
+#include "library/sqlite.h"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace qs {
+
+// The whole library with every prompt, whatever the desktop's selection.
+std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection);
+
+// Applies the change without moving the desktop's selection; answers the saved prompt's id (save
+// alone has one). The snapshot that the change read is dropped: callers read the library again.
+std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection, Change change);
+
+}  // namespace qs

@@ -1,0 +1,174 @@
+#include "cli/read_commands.h"
+
+#include "cli/cli_text.h"
+#include "library/json_output.h"
+#include "library/snapshot_read.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace qs {
+
+namespace {
+
+nlohmann::json name_or_null(const NameMap& names, std::optional<std::int64_t> id) {
+  if (!id) return nullptr;
+  const auto found = names.find(*id);
+  if (found == names.end()) return nullptr;
+  return std::string(found->second);
+}
+
+const std::string* option_value(const CliArgs& args, const std::string& option) {
+  const auto found = args.options.find(option);
+  return found == args.options.end() ? nullptr : &found->second;
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+nlohmann::json list_row(const Prompt& prompt, const CliLookupMaps& maps) {
+  return {
+      {"bank", name_or_null(maps.banks, prompt.bank_id)},
+      {"blocks", prompt.used_block_ids.size()},
+      {"copyCount", prompt.copy_count},
+      {"flagged", prompt.flagged},
+      {"id", prompt.id},
+      {"label", prompt_label(prompt.name, prompt.text)},
+      {"tags", tag_names_of(prompt.tag_ids, maps.tags)},
+      {"type", name_or_null(maps.prompt_types, prompt.prompt_type_id)},
+  };
+}
+
+}  // namespace
+
+CliLookupMaps cli_lookup_maps(const LibrarySnapshot& snapshot) {
+  CliLookupMaps maps;
+  for (const Bank& bank : snapshot.banks) maps.banks.emplace(bank.id, bank.name);
+  for (const PromptType& type : snapshot.prompt_types) maps.prompt_types.emplace(type.id, type.name);
+  for (const Tag& tag : snapshot.tags) maps.tags.emplace(tag.id, tag.name);
+  return maps;
+}
+
+std::string nothing_named_message(std::string_view kind, std::string_view trimmed_value) {
+  return "There is no " + std::string(kind) + " " + quoted_text(trimmed_value) + ". Run `overview` to see what exists.";
+}
+
+std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags) {
+  std::vector<std::string> names;
+  names.reserve(tag_ids.size());
+  for (std::int64_t id : tag_ids) {
+    if (const auto found = tags.find(id); found != tags.end()) names.emplace_back(found->second);
+  }
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return compare_names_ci(a, b); });
+  return names;
+}
+
+std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> shared_blocks, const Prompt& prompt) {
+  std::vector<const SharedBlock*> used;
+  for (const SharedBlock& shared : shared_blocks) {
+    const std::optional<std::int64_t> id = shared.block.id;
+    if (id && std::ranges::find(prompt.used_block_ids, *id) != prompt.used_block_ids.end()) used.push_back(&shared);
+  }
+  return used;
+}
+
+nlohmann::json bank_rows_json(std::span<const NamedCount> records) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const NamedCount& record : records) {
+    rows.push_back({{"id", record.id}, {"name", record.name}, {"promptCount", record.prompt_count}});
+  }
+  return rows;
+}
+
+nlohmann::json type_rows_json(std::span<const PromptType> types) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const PromptType& type : types) rows.push_back({{"icon", type.icon}, {"id", type.id}, {"name", type.name}});
+  return rows;
+}
+
+nlohmann::json print_overview(const LibrarySnapshot& snapshot) {
+  nlohmann::json shared = nlohmann::json::array();
+  for (const SharedBlock& block : snapshot.shared_blocks) shared.push_back(to_json_value(block));
+  return {
+      {"banks", bank_rows_json(snapshot.banks)},
+      {"sharedBlocks", std::move(shared)},
+      {"tags", bank_rows_json(snapshot.tags)},
+      {"types", type_rows_json(snapshot.prompt_types)},
+  };
+}
+
+std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args) {
+  std::optional<std::int64_t> bank_id;
+  if (const std::string* value = option_value(args, "--bank")) {
+    const auto bank = find_by_id_or_name<Bank>("bank", snapshot.banks, *value);
+    if (!bank) return std::unexpected(bank.error());
+    bank_id = (*bank)->id;
+  }
+  std::optional<std::int64_t> type_id;
+  if (const std::string* value = option_value(args, "--type")) {
+    const auto type = find_by_id_or_name<PromptType>("prompt type", snapshot.prompt_types, *value);
+    if (!type) return std::unexpected(type.error());
+    type_id = (*type)->id;
+  }
+  std::optional<std::string> needle;
+  if (const std::string* value = option_value(args, "--search")) needle = to_lower(*value);
+
+  const CliLookupMaps maps = cli_lookup_maps(snapshot);
+  NameMap lowered_tags;
+  std::vector<std::string> lowered_tag_storage;
+  if (needle) {
+    lowered_tag_storage.reserve(snapshot.tags.size());
+    for (const Tag& tag : snapshot.tags) {
+      lowered_tags.emplace(tag.id, lowered_tag_storage.emplace_back(to_lower(tag.name)));
+    }
+  }
+  const auto matches = [&](const Prompt& prompt) {
+    for (std::int64_t id : prompt.tag_ids) {
+      const auto found = lowered_tags.find(id);
+      if (found != lowered_tags.end() && contains(found->second, *needle)) return true;
+    }
+    return contains(to_lower(prompt.name), *needle) || contains(to_lower(prompt.text), *needle) ||
+           contains(to_lower(prompt.composed), *needle);
+  };
+
+  nlohmann::json rows = nlohmann::json::array();
+  for (const Prompt& prompt : snapshot.prompts) {
+    if (bank_id && prompt.bank_id != *bank_id) continue;
+    if (type_id && prompt.prompt_type_id != type_id) continue;
+    if (args.flagged && !prompt.flagged) continue;
+    if (needle && !matches(prompt)) continue;
+    rows.push_back(list_row(prompt, maps));
+  }
+  return nlohmann::json{{"prompts", std::move(rows)}};
+}
+
+std::expected<nlohmann::json, std::string> print_prompt(const LibrarySnapshot& snapshot, std::int64_t id) {
+  const auto prompt = std::ranges::find(snapshot.prompts, id, &Prompt::id);
+  if (prompt == snapshot.prompts.end()) return std::unexpected("There is no prompt " + std::to_string(id) + ".");
+  const CliLookupMaps maps = cli_lookup_maps(snapshot);
+  nlohmann::json blocks = nlohmann::json::array();
+  for (const Block& block : prompt->blocks) blocks.push_back(to_json_value(block));
+  nlohmann::json shared = nlohmann::json::array();
+  for (const SharedBlock* block : shared_blocks_used(snapshot.shared_blocks, *prompt)) {
+    shared.push_back(to_json_value(block->block));
+  }
+  return nlohmann::json{
+      {"bank", name_or_null(maps.banks, prompt->bank_id)},
+      {"blocks", std::move(blocks)},
+      {"chosenOptionIds", prompt->chosen_option_ids},
+      {"composed", prompt->composed},
+      {"copyCount", prompt->copy_count},
+      {"createdAt", prompt->created_at},
+      {"flagged", prompt->flagged},
+      {"id", prompt->id},
+      {"name", prompt->name},
+      {"sharedBlocksUsed", std::move(shared)},
+      {"tags", tag_names_of(prompt->tag_ids, maps.tags)},
+      {"text", prompt->text},
+      {"type", name_or_null(maps.prompt_types, prompt->prompt_type_id)},
+      {"updatedAt", prompt->updated_at},
+  };
+}
+
+}  // namespace qs

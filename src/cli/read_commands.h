@@ -1,0 +1,63 @@
+// The answers of overview, list and get, built from one snapshot that holds every prompt.
+#pragma once
+
+#include "cli/cli_args.h"
+#include "composition/unicode_text.h"
+#include "library/records.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qs {
+
+using NameMap = std::unordered_map<std::int64_t, std::string_view>;
+
+// Names by id, borrowed from the snapshot.
+struct CliLookupMaps {
+  NameMap banks;
+  NameMap prompt_types;
+  NameMap tags;
+};
+CliLookupMaps cli_lookup_maps(const LibrarySnapshot& snapshot);
+
+// "There is no <kind> <quoted value>. Run `overview` to see what exists."
+std::string nothing_named_message(std::string_view kind, std::string_view trimmed_value);
+
+// The record whose id the trimmed value is, else the first whose name equals it ignoring case.
+template <typename Record>
+std::expected<const Record*, std::string> find_by_id_or_name(std::string_view kind, std::span<const Record> records,
+                                                             std::string_view value) {
+  const std::string_view trimmed = trim(value);
+  if (const auto id = parse_int64(trimmed)) {
+    for (const Record& record : records) {
+      if (record.id == *id) return &record;
+    }
+  }
+  const std::string lowered = to_lower(trimmed);
+  for (const Record& record : records) {
+    if (to_lower(record.name) == lowered) return &record;
+  }
+  return std::unexpected(nothing_named_message(kind, trimmed));
+}
+
+// The names of the tag ids that exist, sorted case-insensitively and stably.
+std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags);
+
+// The shared blocks, in the snapshot's order, whose ids the prompt uses.
+std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> shared_blocks, const Prompt& prompt);
+
+nlohmann::json bank_rows_json(std::span<const NamedCount> records);
+nlohmann::json type_rows_json(std::span<const PromptType> types);
+
+nlohmann::json print_overview(const LibrarySnapshot& snapshot);
+std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args);
+std::expected<nlohmann::json, std::string> print_prompt(const LibrarySnapshot& snapshot, std::int64_t id);
+
+}  // namespace qs

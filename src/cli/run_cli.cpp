@@ -1,0 +1,196 @@
+#include "cli/run_cli.h"
+
+#include "cli/cli_args.h"
+#include "cli/cli_library.h"
+#include "cli/cli_text.h"
+#include "cli/read_commands.h"
+#include "cli/save_command.h"
+#include "library/change.h"
+#include "library/library_error.h"
+#include "library/library_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <expected>
+#include <string_view>
+#include <utility>
+
+namespace qs {
+
+namespace {
+
+using Answer = std::expected<nlohmann::json, std::string>;
+using Arguments = std::span<const std::string>;
+
+const std::string* argument_at(Arguments command_args, std::size_t index) {
+  return index < command_args.size() ? &command_args[index] : nullptr;
+}
+
+std::expected<void, std::string> require_yes(const CliArgs& args, std::string_view action) {
+  if (args.yes) return {};
+  return std::unexpected("Refusing to " + std::string(action) + " without --yes. Ask the owner first, then repeat with --yes.");
+}
+
+// A change command answers the overview of a fresh reading, not the snapshot the change returned.
+Answer change_then_overview(Connection& connection, Change change) {
+  QS_TRY(apply_cli_change(connection, std::move(change)));
+  const LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));
+  return print_overview(snapshot);
+}
+
+Answer run_overview(Connection& connection, const CliArgs&, Arguments) {
+  return print_overview(QS_TRY(load_cli_snapshot(connection)));
+}
+
+Answer run_list(Connection& connection, const CliArgs& args, Arguments) {
+  return list_prompts(QS_TRY(load_cli_snapshot(connection)), args);
+}
+
+Answer run_get(Connection& connection, const CliArgs&, Arguments command_args) {
+  const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
+  return print_prompt(QS_TRY(load_cli_snapshot(connection)), id);
+}
+
+Answer run_save(Connection& connection, const CliArgs&, Arguments command_args) {
+  const std::string json_text = QS_TRY(read_json_argument(argument_at(command_args, 0), STDIN_FILENO));
+  const std::int64_t id = QS_TRY(save_from_json(connection, json_text));
+  return print_prompt(QS_TRY(load_cli_snapshot(connection)), id);
+}
+
+Answer run_delete_prompt(Connection& connection, const CliArgs& args, Arguments command_args) {
+  QS_TRY(require_yes(args, "delete a prompt"));
+  const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
+  QS_TRY(apply_cli_change(connection, change::DeletePrompts{.ids = {id}}));
+  return nlohmann::json{{"deleted", id}};
+}
+
+Answer run_bank_create(Connection& connection, const CliArgs&, Arguments command_args) {
+  std::string name = QS_TRY(positional_argument(command_args, 0, "a bank name"));
+  return change_then_overview(connection, change::CreateBank{.name = std::move(name)});
+}
+
+Answer run_bank_rename(Connection& connection, const CliArgs&, Arguments command_args) {
+  const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a bank id"));
+  std::string name = QS_TRY(positional_argument(command_args, 1, "a bank name"));
+  return change_then_overview(connection, change::RenameBank{.id = id, .name = std::move(name)});
+}
+
+Answer run_bank_delete(Connection& connection, const CliArgs& args, Arguments command_args) {
+  QS_TRY(require_yes(args, "delete a bank and all of its prompts"));
+  const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a bank id"));
+  return change_then_overview(connection, change::DeleteBank{.id = id});
+}
+
+Answer run_tag_rename(Connection& connection, const CliArgs&, Arguments command_args) {
+  const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a tag id"));
+  std::string name = QS_TRY(positional_argument(command_args, 1, "a tag name"));
+  return change_then_overview(connection, change::RenameTag{.id = id, .name = std::move(name)});
+}
+
+Answer run_tag_delete(Connection& connection, const CliArgs& args, Arguments command_args) {
+  QS_TRY(require_yes(args, "remove a tag from every prompt"));
+  const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a tag id"));
+  return change_then_overview(connection, change::DeleteTag{.id = id});
+}
+
+Answer run_type_create(Connection& connection, const CliArgs&, Arguments command_args) {
+  std::string name = QS_TRY(positional_argument(command_args, 0, "a type name"));
+  std::string icon = QS_TRY(positional_argument(command_args, 1, "an icon name"));
+  return change_then_overview(connection, change::CreatePromptType{.name = std::move(name), .icon = std::move(icon)});
+}
+
+Answer run_type_update(Connection& connection, const CliArgs&, Arguments command_args) {
+  const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a type id"));
+  std::string name = QS_TRY(positional_argument(command_args, 1, "a type name"));
+  std::string icon = QS_TRY(positional_argument(command_args, 2, "an icon name"));
+  return change_then_overview(connection,
+                              change::UpdatePromptType{.id = id, .name = std::move(name), .icon = std::move(icon)});
+}
+
+struct Command {
+  std::string_view name;
+  Answer (*run)(Connection&, const CliArgs&, Arguments);
+};
+
+constexpr std::array<Command, 12> kCommands{{
+    {"overview", run_overview},
+    {"list", run_list},
+    {"get", run_get},
+    {"save", run_save},
+    {"delete-prompt", run_delete_prompt},
+    {"bank-create", run_bank_create},
+    {"bank-rename", run_bank_rename},
+    {"bank-delete", run_bank_delete},
+    {"tag-rename", run_tag_rename},
+    {"tag-delete", run_tag_delete},
+    {"type-create", run_type_create},
+    {"type-update", run_type_update},
+}};
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Everything up to the answer. The connection lives only in here, so it is closed before
+// anything is written.
+Answer run_command(Arguments raw_args) {
+  const CliArgs args = QS_TRY(parse_cli_args(raw_args));
+  const auto library = args.options.find("--library");
+  if (library == args.options.end()) {
+    return std::unexpected("--library PATH is required.\n" + std::string(usage_text()));
+  }
+  const std::string& path = library->second;
+  if (!is_regular_file(path)) return std::unexpected("There is no library at " + path + ".");
+  auto opened = open_library(path);
+  if (!opened) return std::unexpected(display_text(opened.error()));
+  Connection connection = std::move(*opened);
+
+  if (args.positionals.empty()) return std::unexpected(std::string(usage_text()));
+  const std::string& name = args.positionals.front();
+  const auto command = std::ranges::find(kCommands, name, &Command::name);
+  if (command == kCommands.end()) {
+    return std::unexpected("Unknown command " + name + ".\n" + std::string(usage_text()));
+  }
+  return command->run(connection, args, Arguments(args.positionals).subspan(1));
+}
+
+// Writes all of the text; false when the stream is gone (a closed pipe gives EPIPE, not a signal).
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+int run_cli_once(Arguments args) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Answer answer = run_command(args);
+  if (answer) {
+    std::string line = answer->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    line += '\n';
+    if (write_all(STDOUT_FILENO, line)) return 0;
+    answer = std::unexpected("Could not write the answer: " + os_error_text(errno));
+  }
+  write_all(STDERR_FILENO, "error: " + answer.error() + "\n");
+  return 1;
+}
+
+}  // namespace
+
+void run_cli(std::span<const std::string> args) { std::exit(run_cli_once(args)); }
+
+}  // namespace qs

@@ -1,0 +1,253 @@
+#include "cli/save_args.h"
+
+#include "cli/json_text_reader.h"
+#include "library/library_error.h"
+#include "library/records.h"
+
+#include <array>
+#include <bitset>
+
+namespace qs {
+
+namespace {
+
+// Names in declared order: the order of the array forms and of the unknown-field message.
+constexpr std::array<std::string_view, 8> kSaveFields{"id", "bank", "name", "text", "flagged", "type", "tags", "blocks"};
+constexpr std::array<std::string_view, 5> kBlockFields{"id", "key", "mode", "shared", "options"};
+constexpr std::array<std::string_view, 4> kOptionFields{"id", "name", "text", "flagged"};
+
+template <std::size_t N>
+std::optional<std::size_t> field_index(const std::array<std::string_view, N>& fields, std::string_view key) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (fields[i] == key) return i;
+  }
+  return std::nullopt;
+}
+
+template <std::size_t N>
+std::string one_of(const std::array<std::string_view, N>& names) {
+  std::string out = "one of ";
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) out += ", ";
+    out += "`" + std::string(names[i]) + "`";
+  }
+  return out;
+}
+
+JsonReadError duplicate_field(const JsonKey& key) { return {"duplicate field `" + key.name + "`", key.offset}; }
+
+// A value that may be null: none for null, else the value read by `read`.
+template <typename Read>
+auto read_nullable(JsonTextReader& reader, Read read) -> JsonRead<std::optional<typename decltype(read())::value_type>> {
+  if (reader.peek() == JsonKind::Null) {
+    QS_TRY(reader.read_null());
+    return std::nullopt;
+  }
+  return QS_TRY(read());
+}
+
+template <typename Read>
+auto read_list(JsonTextReader& reader, Read read_element) -> JsonRead<std::vector<typename decltype(read_element())::value_type>> {
+  std::vector<typename decltype(read_element())::value_type> items;
+  QS_TRY(reader.begin_array());
+  for (bool first = true; QS_TRY(reader.next_element(first)); first = false) items.push_back(QS_TRY(read_element()));
+  return items;
+}
+
+JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
+  static constexpr std::array<std::string_view, 3> kModes{"one", "many", "fixed"};
+  const auto variant = [&](const std::string& name, std::size_t offset) -> JsonRead<BlockMode> {
+    if (auto mode = parse_block_mode(name)) return *mode;
+    return std::unexpected(JsonReadError{"unknown variant `" + name + "`, expected " + one_of(kModes), offset});
+  };
+  switch (reader.peek()) {
+    case JsonKind::String: {
+      const std::size_t offset = reader.offset();
+      return variant(QS_TRY(reader.read_string()), offset);
+    }
+    case JsonKind::Object: {
+      // The general form of a variant without data: {"one": null}.
+      QS_TRY(reader.begin_object());
+      const std::optional<JsonKey> key = QS_TRY(reader.next_key(true));
+      if (!key) return std::unexpected(reader.error_at(reader.closing_offset(), "expected a mode name, found an empty object"));
+      const BlockMode mode = QS_TRY(variant(key->name, key->offset));
+      QS_TRY(reader.read_null());
+      if (const auto extra = QS_TRY(reader.next_key(false))) {
+        return std::unexpected(reader.error_at(extra->offset, "expected `}` after the mode"));
+      }
+      return mode;
+    }
+    default: return std::unexpected(reader.wrong_type("a mode name, " + one_of(kModes)));
+  }
+}
+
+JsonRead<BlockOption> read_option(JsonTextReader& reader) {
+  BlockOption option;
+  const auto read_field = [&](std::size_t field) -> JsonRead<void> {
+    switch (field) {
+      case 0: option.id = QS_TRY(read_nullable(reader, [&] { return reader.read_int64(); })); break;
+      case 1: option.name = QS_TRY(reader.read_string()); break;
+      case 2: option.text = QS_TRY(reader.read_string()); break;
+      default: option.flagged = QS_TRY(reader.read_boolean()); break;
+    }
+    return {};
+  };
+  switch (reader.peek()) {
+    case JsonKind::Object: {
+      QS_TRY(reader.begin_object());
+      std::bitset<4> seen;
+      for (bool first = true;; first = false) {
+        const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
+        if (!key) break;
+        const auto field = field_index(kOptionFields, key->name);
+        if (!field) {
+          QS_TRY(reader.skip_value());
+          continue;
+        }
+        if (seen[*field]) return std::unexpected(duplicate_field(*key));
+        seen[*field] = true;
+        QS_TRY(read_field(*field));
+      }
+      if (!seen[2]) return std::unexpected(reader.error_at(reader.closing_offset(), "missing field `text`"));
+      return option;
+    }
+    case JsonKind::Array: {
+      QS_TRY(reader.begin_array());
+      std::size_t count = 0;
+      for (; count < kOptionFields.size(); ++count) {
+        if (!QS_TRY(reader.next_element(count == 0))) break;
+        QS_TRY(read_field(count));
+      }
+      if (count < 3) {
+        return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length 2, expected struct BlockOption with 4 elements"));
+      }
+      if (count == kOptionFields.size() && QS_TRY(reader.next_element(false))) {
+        return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
+      }
+      return option;
+    }
+    default: return std::unexpected(reader.wrong_type("struct BlockOption"));
+  }
+}
+
+JsonRead<Block> read_block(JsonTextReader& reader) {
+  Block block;
+  const auto read_field = [&](std::size_t field) -> JsonRead<void> {
+    switch (field) {
+      case 0: block.id = QS_TRY(read_nullable(reader, [&] { return reader.read_int64(); })); break;
+      case 1: block.key = QS_TRY(reader.read_string()); break;
+      case 2: block.mode = QS_TRY(read_mode(reader)); break;
+      case 3: block.shared = QS_TRY(reader.read_boolean()); break;
+      default: block.options = QS_TRY(read_list(reader, [&] { return read_option(reader); })); break;
+    }
+    return {};
+  };
+  switch (reader.peek()) {
+    case JsonKind::Object: {
+      QS_TRY(reader.begin_object());
+      std::bitset<5> seen;
+      for (bool first = true;; first = false) {
+        const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
+        if (!key) break;
+        const auto field = field_index(kBlockFields, key->name);
+        if (!field) {
+          QS_TRY(reader.skip_value());
+          continue;
+        }
+        if (seen[*field]) return std::unexpected(duplicate_field(*key));
+        seen[*field] = true;
+        QS_TRY(read_field(*field));
+      }
+      for (std::size_t required : {1, 2, 4}) {
+        if (!seen[required]) {
+          return std::unexpected(reader.error_at(reader.closing_offset(),
+                                                 "missing field `" + std::string(kBlockFields[required]) + "`"));
+        }
+      }
+      return block;
+    }
+    case JsonKind::Array: {
+      QS_TRY(reader.begin_array());
+      std::size_t count = 0;
+      for (; count < kBlockFields.size(); ++count) {
+        if (!QS_TRY(reader.next_element(count == 0))) break;
+        QS_TRY(read_field(count));
+      }
+      if (count < kBlockFields.size()) {
+        // The place of the first required element that is missing.
+        const std::size_t missing = count < 2 ? 1 : count < 3 ? 2 : 4;
+        return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length " + std::to_string(missing) +
+                                                                            ", expected struct Block with 5 elements"));
+      }
+      if (QS_TRY(reader.next_element(false))) return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
+      return block;
+    }
+    default: return std::unexpected(reader.wrong_type("struct Block"));
+  }
+}
+
+JsonRead<void> read_save_field(JsonTextReader& reader, std::size_t field, SaveArgs& args) {
+  const auto string = [&] { return reader.read_string(); };
+  switch (field) {
+    case 0: args.id = QS_TRY(read_nullable(reader, [&] { return reader.read_int64(); })); break;
+    case 1: args.bank = QS_TRY(read_nullable(reader, string)); break;
+    case 2: args.name = QS_TRY(read_nullable(reader, string)); break;
+    case 3: args.text = QS_TRY(read_nullable(reader, string)); break;
+    case 4: args.flagged = QS_TRY(read_nullable(reader, [&] { return reader.read_boolean(); })); break;
+    case 5: args.type = QS_TRY(read_nullable(reader, string)); break;
+    case 6: args.tags = QS_TRY(read_nullable(reader, [&] { return read_list(reader, string); })); break;
+    default:
+      args.blocks = QS_TRY(read_nullable(reader, [&] { return read_list(reader, [&] { return read_block(reader); }); }));
+      break;
+  }
+  return {};
+}
+
+JsonRead<SaveArgs> read_save_value(JsonTextReader& reader) {
+  SaveArgs args;
+  switch (reader.peek()) {
+    case JsonKind::Object: {
+      QS_TRY(reader.begin_object());
+      std::bitset<8> seen;
+      for (bool first = true;; first = false) {
+        const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
+        if (!key) break;
+        const auto field = field_index(kSaveFields, key->name);
+        if (!field) {
+          return std::unexpected(JsonReadError{"unknown field `" + key->name + "`, expected " + one_of(kSaveFields), key->offset});
+        }
+        if (seen[*field]) return std::unexpected(duplicate_field(*key));
+        seen[*field] = true;
+        QS_TRY(read_save_field(reader, *field, args));
+      }
+      return args;
+    }
+    case JsonKind::Array: {
+      QS_TRY(reader.begin_array());
+      for (std::size_t count = 0; count < kSaveFields.size(); ++count) {
+        if (!QS_TRY(reader.next_element(count == 0))) {
+          return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length " + std::to_string(count) +
+                                                                              ", expected struct SaveArgs with 8 elements"));
+        }
+        QS_TRY(read_save_field(reader, count, args));
+      }
+      if (QS_TRY(reader.next_element(false))) return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
+      return args;
+    }
+    default: return std::unexpected(reader.wrong_type("struct SaveArgs"));
+  }
+}
+
+}  // namespace
+
+std::expected<SaveArgs, std::string> read_save_args(std::string_view text) {
+  JsonTextReader reader(text);
+  auto args = read_save_value(reader);
+  if (args) {
+    if (auto end = reader.expect_end(); !end) args = std::unexpected(end.error());
+  }
+  if (!args) return std::unexpected(describe_json_error(args.error(), text));
+  return std::move(*args);
+}
+
+}  // namespace qs

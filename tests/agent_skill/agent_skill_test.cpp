@@ -1,0 +1,179 @@
+#include "agent_skill/agent_skill.h"
+
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++count;
+  return count;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(RenderSkillMarkdown, FillsTheNamesAndTheQuotedCommand) {
+  const std::string text = render_skill_markdown("/opt/q s/quillstacks", "/home/u/lib's.sqlite3", false);
+  const std::string command = "'/opt/q s/quillstacks' cli --library '/home/u/lib'\\''s.sqlite3'";
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "---");
+  EXPECT_EQ(lines[1], "name: quillstacks");
+  EXPECT_EQ(lines[2],
+            "description: Read and manage the user's local quillstacks prompt library (prompts, composition options, "
+            "banks, types, tags, flags) through its command line. Use when the user asks to find, add, edit, organise "
+            "or delete saved prompts in quillstacks.");
+  EXPECT_EQ(lines[3], "---");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], "# quillstacks prompt library");
+  EXPECT_EQ(count_of(text, "```\n" + command + " <command>\n```\n"), 1u);
+  EXPECT_EQ(count_of(text, "  `echo '<json>' | " + command + " save -` (use a here-document in POSIX shells).\n"), 1u);
+  EXPECT_EQ(count_of(text, command), 2u);
+  EXPECT_EQ(count_of(text, "{{NAME}}") + count_of(text, "{{APP}}") + count_of(text, "{{COMMAND}}"), 0u);
+  EXPECT_TRUE(text.ends_with("\n   touching the database file.\n"));
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  for (const std::string& line : {
+           std::string("quillstacks is a private desktop app that stores reusable prompts in a local SQLite library."),
+           std::string("to be running. In Windows PowerShell start the line with `& `."),
+           std::string("| `bank-delete ID --yes` | delete a bank **and every prompt in it** |"),
+           std::string("`file-text` (General), `code-2`, `video`, `image`, `chef-hat`, `book-open`, `pen-line`,"),
+           std::string("`heart-pulse`, `dumbbell`, `plane`, `megaphone`, `wrench`, `sparkles`."),
+           std::string("3. Prefer updating a prompt over creating a near-duplicate; `list --search` first."),
+       }) {
+    EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line;
+  }
+}
+
+TEST(RenderSkillMarkdown, NamesTheTestingCopy) {
+  const std::string text = render_skill_markdown("/p", "/l", true);
+  EXPECT_TRUE(text.starts_with("---\nname: quillstacks-testing\ndescription: Read and manage the user's local "
+                               "quillstacks Testing prompt library"));
+  EXPECT_EQ(count_of(text, "quillstacks Testing"), 3u);
+  EXPECT_TRUE(text.find("delete saved prompts in quillstacks.\n") != std::string::npos);
+}
+
+TEST(RenderSkillMarkdown, WritesPathsThatAreNotUtf8InTheirDisplayForm) {
+  const std::string text = render_skill_markdown("/opt/caf\xE9", "/l", false);
+  EXPECT_NE(text.find("'/opt/caf\xEF\xBF\xBD' cli --library '/l'"), std::string::npos);
+}
+
+class SkillFolders : public testing::Test {
+ protected:
+  fs::path make_folder(const std::string& relative) {
+    const fs::path folder = home_.path() / relative;
+    fs::create_directories(folder);
+    return folder;
+  }
+  std::string rendered(bool testing = false) const { return render_skill_markdown(program_, library_, testing); }
+
+  TempDir home_;
+  const fs::path program_ = "/opt/quillstacks/quillstacks";
+  const fs::path library_ = "/home/user/.local/share/quillstack/library.sqlite3";
+};
+
+TEST_F(SkillFolders, NoFolderMeansNoTargetAndAnInstallError) {
+  EXPECT_TRUE(find_skill_targets(home_.path(), false).empty());
+  const auto installed = install_agent_skill_files(home_.path(), program_, library_, false);
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(installed.error(), "No agent skill folders found. Looked for .agents/skills, .claude/skills, .codex/skills, "
+                               ".omp/agent/skills under " + home_.path().string() + ".");
+  EXPECT_TRUE(fs::is_empty(home_.path()));
+}
+
+TEST_F(SkillFolders, InstallWritesIntoTheOneFolderThatExists) {
+  make_folder(".codex/skills");
+  const fs::path target = home_.path() / ".codex/skills/quillstacks/SKILL.md";
+  const auto installed = install_agent_skill_files(home_.path(), program_, library_, false);
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_EQ(*installed, std::vector<fs::path>{target});
+  EXPECT_EQ(read_file_bytes(target.string()), rendered());
+}
+
+TEST_F(SkillFolders, EachRealFolderCountsOnce) {
+  make_folder(".claude/skills");
+  make_folder(".agents");
+  fs::create_directory_symlink(home_.path() / ".claude/skills", home_.path() / ".agents/skills");
+  make_folder(".omp/agent/skills");
+  EXPECT_EQ(find_skill_targets(home_.path(), false),
+            (std::vector<fs::path>{home_.path() / ".agents/skills/quillstacks/SKILL.md",
+                                   home_.path() / ".omp/agent/skills/quillstacks/SKILL.md"}));
+}
+
+TEST_F(SkillFolders, AFileInPlaceOfAFolderIsSkipped) {
+  make_folder(".claude");
+  ASSERT_TRUE(write_file_bytes((home_.path() / ".claude/skills").string(), "x"));
+  make_folder(".codex/skills");
+  EXPECT_EQ(find_skill_targets(home_.path(), true),
+            std::vector<fs::path>{home_.path() / ".codex/skills/quillstacks-testing/SKILL.md"});
+}
+
+TEST_F(SkillFolders, InstallStopsAtTheFirstFailureAndKeepsWhatItWrote) {
+  make_folder(".agents/skills");
+  make_folder(".claude/skills");
+  const fs::path blocked = home_.path() / ".claude/skills/quillstacks";
+  ASSERT_TRUE(write_file_bytes(blocked.string(), "a file where the skill folder goes"));
+  const auto installed = install_agent_skill_files(home_.path(), program_, library_, false);
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_EQ(installed.error(), "Could not write " + (blocked / "SKILL.md").string() + ": Not a directory (os error 20)");
+  EXPECT_EQ(read_file_bytes((home_.path() / ".agents/skills/quillstacks/SKILL.md").string()), rendered());
+}
+
+TEST_F(SkillFolders, RefreshRewritesOnlyFilesThatDiffer) {
+  make_folder(".agents/skills/quillstacks");
+  make_folder(".claude/skills/quillstacks");
+  make_folder(".codex/skills/quillstacks");
+  make_folder(".omp/agent/skills");
+  const std::string same = (home_.path() / ".agents/skills/quillstacks/SKILL.md").string();
+  const std::string differs = (home_.path() / ".claude/skills/quillstacks/SKILL.md").string();
+  const std::string not_utf8 = (home_.path() / ".codex/skills/quillstacks/SKILL.md").string();
+  std::string with_cr = rendered();
+  with_cr.insert(3, "\r");
+  ASSERT_TRUE(write_file_bytes(same, rendered()));
+  ASSERT_TRUE(write_file_bytes(differs, with_cr));
+  ASSERT_TRUE(write_file_bytes(not_utf8, "old \xFF"));
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(same, old_time);
+
+  refresh_agent_skill_files(home_.path(), program_, library_, false);
+
+  EXPECT_EQ(fs::last_write_time(same), old_time);
+  EXPECT_EQ(read_file_bytes(differs), rendered());
+  EXPECT_EQ(read_file_bytes(not_utf8), "old \xFF");
+  EXPECT_FALSE(fs::exists(home_.path() / ".omp/agent/skills/quillstacks"));
+}
+
+TEST_F(SkillFolders, TheTestingCopyLeavesTheInstalledFilesAlone) {
+  make_folder(".agents/skills/quillstacks");
+  make_folder(".agents/skills/quillstacks-testing");
+  const std::string installed = (home_.path() / ".agents/skills/quillstacks/SKILL.md").string();
+  const std::string testing = (home_.path() / ".agents/skills/quillstacks-testing/SKILL.md").string();
+  ASSERT_TRUE(write_file_bytes(installed, "the installed copy's file"));
+  ASSERT_TRUE(write_file_bytes(testing, "an old testing file"));
+
+  refresh_agent_skill_files(home_.path(), program_, library_, true);
+  EXPECT_EQ(read_file_bytes(testing), rendered(true));
+  const auto written = install_agent_skill_files(home_.path(), program_, library_, true);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, std::vector<fs::path>{testing});
+  EXPECT_EQ(read_file_bytes(installed), "the installed copy's file");
+}
+
+}  // namespace
+}  // namespace qs
