@@ -2,16 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
 namespace qs {
-
-std::string os_error_text(int errno_code) {
-  char buffer[256];
-  // GNU strerror_r returns the message, which may or may not live in the buffer.
-  const char* text = strerror_r(errno_code, buffer, sizeof buffer);
-  return std::string(text) + " (os error " + std::to_string(errno_code) + ")";
-}
 
 LibraryError LibraryError::filesystem(int errno_code) {
   return {FilesystemError{errno_code, os_error_text(errno_code)}};

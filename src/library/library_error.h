@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/os_error.h"
+
 namespace qs {
 
 // A failed SQLite call (with SQLite's codes and message, captured at the failing call) or an error
@@ -45,9 +47,6 @@ std::string display_text(const LibraryError& error);
 std::string debug_text(const LibraryError& error);
 // True for a violated UNIQUE constraint reported by SQLite (extended code 2067).
 bool is_uniqueness_violation(const LibraryError& error);
-
-// "<strerror text> (os error N)".
-std::string os_error_text(int errno_code);
 
 template <typename T>
 using LibResult = std::expected<T, LibraryError>;

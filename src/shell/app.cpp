@@ -1,0 +1,227 @@
+#include "shell/app.h"
+
+#include <glib-unix.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <future>
+
+#include "platform/known_folders.h"
+#include "platform/os_error.h"
+#include "platform/program_path.h"
+#include "shell/app_state.h"
+
+extern char** environ;
+
+namespace qs {
+namespace {
+
+[[noreturn]] void end_process(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Worker threads may still run: nothing static is torn down under them.
+  _exit(code);
+}
+
+// The same program file with the same arguments, detached from this process's end.
+void start_again(const AppState& state) {
+  std::vector<std::string> args = state.argv;
+  if (args.empty()) args.push_back(state.program_path.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, reset;
+  sigemptyset(&none);
+  sigemptyset(&reset);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&reset, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &reset);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, state.program_path.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) std::fprintf(stderr, "Could not restart: %s\n", os_error_text(error).c_str());
+}
+
+gboolean on_exit_signal(gpointer data) {
+  request_exit(*static_cast<AppState*>(data), 0);
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean run_setup(gpointer data) {
+  AppState& state = *static_cast<AppState*>(data);
+  if (state.setup) {
+    App app = state.app();
+    ShellResult<void> result = state.setup(app);
+    if (!result) {
+      std::fprintf(stderr, "%s\n", result.error().c_str());
+      end_process(101);
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+GdkPixbuf* icon_pixbuf(const Image& icon) {
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+void post_to_main_loop(std::move_only_function<void()> work) {
+  using Work = std::move_only_function<void()>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Work*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
+}
+
+void request_exit(AppState& state, int code) {
+  if (state.exiting) return;
+  state.exiting = true;
+  state.exit_code = code;
+  if (state.on_run_event) {
+    App app = state.app();
+    state.on_run_event(app, RunEvent{RunEventKind::exit_requested, code});
+  }
+  gtk_main_quit();
+}
+
+Window::Window(std::shared_ptr<AppState> state, std::string label) : state_(std::move(state)), label_(std::move(label)) {}
+
+ShellResult<void> Window::show() const {
+  if (!state_->on_main_thread()) {
+    post_to_main_loop([state = state_] { show_panel_window(*state); });
+    return {};
+  }
+  show_panel_window(*state_);
+  return {};
+}
+
+ShellResult<void> Window::hide() const {
+  if (!state_->on_main_thread()) {
+    post_to_main_loop([state = state_] { gtk_widget_hide(state->window); });
+    return {};
+  }
+  gtk_widget_hide(state_->window);
+  return {};
+}
+
+ShellResult<bool> Window::is_visible() const {
+  if (state_->on_main_thread()) return gtk_widget_get_visible(state_->window) != FALSE;
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> visible = answer->get_future();
+  post_to_main_loop([state = state_, answer] { answer->set_value(gtk_widget_get_visible(state->window) != FALSE); });
+  // The main loop answers at once unless the program is ending.
+  if (visible.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    return std::unexpected(std::string("The main loop did not answer whether the window is visible."));
+  }
+  return visible.get();
+}
+
+void Window::emit(std::string event, nlohmann::json payload) const {
+  post_to_main_loop([state = state_, event = std::move(event), payload = std::move(payload)] {
+    if (state->web_view == nullptr || !state->listeners.has_listener(event)) return;
+    const std::string script = event_script(event, payload);
+    webkit_web_view_evaluate_javascript(state->web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+App::App(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
+
+const AppContext& App::context() const { return state_->context; }
+
+std::optional<Window> App::window(std::string_view label) const {
+  if (label != state_->window_config->label) return std::nullopt;
+  return Window(state_, std::string(label));
+}
+
+void App::exit(int code) const {
+  post_to_main_loop([state = state_, code] { request_exit(*state, code); });
+}
+
+void App::restart() const {
+  post_to_main_loop([state = state_] {
+    if (state->exiting) return;
+    state->restart = true;
+    request_exit(*state, 0);
+  });
+}
+
+TaskRuntime& App::runtime() const { return state_->runtime; }
+
+ShellResult<std::filesystem::path> App::log_dir() const {
+  auto data = local_data_dir();
+  if (!data) return std::unexpected(data.error());
+  return *data / state_->context.config.identifier / "logs";
+}
+
+void App::manage_any(std::type_index type, std::shared_ptr<void> value) const {
+  std::lock_guard lock(state_->states_mutex);
+  state_->states[type] = std::move(value);
+}
+
+std::shared_ptr<void> App::state_any(std::type_index type) const {
+  std::lock_guard lock(state_->states_mutex);
+  auto found = state_->states.find(type);
+  return found == state_->states.end() ? nullptr : found->second;
+}
+
+ShellResult<App> build(Builder builder, AppContext context) {
+  if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
+  auto program = current_program_path();
+  if (!program) return std::unexpected(program.error());
+  auto data = local_data_dir();
+  if (!data) return std::unexpected(data.error());
+  // The window class and the web view's folders are named after the product, not the file.
+  g_set_prgname(context.config.product_name.c_str());
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X11 display"));
+
+  auto state = std::make_shared<AppState>();
+  state->context = std::move(context);
+  state->window_config = &state->context.config.windows.front();
+  state->argv = std::move(builder.argv);
+  state->program_path = std::move(*program);
+  state->web_view_dir = *data / state->context.config.identifier / "webview";
+  state->command_handler = std::move(builder.command_handler);
+  state->setup = std::move(builder.setup);
+  state->window_listeners = std::move(builder.window_listeners);
+  state->automation = builder.automation;
+  state->main_thread = std::this_thread::get_id();
+  g_set_application_name(state->context.config.product_name.c_str());
+  GdkPixbuf* icon = icon_pixbuf(state->context.default_window_icon);
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+  return App(std::move(state));
+}
+
+void run(App app, RunEventHandler on_run_event) {
+  AppState& state = *app.state_;
+  state.on_run_event = std::move(on_run_event);
+  create_panel_window(state);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_exit_signal, &state);
+  g_idle_add_full(G_PRIORITY_HIGH, run_setup, &state, nullptr);
+  gtk_main();
+
+  if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exited, state.exit_code});
+  // Copied text outlives the program where a clipboard manager takes it over.
+  gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  if (state.restart) start_again(state);
+  end_process(state.exit_code);
+}
+
+}  // namespace qs

@@ -1,0 +1,144 @@
+// Our desktop shell over GTK 3 and WebKitGTK: one window `main` whose whole content is the
+// embedded page, the bridge between the page and the program, events to the page, exit and
+// restart, and the task runtime.
+//
+// Use: fill a Builder, `build` it with the AppContext, then `run`, which never returns. The
+// setup hook runs once on the main loop when it has started and the window exists; the window
+// listeners, the command handler and the run-event handler run on the main loop too.
+//
+// Threads: App and Window are cheap handles that may be copied to any thread. Window's show and
+// hide, `emit`, `exit` and `restart` called off the main loop are queued to it and return at once;
+// `is_visible` waits for the main loop's answer.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/app_context.h"
+#include "shell/call.h"
+#include "shell/task_runtime.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace qs {
+
+// The shell's errors are texts.
+template <typename T>
+using ShellResult = std::expected<T, std::string>;
+
+struct AppState;
+
+class Window {
+ public:
+  Window(std::shared_ptr<AppState> state, std::string label);
+
+  const std::string& label() const { return label_; }
+  // Shows the window and brings it to the front, with the keyboard focus.
+  ShellResult<void> show() const;
+  ShellResult<void> hide() const;
+  ShellResult<bool> is_visible() const;
+  // Delivers the event to the window's page, always on the main loop, and only while the page
+  // has a listener for it: window.__quillstacksEvent(event, payload).
+  void emit(std::string event, nlohmann::json payload) const;
+
+ private:
+  std::shared_ptr<AppState> state_;
+  std::string label_;
+};
+
+enum class WindowEventKind { close_requested };
+
+class WindowEvent {
+ public:
+  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
+  WindowEventKind kind() const { return kind_; }
+  // Keeps the window open; a close request nobody prevents ends the program with status 0.
+  void prevent_close() { close_prevented_ = true; }
+  bool close_prevented() const { return close_prevented_; }
+
+ private:
+  WindowEventKind kind_;
+  bool close_prevented_ = false;
+};
+
+enum class RunEventKind {
+  exit_requested,  // the exit was asked for (exit, restart, SIGTERM, SIGINT or SIGHUP)
+  exited,          // the main loop has ended; the process ends right after the handler
+};
+
+struct RunEvent {
+  RunEventKind kind;
+  int exit_code;
+};
+
+class App;
+using RunEventHandler = std::function<void(App& app, const RunEvent& event)>;
+
+// Creates the window `main`, runs the setup hook and then the main loop until the program ends.
+[[noreturn]] void run(App app, RunEventHandler on_run_event);
+
+class App {
+ public:
+  explicit App(std::shared_ptr<AppState> state);
+
+  const AppContext& context() const;
+  // The window with that label, when there is one.
+  std::optional<Window> window(std::string_view label) const;
+  // Ends the program through the main loop with the status.
+  void exit(int code) const;
+  // Ends the program through the main loop with status 0 after starting the same program file
+  // again with the same arguments.
+  void restart() const;
+  TaskRuntime& runtime() const;
+  // "logs" in the application's folder (named by the identifier) under the local data folder.
+  ShellResult<std::filesystem::path> log_dir() const;
+
+  // State registered once and asked for by type from any thread.
+  template <typename T>
+  void manage(std::shared_ptr<T> value) const {
+    manage_any(typeid(T), std::move(value));
+  }
+  template <typename T>
+  std::shared_ptr<T> state() const {
+    return std::static_pointer_cast<T>(state_any(typeid(T)));
+  }
+
+ private:
+  friend void run(App app, RunEventHandler on_run_event);
+  void manage_any(std::type_index type, std::shared_ptr<void> value) const;
+  std::shared_ptr<void> state_any(std::type_index type) const;
+
+  std::shared_ptr<AppState> state_;
+};
+
+// The program's command dispatcher: takes the call when it knows the command (and then answers
+// it through the responder, now or later, from any thread) and says whether it took it. Called on
+// the main loop for every call that is not one of the shell's own operations.
+using CommandHandler = std::function<bool(App& app, Call& call)>;
+using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
+// Test builds only: switches WebDriver automation on for the page's web view (see webdriver/).
+using AutomationHook = void (*)(WebKitWebContext* context, WebKitWebView* view);
+
+struct Builder {
+  std::vector<std::string> argv;  // the process's arguments, argv[0] first: a restart reuses them
+  CommandHandler command_handler;
+  // Runs once; an error ends the process with status 101 after its text on standard error.
+  std::function<ShellResult<void>(App& app)> setup;
+  std::vector<WindowListener> window_listeners;
+  AutomationHook automation = nullptr;
+};
+
+// Opens the display (X11) and readies the shell; fails with a text.
+ShellResult<App> build(Builder builder, AppContext context);
+
+}  // namespace qs

@@ -1,0 +1,84 @@
+// The shell's own state behind App and Window. Internal to the shell.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <typeindex>
+#include <unordered_map>
+
+#include "shell/app.h"
+#include "shell/event_listeners.h"
+
+namespace qs {
+
+// A call that answers once the window has the geometry it asked for (or the wait is over).
+struct GeometryWaiter {
+  std::function<bool(const GdkEventConfigure&)> reached;
+  Responder responder;
+  guint timeout_source = 0;
+};
+
+struct PointerPress {
+  guint button = 0;
+  double x_root = 0, y_root = 0;
+  guint32 time = 0;
+};
+
+struct AppState : std::enable_shared_from_this<AppState> {
+  AppContext context;
+  const WindowConfig* window_config = nullptr;
+  std::vector<std::string> argv;
+  std::filesystem::path program_path;
+  std::filesystem::path web_view_dir;  // the web view's own data and cache
+  CommandHandler command_handler;
+  std::function<ShellResult<void>(App&)> setup;
+  std::vector<WindowListener> window_listeners;
+  AutomationHook automation = nullptr;
+  std::thread::id main_thread;
+  TaskRuntime runtime;
+
+  std::mutex states_mutex;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+
+  // Main loop only from here on.
+  GtkWidget* window = nullptr;
+  WebKitWebView* web_view = nullptr;
+  EventListeners listeners;
+  std::list<GeometryWaiter> geometry_waiters;
+  PointerPress last_press;
+  int min_width = 0, min_height = 0;
+  RunEventHandler on_run_event;
+  bool exiting = false;
+  bool restart = false;
+  int exit_code = 0;
+
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+  App app() { return App(shared_from_this()); }
+};
+
+// Runs the work on the main loop, later, whichever thread asks.
+void post_to_main_loop(std::move_only_function<void()> work);
+
+// panel_window.cpp
+void create_panel_window(AppState& state);
+void show_panel_window(AppState& state);
+
+// web_view.cpp
+WebKitWebView* create_web_view(AppState& state);
+
+// bridge.cpp: takes the page's calls of the web view.
+void connect_bridge(AppState& state, WebKitUserContentManager* content_manager);
+
+// shell_operations.cpp: one of the shell's own operations, granted to the page already.
+void run_shell_operation(AppState& state, std::string_view operation, Call& call);
+
+// app.cpp
+void request_exit(AppState& state, int code);
+
+}  // namespace qs

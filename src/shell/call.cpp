@@ -1,0 +1,33 @@
+#include "shell/call.h"
+
+#include <atomic>
+
+namespace qs {
+
+struct Responder::State {
+  std::string command;
+  std::function<void(Answer)> sink;
+  std::atomic<bool> answered{false};
+
+  void answer(Answer answer) {
+    if (answered.exchange(true) || !sink) return;
+    sink(std::move(answer));
+  }
+
+  ~State() {
+    if (!answered.load()) answer(std::unexpected("The command " + command + " ended without an answer."));
+  }
+};
+
+Responder::Responder(std::string command, std::function<void(Answer)> sink)
+    : state_(std::make_shared<State>(std::move(command), std::move(sink))) {}
+
+void Responder::resolve(std::string json_text) const {
+  if (state_) state_->answer(std::move(json_text));
+}
+
+void Responder::reject(std::string text) const {
+  if (state_) state_->answer(std::unexpected(std::move(text)));
+}
+
+}  // namespace qs

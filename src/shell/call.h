@@ -1,0 +1,42 @@
+// One call of the page through the bridge: a command name, its argument object and the way back.
+//
+// The bridge (see bridge.h) answers every call exactly once: a Responder that is dropped without
+// an answer answers for itself with a failure that names the command.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace qs {
+
+// Success: the answer as JSON text ("null" for a command that answers nothing). Failure: a
+// plain error text.
+using Answer = std::expected<std::string, std::string>;
+
+// The way back to the page. Copies share one answer: the first resolve or reject counts and
+// later ones are ignored. Usable from any thread; the bridge delivers the answer on the main loop.
+class Responder {
+ public:
+  Responder() = default;  // answers go nowhere
+  // `sink` gets the one answer, on the thread that gives it or that drops the last copy.
+  Responder(std::string command, std::function<void(Answer)> sink);
+
+  void resolve(std::string json_text) const;
+  void reject(std::string text) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+struct Call {
+  std::string command;
+  nlohmann::json args;  // always an object
+  Responder responder;
+};
+
+}  // namespace qs

@@ -1,0 +1,39 @@
+// A pool of named worker threads that grows on demand up to a bound.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qs {
+
+class ThreadPool {
+ public:
+  ThreadPool(std::string thread_name, std::size_t max_threads);
+  // Runs what is still queued, then joins every thread.
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  // Never blocks: a new thread starts when none is idle and the bound allows it.
+  void post(std::move_only_function<void()> work);
+
+ private:
+  void run();
+
+  const std::string thread_name_;
+  const std::size_t max_threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::move_only_function<void()>> queue_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace qs

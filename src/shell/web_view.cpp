@@ -1,0 +1,115 @@
+// The page's web view: the page scheme with its content security policy, the navigation rules
+// and the bridge.
+#include <libsoup/soup.h>
+
+#include "shell/app_state.h"
+#include "shell/page_origin.h"
+#include "shell/page_response.h"
+
+namespace qs {
+namespace {
+
+void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  AppState& state = *static_cast<AppState*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!is_page_origin_uri(uri)) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* response = new PageResponse(page_response(state.context.page_assets,
+                                                  state.context.config.content_security_policy,
+                                                  webkit_uri_scheme_request_get_path(request)));
+  GBytes* body = g_bytes_new_with_free_func(response->body.data(), response->body.size(),
+                                            [](gpointer r) { delete static_cast<PageResponse*>(r); }, response);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response->status), nullptr);
+  webkit_uri_scheme_response_set_content_type(answer, response->content_type.c_str());
+  if (response->content_security_policy) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", response->content_security_policy->c_str());
+    webkit_uri_scheme_response_set_http_headers(answer, headers);
+  }
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+// The page stays on its own origin: every other navigation and every new window is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri != nullptr && is_page_origin_uri(uri)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document has subscribed to nothing yet.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<AppState*>(data)->listeners.clear();
+}
+
+WebKitWebContext* create_web_context(AppState& state) {
+  const std::string data_dir = (state.web_view_dir / "data").string();
+  const std::string cache_dir = (state.web_view_dir / "cache").string();
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager, nullptr));
+  g_object_unref(data_manager);
+
+  const std::string scheme(kPageScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_page_request, &state, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure, so that the page is a secure context; CORS-enabled, so that its module script loads.
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return context;
+}
+
+}  // namespace
+
+WebKitWebView* create_web_view(AppState& state) {
+  WebKitWebContext* context = create_web_context(state);
+  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+  connect_bridge(state, content_manager);
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
+      "enable-back-forward-navigation-gestures", FALSE, nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content_manager, "settings", settings, "is-controlled-by-automation",
+                                            state.automation != nullptr, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content_manager);
+  const Rgba& background = state.window_config->background;
+  const GdkRGBA color{background.red / 255.0, background.green / 255.0, background.blue / 255.0,
+                      state.window_config->transparent ? background.alpha / 255.0 : 1.0};
+  webkit_web_view_set_background_color(view, &color);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+  if (state.automation != nullptr) state.automation(context, view);
+  g_object_unref(context);
+  webkit_web_view_load_uri(view, page_url(state.window_config->page).c_str());
+  return view;
+}
+
+}  // namespace qs

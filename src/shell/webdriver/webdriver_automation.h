@@ -1,0 +1,13 @@
+// WebDriver automation of the page's web view, for test builds of the program only: a program
+// that sets Builder::automation to this can be driven by WebKitWebDriver (started with
+// --target=<address> on the WEBKIT_INSPECTOR_SERVER address given to the program).
+#pragma once
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace qs {
+
+void allow_webdriver_automation(WebKitWebContext* context, WebKitWebView* view);
+
+}  // namespace qs

@@ -1,0 +1,299 @@
+"""Runs programs of the desktop under test: a private X display (Xvfb), a private D-Bus session,
+a temporary home with private XDG folders, and WebKitWebDriver to drive the page.
+
+Every process started here is ended when the Desktop is left, whatever happened: each program
+runs in a process group of its own (its web processes and a restarted copy with it), which is
+sent SIGTERM, then SIGKILL when it does not end in time.
+"""
+
+import os
+import re
+import select
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.error
+
+from webdriver import WebDriver, WebDriverError
+
+# Generous: CI machines have two cores and WebKit starts slowly under load.
+START_TIMEOUT = 90
+STEP_TIMEOUT = 30
+
+
+def wait_for(predicate, timeout=STEP_TIMEOUT, interval=0.05, what="the condition"):
+    """Polls until predicate() answers something true and answers it; fails after the timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def read_line_from_fd(fd, timeout):
+    """The first line written to the pipe, within the timeout."""
+    data = b""
+    deadline = time.monotonic() + timeout
+    while b"\n" not in data:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise TimeoutError("no line on the pipe")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            break
+        data += chunk
+    return data.decode().split("\n")[0].strip()
+
+
+def end_group(process, timeout=15):
+    """Ends the process and its process group: SIGTERM, then SIGKILL."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(timeout=timeout)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    # Members of the group that outlive its leader (web processes, a restarted copy).
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+class Program:
+    """One program under test, with its standard output and error read line by line."""
+
+    def __init__(self, desktop, argv, env):
+        self.desktop = desktop
+        self.argv = argv
+        self.inspector_port = free_port()
+        self.env = dict(env, WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{self.inspector_port}")
+        self.process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, start_new_session=True)
+        self.stdout_lines = []
+        self.stderr_lines = []
+        self._changed = threading.Condition()
+        self._readers = [threading.Thread(target=self._read, args=(stream, lines), daemon=True)
+                         for stream, lines in ((self.process.stdout, self.stdout_lines),
+                                               (self.process.stderr, self.stderr_lines))]
+        for reader in self._readers:
+            reader.start()
+        self.driver = None
+        self._webdriver_process = None
+
+    def _read(self, stream, lines):
+        for raw in stream:
+            with self._changed:
+                lines.append(raw.decode(errors="replace").rstrip("\n"))
+                self._changed.notify_all()
+        with self._changed:
+            self._changed.notify_all()
+
+    def wait_line(self, pattern, timeout=START_TIMEOUT, start=0):
+        """The first line of standard output from `start` on that matches; its match."""
+        regex = re.compile(pattern)
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                for line in self.stdout_lines[start:]:
+                    found = regex.fullmatch(line)
+                    if found:
+                        return found
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"no line {pattern!r} in {self.stdout_lines} (stderr: {self.stderr_lines})")
+                self._changed.wait(min(left, 0.5))
+
+    def wait(self, timeout=STEP_TIMEOUT):
+        """The exit status, once the program has ended (its output may still be on its way)."""
+        return self.process.wait(timeout=timeout)
+
+    def webdriver(self):
+        """A WebDriver session on the program's page, through a WebKitWebDriver of its own."""
+        if self.driver is None:
+            port = free_port()
+            self._webdriver_process = subprocess.Popen(
+                ["WebKitWebDriver", f"--port={port}", f"--target=127.0.0.1:{self.inspector_port}"],
+                env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            driver = WebDriver(f"http://127.0.0.1:{port}", timeout=STEP_TIMEOUT)
+
+            def ready():
+                try:
+                    driver.status()
+                    return True
+                except (urllib.error.URLError, ConnectionError, WebDriverError):
+                    return False
+
+            wait_for(ready, START_TIMEOUT, what="WebKitWebDriver")
+
+            def session():
+                # The program's inspector server may not listen yet.
+                try:
+                    return driver.start_session()
+                except (WebDriverError, urllib.error.URLError, ConnectionError):
+                    return None
+
+            wait_for(session, START_TIMEOUT, interval=0.25, what="a WebDriver session")
+            wait_for(lambda: driver.execute("return document.readyState") == "complete", START_TIMEOUT,
+                     what="the page")
+            self.driver = driver
+        return self.driver
+
+    def call(self, command, args=None):
+        """Calls the bridge from the page: {"ok": True, "answer": text} or {"ok": False, "error": text}."""
+        return self.webdriver().execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.webkit.messageHandlers.quillstacks.postMessage({cmd: arguments[0], args: arguments[1]})"
+            ".then(answer => done({ok: true, answer}),"
+            "      failure => done({ok: false, error: failure instanceof Error ? failure.message : String(failure)}));",
+            command, {} if args is None else args)
+
+    def send(self, command, args=None):
+        """Calls the bridge from the page without waiting for the answer: for calls that end the
+        program. The call is made once the script has returned; should the program end before
+        WebDriver has its answer to the script, that is no failure."""
+        try:
+            self.webdriver().execute(
+                "const [cmd, args] = arguments;"
+                "setTimeout(() => window.webkit.messageHandlers.quillstacks.postMessage({cmd, args})"
+                "  .catch(() => undefined));", command, {} if args is None else args)
+        except WebDriverError:
+            try:
+                self.process.wait(timeout=STEP_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise
+
+    def window_id(self, pid=None, title="quillstacks"):
+        """The program's visible top-level window of that title."""
+        def search():
+            found = self.desktop.x11("xdotool", "search", "--onlyvisible", "--pid", str(pid or self.process.pid),
+                                     "--name", f"^{title}$", check=False).split()
+            return found[0] if found else None
+
+        return wait_for(search, START_TIMEOUT, interval=0.1, what=f"the window {title!r}")
+
+    def end(self):
+        if self._webdriver_process is not None:
+            try:
+                if self.driver is not None:
+                    self.driver.end_session()
+            except (WebDriverError, urllib.error.URLError, ConnectionError, TimeoutError):
+                pass
+            end_group(self._webdriver_process)
+            self._webdriver_process = None
+            self.driver = None
+        end_group(self.process)
+        for reader in self._readers:
+            reader.join(timeout=STEP_TIMEOUT)
+
+
+class Desktop:
+    def __init__(self, width=1920, height=1080):
+        self.width = width
+        self.height = height
+        self.root = None
+        self.env = None
+        self._services = []
+        self.programs = []
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def folder(self, name):
+        return os.path.join(self.root, name)
+
+    def start(self):
+        self.root = tempfile.mkdtemp(prefix="qs-e2e-")
+        for name in ("home", "data", "config", "cache", "state", "runtime"):
+            os.makedirs(self.folder(name), mode=0o700)
+
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self._services.append(xvfb)
+        os.close(write_end)
+        try:
+            display = read_line_from_fd(read_end, START_TIMEOUT)
+        finally:
+            os.close(read_end)
+
+        read_end, write_end = os.pipe()
+        dbus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 f"--print-address={write_end}"],
+                                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self._services.append(dbus)
+        os.close(write_end)
+        try:
+            bus = read_line_from_fd(read_end, START_TIMEOUT)
+        finally:
+            os.close(read_end)
+
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.folder("home"),
+            "XDG_DATA_HOME": self.folder("data"),
+            "XDG_CONFIG_HOME": self.folder("config"),
+            "XDG_CACHE_HOME": self.folder("cache"),
+            "XDG_STATE_HOME": self.folder("state"),
+            "XDG_RUNTIME_DIR": self.folder("runtime"),
+            "DISPLAY": f":{display}",
+            "DBUS_SESSION_BUS_ADDRESS": bus,
+            "LANG": "C.UTF-8",
+            "NO_AT_BRIDGE": "1",
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+
+    def start_program(self, argv, env=None):
+        program = Program(self, argv, dict(self.env, **(env or {})))
+        self.programs.append(program)
+        return program
+
+    def x11(self, *args, check=True):
+        """Runs an X11 tool on the display; its standard output."""
+        done = subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=STEP_TIMEOUT)
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{args} failed: {done.stderr}")
+        return done.stdout
+
+    def stop(self):
+        for program in reversed(self.programs):
+            program.end()
+        self.programs = []
+        for service in reversed(self._services):
+            end_group(service)
+        self._services = []
+        if self.root is not None:
+            shutil.rmtree(self.root, ignore_errors=True)
+            self.root = None

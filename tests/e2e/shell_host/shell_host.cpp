@@ -1,0 +1,109 @@
+// A small program that opens the shell with a test page and a placeholder command dispatcher, so
+// that the end-to-end harness can drive the shell on its own. It reports what the tests watch on
+// standard output, one line each: "ready <pid> <arguments>", "close-requested",
+// "run-event <kind> <code>".
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/app.h"
+#include "shell/call_args.h"
+#include "shell/webdriver/webdriver_automation.h"
+
+namespace qs {
+
+PageAssets shell_test_page_assets();
+
+namespace {
+
+void report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+bool dispatch(const App& app, Call& call) {
+  const Responder& responder = call.responder;
+  if (call.command == "echo") {
+    responder.resolve(call.args.dump());
+  } else if (call.command == "fail") {
+    auto text = string_arg(call, "text");
+    responder.reject(text ? *text : text.error());
+  } else if (call.command == "drop") {
+    // Taken and never answered: the bridge answers for the dropped responder.
+  } else if (call.command == "blocking") {
+    // Answered from a runtime worker, after a job on a blocking worker.
+    app.runtime().spawn_blocking<std::string>(
+        "blocking", [args = call.args] { return args.dump(); },
+        [responder](std::expected<std::string, std::string> result) {
+          result ? responder.resolve(*result) : responder.reject(result.error());
+        });
+  } else if (call.command == "emit") {
+    auto event = string_arg(call, "event");
+    if (!event) {
+      responder.reject(event.error());
+      return true;
+    }
+    const nlohmann::json payload = call.args.value("payload", nlohmann::json());
+    // Answered after the event is on its way, from the same worker.
+    app.runtime().spawn([window = *app.window("main"), event = *event, payload, responder] {
+      window.emit(event, payload);
+      responder.resolve("null");
+    });
+  } else if (call.command == "quit") {
+    auto code = int64_arg(call, "code");
+    app.exit(code ? static_cast<int>(*code) : 0);
+    responder.resolve("null");
+  } else if (call.command == "restart") {
+    app.restart();
+    responder.resolve("null");
+  } else if (call.command == "log_dir") {
+    auto dir = app.log_dir();
+    dir ? responder.resolve(nlohmann::json(dir->string()).dump()) : responder.reject(dir.error());
+  } else if (call.command == "visible_from_thread") {
+    app.runtime().spawn([window = *app.window("main"), responder] {
+      auto visible = window.is_visible();
+      visible ? responder.resolve(*visible ? "true" : "false") : responder.reject(visible.error());
+    });
+  } else if (call.command == "show_from_thread") {
+    app.runtime().spawn([window = *app.window("main"), responder] {
+      auto shown = window.show();
+      shown ? responder.resolve("null") : responder.reject(shown.error());
+    });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace qs
+
+int main(int argc, char** argv) {
+  using namespace qs;
+  Builder builder;
+  builder.argv.assign(argv, argv + argc);
+  builder.automation = allow_webdriver_automation;
+  builder.command_handler = dispatch;
+  std::string arguments;
+  for (int i = 1; i < argc; ++i) arguments += std::string(" ") + argv[i];
+  builder.setup = [arguments](App&) -> ShellResult<void> {
+    report("ready " + std::to_string(getpid()) + arguments);
+    return {};
+  };
+  builder.window_listeners.push_back([](Window& window, WindowEvent& event) {
+    if (event.kind() != WindowEventKind::close_requested) return;
+    event.prevent_close();
+    report("close-requested");
+    (void)window.hide();
+  });
+  auto app = build(std::move(builder), build_app_context(shell_test_page_assets()));
+  if (!app) {
+    std::fprintf(stderr, "could not build the shell: %s\n", app.error().c_str());
+    return 101;
+  }
+  run(*app, [](App&, const RunEvent& event) {
+    report(std::string("run-event ") + (event.kind == RunEventKind::exit_requested ? "exit-requested " : "exited ") +
+           std::to_string(event.exit_code));
+  });
+}

@@ -1,0 +1,65 @@
+#include "platform/known_folders.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace qs {
+namespace {
+
+// Sets (or with nullopt unsets) a variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string passwd_home() { return getpwuid(getuid())->pw_dir; }
+
+struct FolderCase {
+  std::optional<std::string> home;
+  std::optional<std::string> xdg_data_home;
+  std::string expected_home;  // "<passwd>" for the passwd entry's folder
+  std::string expected_data;
+  friend void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << "HOME=" << c.home.value_or("(unset)") << " XDG_DATA_HOME=" << c.xdg_data_home.value_or("(unset)");
+  }
+};
+
+class KnownFolders : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(KnownFolders, FollowTheEnvironmentThenThePasswdEntry) {
+  const FolderCase& c = GetParam();
+  ScopedEnv home("HOME", c.home);
+  ScopedEnv data("XDG_DATA_HOME", c.xdg_data_home);
+  auto replace = [](std::string text) {
+    if (text.starts_with("<passwd>")) text.replace(0, 8, passwd_home());
+    return text;
+  };
+  EXPECT_EQ(home_dir().value(), replace(c.expected_home));
+  EXPECT_EQ(local_data_dir().value(), replace(c.expected_data));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KnownFolders,
+    testing::Values(FolderCase{"/home/ann", "/data/ann", "/home/ann", "/data/ann"},
+                    FolderCase{"/home/ann", std::nullopt, "/home/ann", "/home/ann/.local/share"},
+                    FolderCase{"/home/ann", "", "/home/ann", "/home/ann/.local/share"},
+                    // A relative XDG_DATA_HOME is not used.
+                    FolderCase{"/home/ann", "data/ann", "/home/ann", "/home/ann/.local/share"},
+                    FolderCase{std::nullopt, "/data/ann", "<passwd>", "/data/ann"},
+                    FolderCase{"", std::nullopt, "<passwd>", "<passwd>/.local/share"}));
+
+}  // namespace
+}  // namespace qs
