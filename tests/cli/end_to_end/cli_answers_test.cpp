@@ -41,6 +41,24 @@ TEST(CliAnswers, SaveAnswersThePromptAsGetReadsItBack) {
   EXPECT_EQ(got.out, saved.out);
 }
 
+TEST(CliAnswers, SaveKeepsWhatIsLeftOutAndNullAndChangesWhatIsGiven) {
+  const CliLibrary library;
+  library.ok({"bank-create", "7"});  // a bank named by a number that is no bank's id
+  const nlohmann::json first = library.ok(
+      {"save", R"({"bank": "7", "name": " Padded ", "text": "  Body\n", "type": "Video", "tags": ["b", "a"]})"});
+  EXPECT_EQ(first["bank"], "7");
+  EXPECT_EQ(first["name"], "Padded");  // the store trims names
+  EXPECT_EQ(first["text"], "  Body\n");
+  const nlohmann::json kept = library.ok({"save", R"({"id": 1, "type": null, "tags": null, "blocks": null})"});
+  EXPECT_EQ(kept["type"], "Video");
+  EXPECT_EQ(kept["tags"], (nlohmann::json{"a", "b"}));
+  const nlohmann::json cleared = library.ok({"save", R"({"id": 1, "type": "  ", "tags": []})"});
+  EXPECT_EQ(cleared["type"], nullptr);
+  EXPECT_EQ(cleared["tags"], nlohmann::json::array());
+  EXPECT_EQ(cleared["text"], "  Body\n");
+  EXPECT_EQ(library.ok({"overview"})["tags"], nlohmann::json::array());
+}
+
 TEST(CliAnswers, OneLineWithKeysInByteOrderAndOnlyTheNeededEscapes) {
   const CliLibrary library;
   // U+0001, U+001F, quote, backslash, slash, tab, line feed, e acute, U+007F and a CJK character.
