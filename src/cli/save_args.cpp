@@ -1,5 +1,6 @@
 #include "cli/save_args.h"
 
+#include "cli/cli_text.h"
 #include "cli/json_text_reader.h"
 #include "library/library_error.h"
 #include "library/records.h"
@@ -34,7 +35,13 @@ std::string one_of(const std::array<std::string_view, N>& names) {
   return out;
 }
 
-JsonReadError duplicate_field(const JsonKey& key) { return {"duplicate field `" + key.name + "`", key.offset}; }
+// A key or mode name between backquotes, escaped as in quoted_text so the message stays one line.
+std::string shown(std::string_view name) {
+  const std::string quoted = quoted_text(name);
+  return "`" + quoted.substr(1, quoted.size() - 2) + "`";
+}
+
+JsonReadError duplicate_field(const JsonKey& key) { return {"duplicate field " + shown(key.name), key.offset}; }
 
 // A value that may be null: none for null, else the value read by `read`.
 template <typename Read>
@@ -58,7 +65,7 @@ JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
   static constexpr std::array<std::string_view, 3> kModes{"one", "many", "fixed"};
   const auto variant = [&](const std::string& name, std::size_t offset) -> JsonRead<BlockMode> {
     if (auto mode = parse_block_mode(name)) return *mode;
-    return std::unexpected(JsonReadError{"unknown variant `" + name + "`, expected " + one_of(kModes), offset});
+    return std::unexpected(JsonReadError{"unknown variant " + shown(name) + ", expected " + one_of(kModes), offset});
   };
   switch (reader.peek()) {
     case JsonKind::String: {
@@ -214,7 +221,7 @@ JsonRead<SaveArgs> read_save_value(JsonTextReader& reader) {
         if (!key) break;
         const auto field = field_index(kSaveFields, key->name);
         if (!field) {
-          return std::unexpected(JsonReadError{"unknown field `" + key->name + "`, expected " + one_of(kSaveFields), key->offset});
+          return std::unexpected(JsonReadError{"unknown field " + shown(key->name) + ", expected " + one_of(kSaveFields), key->offset});
         }
         if (seen[*field]) return std::unexpected(duplicate_field(*key));
         seen[*field] = true;

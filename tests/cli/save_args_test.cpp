@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Columns count characters, not bytes.
         FailingCase{"{\"name\": \"\xC3\xA9\", \"x\": 1}",
                     std::string("unknown field `x`, expected ") + kSaveKeys + " at line 1 column 15"},
+        FailingCase{"{\"a\\nb\": 1}", std::string("unknown field `a\\nb`, expected ") + kSaveKeys + " at line 1 column 2"},
         FailingCase{"{\"id\": null, \"id\": 3}", "duplicate field `id` at line 1 column 14"},
         FailingCase{"{\"tags\": [], \"name\": \"a\", \"tags\": []}", "duplicate field `tags` at line 1 column 27"},
         FailingCase{"{\"bank\": 5}", "invalid type: integer `5`, expected a string at line 1 column 10"},
