@@ -185,6 +185,70 @@ LibResult<void> attach_prompt_ids(Connection& connection, const std::string& sql
   return {};
 }
 
+// The marker keys of prompts that the read has scanned already, by prompt id.
+using KnownMarkerKeys = std::unordered_map<std::int64_t, const std::vector<std::string>*>;
+
+// For each key, the prompts that use the shared block of that key: a marker of the text names the
+// key (block_keys_equal), and no own block of the prompt has it under SQLite's lower and trim. Every
+// prompt of the library is looked at once for all keys, in ascending id order, and each list is
+// sorted stably by label with compare_names_ci.
+LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connection& connection,
+                                                                          std::span<const std::string> keys,
+                                                                          const KnownMarkerKeys& known) {
+  // The keys as SQLite folds them, so that an own block shadows exactly as the database compares.
+  std::vector<std::string> folded_keys;
+  {
+    Statement fold = QS_TRY(connection.prepare("SELECT lower(trim(?1))"));
+    for (const std::string& key : keys) {
+      QS_TRY(fold.bind_all(key));
+      QS_TRY(fold.step());
+      folded_keys.push_back(QS_TRY(fold.text(0)));
+      fold.reset();
+    }
+  }
+  std::unordered_map<std::int64_t, std::vector<std::string>> own_keys;
+  {
+    Statement own =
+        QS_TRY(connection.prepare("SELECT prompt_id,lower(trim(key)) FROM blocks WHERE prompt_id IS NOT NULL"));
+    while (QS_TRY(own.step())) own_keys[QS_TRY(own.int64(0))].push_back(QS_TRY(own.text(1)));
+  }
+
+  // Each usage with its label lower-cased once, for the sort.
+  std::vector<std::vector<std::pair<std::string, BlockUsage>>> found(keys.size());
+  Statement prompts = QS_TRY(connection.prepare("SELECT id,name,text FROM prompts ORDER BY id"));
+  while (QS_TRY(prompts.step())) {
+    const std::int64_t id = QS_TRY(prompts.int64(0));
+    std::vector<std::string> scanned;
+    const std::vector<std::string>* markers = nullptr;
+    if (const auto entry = known.find(id); entry != known.end()) {
+      markers = entry->second;
+    } else {
+      scanned = marker_keys(QS_TRY(prompts.text(2)));
+      markers = &scanned;
+    }
+    const auto own = own_keys.find(id);
+    std::optional<std::pair<std::string, std::string>> label;  // the label and its lower-cased form
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (std::ranges::none_of(*markers, [&](const std::string& m) { return block_keys_equal(m, keys[k]); })) continue;
+      if (own != own_keys.end() && std::ranges::find(own->second, folded_keys[k]) != own->second.end()) continue;
+      if (!label) {
+        std::string shown = prompt_label(QS_TRY(prompts.text(1)), QS_TRY(prompts.text(2)));
+        std::string lowered = to_lower(shown);
+        label.emplace(std::move(shown), std::move(lowered));
+      }
+      found[k].emplace_back(label->second, BlockUsage{id, label->first});
+    }
+  }
+
+  std::vector<std::vector<BlockUsage>> users(keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    std::ranges::stable_sort(found[k], {}, &std::pair<std::string, BlockUsage>::first);
+    users[k].reserve(found[k].size());
+    for (auto& entry : found[k]) users[k].push_back(std::move(entry.second));
+  }
+  return users;
+}
+
 }  // namespace
 
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection) {
@@ -221,27 +285,8 @@ LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection) {
 }
 
 LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key) {
-  Statement statement = QS_TRY(connection.prepare(
-      "SELECT p.id,p.name,p.text FROM prompts p\n"
-      "WHERE NOT EXISTS (SELECT 1 FROM blocks b WHERE b.prompt_id=p.id AND lower(trim(b.key))=lower(trim(?1)))"));
-  QS_TRY(statement.bind_all(key));
-  // Each usage with its label lower-cased once, for the stable sort by compare_names_ci's rule.
-  std::vector<std::pair<std::string, BlockUsage>> found;
-  while (QS_TRY(statement.step())) {
-    const std::string text = QS_TRY(statement.text(2));
-    const std::vector<std::string> keys = marker_keys(text);
-    if (std::ranges::none_of(keys, [&](const std::string& k) { return block_keys_equal(k, key); })) continue;
-    BlockUsage usage;
-    usage.prompt_id = QS_TRY(statement.int64(0));
-    usage.label = prompt_label(QS_TRY(statement.text(1)), text);
-    std::string lowered = to_lower(usage.label);
-    found.emplace_back(std::move(lowered), std::move(usage));
-  }
-  std::ranges::stable_sort(found, {}, &std::pair<std::string, BlockUsage>::first);
-  std::vector<BlockUsage> users;
-  users.reserve(found.size());
-  for (auto& entry : found) users.push_back(std::move(entry.second));
-  return users;
+  const std::string keys[] = {std::string(key)};
+  return std::move(QS_TRY(find_users_of_shared_keys(connection, keys, {})).front());
 }
 
 std::vector<std::int64_t> collect_used_block_ids(std::span<const std::string> marker_keys,
@@ -326,17 +371,26 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
                                filter.clause + " ORDER BY c.prompt_id,c.option_id",
                            filter, positions, prompts, &Prompt::chosen_option_ids));
 
-  for (Prompt& prompt : prompts) {
+  KnownMarkerKeys known;
+  known.reserve(prompts.size());
+  std::vector<std::vector<std::string>> prompt_marker_keys(prompts.size());
+  for (std::size_t i = 0; i < prompts.size(); ++i) {
+    Prompt& prompt = prompts[i];
     const ChosenIds chosen(prompt.chosen_option_ids.begin(), prompt.chosen_option_ids.end());
-    const std::vector<std::string> keys = marker_keys(prompt.text);
-    prompt.used_block_ids = collect_used_block_ids(keys, prompt.blocks, shared_blocks);
+    prompt_marker_keys[i] = marker_keys(prompt.text);
+    prompt.used_block_ids = collect_used_block_ids(prompt_marker_keys[i], prompt.blocks, shared_blocks);
     prompt.composed = compose_prompt(prompt.text, prompt.blocks, shared_blocks, chosen);
+    known.emplace(prompt.id, &prompt_marker_keys[i]);
   }
 
+  // One pass over the library's prompts gives the users of every shared block.
+  std::vector<std::string> shared_keys;
+  shared_keys.reserve(shared_blocks.size());
+  for (const Block& block : shared_blocks) shared_keys.push_back(block.key);
+  std::vector<std::vector<BlockUsage>> users = QS_TRY(find_users_of_shared_keys(connection, shared_keys, known));
   snapshot.shared_blocks.reserve(shared_blocks.size());
-  for (Block& block : shared_blocks) {
-    std::vector<BlockUsage> users = QS_TRY(find_shared_block_users(connection, block.key));
-    snapshot.shared_blocks.push_back(SharedBlock{std::move(block), std::move(users)});
+  for (std::size_t i = 0; i < shared_blocks.size(); ++i) {
+    snapshot.shared_blocks.push_back(SharedBlock{std::move(shared_blocks[i]), std::move(users[i])});
   }
 
   QS_TRY(attach_prompt_ids(connection,

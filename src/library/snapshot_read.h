@@ -28,6 +28,8 @@ struct OwnedBlock {
 // Every block with its options: shared blocks first, then own blocks, each by lower(key), id.
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection);
 
+// The prompts whose markers name the key and that have no own block of that key under SQLite's
+// lower and trim, sorted by label.
 LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key);
 std::vector<std::int64_t> collect_used_block_ids(std::span<const std::string> marker_keys,
                                                  std::span<const Block> own_blocks,
