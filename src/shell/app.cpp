@@ -186,7 +186,7 @@ ShellResult<App> build(Builder builder, AppContext context) {
   if (!program) return std::unexpected(program.error());
   auto data = local_data_dir();
   if (!data) return std::unexpected(data.error());
-  // The window class and the web view's folders are named after the product, not the file.
+  // The window class is named after the product, whatever the program file is called.
   g_set_prgname(context.config.product_name.c_str());
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X11 display"));
