@@ -1,0 +1,15 @@
+// The two callbacks that serve the whole run: closing the panel only hides it, and the run's end
+// is written to the diagnostics log.
+#pragma once
+
+#include "shell/app.h"
+
+namespace qs {
+
+// A close request is cancelled and the window hidden instead: the panel lives as long as the run.
+void hide_panel_on_close(Window& window, WindowEvent& event);
+
+// Records "app.exitRequested" and "app.exited"; never holds up the exit.
+void on_run_event(App& app, const RunEvent& event);
+
+}  // namespace qs

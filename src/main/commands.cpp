@@ -1,0 +1,186 @@
+#include "main/commands.h"
+
+#include "agent_skill/agent_skill.h"
+#include "library/json_output.h"
+#include "library/library_error.h"
+#include "main/command_args.h"
+#include "main/library_state.h"
+#include "main/runtime_info.h"
+#include "platform/known_folders.h"
+#include "platform/program_path.h"
+#include "updater_diagnostics.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace qs {
+
+namespace {
+
+// A value the shell supplies from the application's registered state.
+template <typename T>
+ArgResult<std::shared_ptr<T>> state_value(const App& app, const Call& call, std::string_view key) {
+  std::shared_ptr<T> value = app.state<T>();
+  if (value == nullptr) {
+    return std::unexpected("State `" + std::string(key) + "` of command `" + call.command + "` is not available.");
+  }
+  return value;
+}
+
+// Runs `job` on a blocking worker; the call is answered from a runtime worker with the job's
+// result written as JSON, or with its error text unchanged.
+template <typename T, typename Job, typename Write>
+void answer_from_blocking_worker(const App& app, const Call& call, Job job, Write write) {
+  using Outcome = std::expected<T, std::string>;
+  app.runtime().spawn_blocking<Outcome>(
+      call.command, std::move(job), [responder = call.responder, write](std::expected<Outcome, std::string> done) {
+        if (!done) return responder.reject(std::move(done).error());
+        if (!*done) return responder.reject(std::move(*done).error());
+        responder.resolve(write(std::move(**done)));
+      });
+}
+
+// The three library commands read their values on a runtime worker, then hand the library work on.
+ArgResult<void> load_library(const App& app, const Call& call) {
+  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+  answer_from_blocking_worker<LibrarySnapshot>(
+      app, call, [database = std::move(database)] { return state_load(*database); },
+      [](const LibrarySnapshot& snapshot) { return write_library_json(snapshot); });
+  return {};
+}
+
+ArgResult<void> change_library(const App& app, const Call& call) {
+  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+  Change change = QS_TRY(read_change_library_args(call));
+  answer_from_blocking_worker<ChangeResult>(
+      app, call,
+      [database = std::move(database), change = std::move(change)]() mutable {
+        return state_apply(*database, std::move(change));
+      },
+      [](ChangeResult result) { return write_change_result_json(std::move(result)); });
+  return {};
+}
+
+ArgResult<void> compose_draft(const App& app, const Call& call) {
+  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+  ComposeDraftArgs args = QS_TRY(read_compose_draft_args(call));
+  answer_from_blocking_worker<std::string>(
+      app, call,
+      [database = std::move(database), args = std::move(args)] {
+        return state_compose(*database, args.text, args.blocks, args.chosen);
+      },
+      [](const std::string& text) {
+        std::string out;
+        write_json_string(out, text);
+        return out;
+      });
+  return {};
+}
+
+// The six short commands answer at once on the main loop with their JSON text.
+ArgResult<std::string> runtime_info(const App& app, const Call& call) {
+  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+  std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
+  return serialize_runtime_info({
+      .test_library = database->testing,
+      .mac_os = false,
+      .updater_log_path = diagnostics->log_path.string(),
+      .app_version = version_text(app.context().config.version),
+  });
+}
+
+ArgResult<std::string> install_agent_skill(const App& app, const Call& call) {
+  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+  const std::filesystem::path home = QS_TRY(home_dir());
+  const std::filesystem::path program = QS_TRY(current_program_path());
+  const std::vector<std::filesystem::path> written =
+      QS_TRY(install_agent_skill_files(home, program, database->path, database->testing));
+  std::string out = "[";
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (i > 0) out += ',';
+    write_json_string(out, written[i].string());
+  }
+  out += ']';
+  return out;
+}
+
+ArgResult<std::string> quit_app(const App& app, const Call&) {
+  app.exit(0);
+  return "null";
+}
+
+ArgResult<std::string> restart_app(const App& app, const Call& call) {
+  std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
+  if (auto recorded = diagnostics->record_event("restart.requested", std::nullopt); !recorded) {
+    std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
+  }
+  app.restart();
+  return "null";
+}
+
+// Only a page on a platform with a native title bar region needs it; the numbers go unused.
+ArgResult<std::string> set_drag_region(const App&, const Call& call) {
+  QS_TRY(read_set_drag_region_args(call));
+  return "null";
+}
+
+ArgResult<std::string> updater_trace(const App& app, const Call& call) {
+  std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
+  const UpdaterTraceArgs args = QS_TRY(read_updater_trace_args(call));
+  QS_TRY(diagnostics->record_event(args.event, args.detail));
+  return "null";
+}
+
+struct LibraryCommand {
+  std::string_view name;
+  ArgResult<void> (*start)(const App&, const Call&);
+};
+
+struct ShortCommand {
+  std::string_view name;
+  ArgResult<std::string> (*run)(const App&, const Call&);
+};
+
+constexpr std::array<LibraryCommand, 3> kLibraryCommands{{
+    {"load_library", load_library},
+    {"change_library", change_library},
+    {"compose_draft", compose_draft},
+}};
+
+constexpr std::array<ShortCommand, 6> kShortCommands{{
+    {"runtime_info", runtime_info},
+    {"install_agent_skill", install_agent_skill},
+    {"quit_app", quit_app},
+    {"restart_app", restart_app},
+    {"set_drag_region", set_drag_region},
+    {"updater_trace", updater_trace},
+}};
+
+}  // namespace
+
+bool app_invoke_handler(App& app, Call& call) {
+  for (const LibraryCommand& command : kLibraryCommands) {
+    if (call.command != command.name) continue;
+    app.runtime().spawn([app, call = std::move(call), start = command.start] {
+      if (auto started = start(app, call); !started) call.responder.reject(std::move(started).error());
+    });
+    return true;
+  }
+  for (const ShortCommand& command : kShortCommands) {
+    if (call.command != command.name) continue;
+    ArgResult<std::string> answer = command.run(app, call);
+    if (answer) {
+      call.responder.resolve(std::move(*answer));
+    } else {
+      call.responder.reject(std::move(answer).error());
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qs

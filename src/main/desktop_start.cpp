@@ -1,0 +1,51 @@
+#include "main/desktop_start.h"
+
+#include "main/app_events.h"
+#include "main/commands.h"
+#include "main/setup.h"
+#include "main/threads.h"
+#include "shell/embedded_page_assets.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace qs {
+
+namespace {
+
+// The context is large; it is never built on the first thread's stack.
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+[[noreturn]] void fail_start(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(101);
+}
+
+}  // namespace
+
+void run_desktop(std::vector<std::string> argv, AutomationHook automation) {
+  Builder builder;
+  builder.argv = std::move(argv);
+  builder.automation = automation;
+  // The single-instance guard and the updater service go before the dispatcher; the clipboard
+  // is one of the shell's own operations.
+  builder.command_handler = app_invoke_handler;
+  builder.setup = setup_app;
+  builder.window_listeners.push_back(hide_panel_on_close);
+
+  std::optional<AppContext> context;
+  if (auto ran = run_on_thread_with_stack(kContextStackBytes, [&context] {
+        context = build_app_context(embedded_page_assets());
+      });
+      !ran) {
+    fail_start("unable to create thread with 8MiB stack: " + ran.error());
+  }
+  if (!context) fail_start("The generated application context failed during its creation.");
+
+  ShellResult<App> app = build(std::move(builder), std::move(*context));
+  if (!app) fail_start("could not build quillstacks: " + app.error());
+  run(std::move(*app), on_run_event);
+}
+
+}  // namespace qs

@@ -1,0 +1,51 @@
+#include "main/library_choice.h"
+
+#include "composition/unicode_text.h"
+#include "library/library_file.h"
+
+#include <system_error>
+
+namespace qs {
+
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whatever kind of entry it is; a failed query counts as missing.
+bool has_metadata(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::status(path, error));
+}
+
+}  // namespace
+
+LibraryPlaces library_places(const std::filesystem::path& local_data_folder) {
+  const std::filesystem::path library_folder = local_data_folder / "quillstack";
+  return {
+      .installed_library = (library_folder / "library.sqlite3").string(),
+      .testing_library = (library_folder / "library.testing.sqlite3").string(),
+      .installed_program = (local_data_folder / "quillstacks" / "quillstacks").string(),
+  };
+}
+
+bool same_path_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  const std::string left = to_valid_utf8(a);
+  const std::string right = to_valid_utf8(b);
+  if (left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    if (ascii_lower(left[i]) != ascii_lower(right[i])) return false;
+  }
+  return true;
+}
+
+LibResult<LibraryChoice> choose_library_file(const LibraryPlaces& places, std::string_view program_path) {
+  if (same_path_ignoring_ascii_case(program_path, places.installed_program)) {
+    return LibraryChoice{places.installed_library, false};
+  }
+  if (!has_metadata(places.testing_library) && has_metadata(places.installed_library)) {
+    QS_TRY(copy_library(places.installed_library, places.testing_library));
+  }
+  return LibraryChoice{places.testing_library, true};
+}
+
+}  // namespace qs

@@ -1,0 +1,62 @@
+#include "main/library_state.h"
+
+#include "composition/unicode_text.h"
+#include "library/apply_change.h"
+#include "library/compose_draft.h"
+#include "library/library_file.h"
+#include "library/snapshot_read.h"
+
+#include <utility>
+
+namespace qs {
+
+namespace {
+
+// Runs `call` on the open connection with the lock held. A failed opening is reported as such and
+// leaves the connection absent, so the next operation tries again.
+template <typename Call>
+auto with_connection(LibraryState& state, Call&& call)
+    -> std::expected<typename std::invoke_result_t<Call, Connection&>::value_type, std::string> {
+  std::lock_guard guard(state.lock);
+  if (!state.connection) {
+    auto opened = open_library(state.path);
+    if (!opened) {
+      return std::unexpected("Could not open " + to_valid_utf8(state.path) + ": " + display_text(opened.error()));
+    }
+    state.connection = std::move(*opened);
+  }
+  auto result = std::forward<Call>(call)(*state.connection);
+  if (!result) return std::unexpected(error_text(result.error()));
+  return std::move(*result);
+}
+
+}  // namespace
+
+std::string error_text(const LibraryError& error) {
+  if (is_uniqueness_violation(error)) return "A bank with that name already exists.";
+  return display_text(error);
+}
+
+std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change) {
+  return with_connection(state, [&](Connection& connection) {
+    return apply_change(connection, std::move(change), /*follow_selection=*/true);
+  });
+}
+
+std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state) {
+  return with_connection(state, [](Connection& connection) { return read_library_in_transaction(connection); });
+}
+
+std::expected<std::string, std::string> state_compose(LibraryState& state, std::string_view text,
+                                                      std::span<const Block> blocks,
+                                                      std::span<const std::int64_t> chosen_option_ids) {
+  return with_connection(state, [&](Connection& connection) {
+    return compose_draft_text(connection, text, blocks, chosen_option_ids);
+  });
+}
+
+std::expected<std::int64_t, std::string> state_data_version(LibraryState& state) {
+  return with_connection(state, [](Connection& connection) { return read_data_version(connection); });
+}
+
+}  // namespace qs

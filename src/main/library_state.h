@@ -1,0 +1,45 @@
+// The desktop's one shared way into its library: the chosen file, the testing flag and one
+// connection, opened on first use and then kept for the whole run.
+#pragma once
+
+#include "composition/block.h"
+#include "library/change.h"
+#include "library/library_error.h"
+#include "library/records.h"
+#include "library/sqlite.h"
+
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+struct LibraryState {
+  LibraryState(std::string library_path, bool testing_copy)
+      : path(std::move(library_path)), testing(testing_copy) {}
+
+  const std::string path;  // fixed for the run, read without the lock
+  const bool testing;      // true when the running program is not the installed copy
+  std::mutex lock;         // guards `connection` only
+  std::optional<Connection> connection;
+};
+
+// What the page is shown for a failed library call: every uniqueness violation reads as the
+// duplicate bank name (banks are the one place left to the database's unique rule); anything else
+// is the error's own text.
+std::string error_text(const LibraryError& error);
+
+// Each takes the lock, opens the library when nobody has yet and runs one library call. They block
+// their thread: never call them on the main loop.
+std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change);
+std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state);
+std::expected<std::string, std::string> state_compose(LibraryState& state, std::string_view text,
+                                                      std::span<const Block> blocks,
+                                                      std::span<const std::int64_t> chosen_option_ids);
+std::expected<std::int64_t, std::string> state_data_version(LibraryState& state);
+
+}  // namespace qs

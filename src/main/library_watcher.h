@@ -1,0 +1,16 @@
+// The background thread that tells the page when another process has changed the library.
+#pragma once
+
+#include "main/library_state.h"
+
+#include <functional>
+#include <memory>
+
+namespace qs {
+
+// Once a second, outside the lock, reads the library's change counter; when another connection
+// has committed since the last good reading, calls `raise_library_changed`. Never returns.
+[[noreturn]] void watch_library_changes(std::shared_ptr<LibraryState> state,
+                                        const std::function<void()>& raise_library_changed);
+
+}  // namespace qs

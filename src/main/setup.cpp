@@ -1,0 +1,56 @@
+#include "main/setup.h"
+
+#include "agent_skill/agent_skill.h"
+#include "library/library_error.h"
+#include "main/library_choice.h"
+#include "main/library_state.h"
+#include "main/library_watcher.h"
+#include "main/threads.h"
+#include "platform/known_folders.h"
+#include "platform/program_path.h"
+#include "updater_diagnostics.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace qs {
+
+namespace {
+
+std::string started_detail(const SemVer& version) { return "version=" + version_text(version) + " platform=linux"; }
+
+}  // namespace
+
+ShellResult<void> setup_app(App& app) {
+  const std::filesystem::path log_dir = QS_TRY(app.log_dir());
+  auto diagnostics = std::make_shared<UpdaterDiagnostics>(log_dir / "updater.jsonl");
+  if (auto recorded = diagnostics->record_event("app.started", started_detail(app.context().config.version));
+      !recorded) {
+    std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
+  }
+  app.manage(diagnostics);
+
+  const LibraryPlaces places = library_places(QS_TRY(local_data_dir()));
+  const std::filesystem::path program = QS_TRY(current_program_path());
+  auto choice = choose_library_file(places, program.string());
+  if (!choice) return std::unexpected(display_text(choice.error()));
+  auto library = std::make_shared<LibraryState>(choice->path, choice->testing);
+
+  if (auto home = home_dir()) {
+    if (auto program_again = current_program_path()) {
+      refresh_agent_skill_files(*home, *program_again, library->path, library->testing);
+    }
+  }
+
+  auto watcher = start_detached_thread([library, app] {
+    watch_library_changes(library, [&app] {
+      if (std::optional<Window> panel = app.window("main")) panel->emit("library-changed", nullptr);
+    });
+  });
+  if (!watcher) return std::unexpected("Could not start the library watcher: " + watcher.error());
+  app.manage(library);
+  // The Double-Control shortcut and the tray icon start here, in this order.
+  return {};
+}
+
+}  // namespace qs

@@ -1,0 +1,12 @@
+// The desktop application's setup step: diagnostics log, library file, agent instruction files,
+// the change watcher and the shared library state.
+#pragma once
+
+#include "shell/app.h"
+
+namespace qs {
+
+// Runs once on the main loop when the window exists. An error ends the process (status 101).
+ShellResult<void> setup_app(App& app);
+
+}  // namespace qs

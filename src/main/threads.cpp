@@ -1,0 +1,50 @@
+#include "main/threads.h"
+
+#include "library/library_error.h"
+#include "platform/os_error.h"
+
+#include <pthread.h>
+
+#include <memory>
+
+namespace qs {
+
+namespace {
+
+void* run_body(void* raw) {
+  const std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(raw));
+  (*body)();
+  return nullptr;
+}
+
+// Starts the thread; on success the thread owns `body`.
+std::expected<pthread_t, std::string> start_thread(std::function<void()> body, std::size_t stack_bytes,
+                                                   bool detached) {
+  pthread_attr_t attributes;
+  if (const int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(os_error_text(error));
+  int error = 0;
+  if (stack_bytes != 0) error = pthread_attr_setstacksize(&attributes, stack_bytes);
+  if (error == 0 && detached) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread{};
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  if (error == 0) error = pthread_create(&thread, &attributes, run_body, owned.get());
+  pthread_attr_destroy(&attributes);
+  if (error != 0) return std::unexpected(os_error_text(error));
+  owned.release();
+  return thread;
+}
+
+}  // namespace
+
+std::expected<void, std::string> start_detached_thread(std::function<void()> body) {
+  QS_TRY(start_thread(std::move(body), 0, true));
+  return {};
+}
+
+std::expected<void, std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
+  const pthread_t thread = QS_TRY(start_thread(std::move(body), stack_bytes, false));
+  pthread_join(thread, nullptr);
+  return {};
+}
+
+}  // namespace qs

@@ -1,0 +1,327 @@
+"""The desktop program end to end: its start, the library it chooses, the page's commands, the
+change watcher, closing the panel and quitting.
+
+Needs QS_PROGRAM (the program built with WebDriver automation) and QS_CLOSE_REQUEST (the tool
+that asks a window to close).
+"""
+
+import json
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import STEP_TIMEOUT, Desktop, wait_for  # noqa: E402
+from webdriver import WebDriverError  # noqa: E402
+
+PROGRAM = os.environ.get("QS_PROGRAM", "")
+CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
+
+# Records every event the native side delivers to the page, beside the page's own handling.
+RECORD_EVENTS = """
+if (!window.__recordedEvents) {
+  window.__recordedEvents = [];
+  const deliver = window.__quillstacksEvent;
+  window.__quillstacksEvent = (name, payload) => {
+    window.__recordedEvents.push([name, payload]);
+    return deliver(name, payload);
+  };
+}
+"""
+
+
+def query(path, sql):
+    with sqlite3.connect(path) as connection:
+        return connection.execute(sql).fetchall()
+
+
+def log_records(desktop):
+    path = os.path.join(desktop.folder("data"), "local.quillstack", "logs", "updater.jsonl")
+    with open(path, encoding="utf-8") as log:
+        return [json.loads(line) for line in log]
+
+
+class DesktopCase(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+        self.data = self.desktop.folder("data")
+        self.testing_library = os.path.join(self.data, "quillstack", "library.testing.sqlite3")
+        self.installed_library = os.path.join(self.data, "quillstack", "library.sqlite3")
+
+    def start(self, program=PROGRAM):
+        program = self.desktop.start_program([program])
+        program.webdriver()
+        self.wait_for_library(program)
+        return program
+
+    def wait_for_library(self, program):
+        wait_for(lambda: program.driver.execute("return !!document.querySelector('.workspace')"),
+                 what="the page showing the library")
+
+    def let_the_watcher_read_once(self):
+        # Its first reading, a second after the start, only remembers the counter.
+        time.sleep(2)
+
+    def answer(self, program, command, args=None):
+        result = program.call(command, args)
+        self.assertTrue(result["ok"], result)
+        return json.loads(result["answer"])
+
+    def error(self, program, command, args=None):
+        result = program.call(command, args)
+        self.assertFalse(result["ok"], result)
+        return result["error"]
+
+    def quit(self, program):
+        try:
+            program.driver.execute(
+                "window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'quit_app', args: {}}).catch(() => {});")
+        except WebDriverError:
+            pass  # the page may go away before the script's answer
+        return program.wait()
+
+    def install_program(self):
+        """A copy of the program where the installed program lives."""
+        folder = os.path.join(self.data, "quillstacks")
+        os.makedirs(folder)
+        installed = os.path.join(folder, "quillstacks")
+        shutil.copy2(PROGRAM, installed)
+        return installed
+
+
+class StartTest(DesktopCase):
+    def test_the_panel_window(self):
+        program = self.desktop.start_program([PROGRAM])
+        window = program.window_id()
+        geometry = self.desktop.x11("xwininfo", "-id", window)
+        self.assertIn("Width: 420\n", geometry)
+        self.assertIn("Height: 800\n", geometry)
+        properties = self.desktop.x11("xprop", "-id", window)
+        self.assertIn('_NET_WM_NAME(UTF8_STRING) = "quillstacks"', properties)
+        self.assertIn("program specified minimum size: 320 by 460", properties)
+        state = next(line for line in properties.splitlines() if line.startswith("_NET_WM_STATE(ATOM)"))
+        self.assertIn("_NET_WM_STATE_ABOVE", state)
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
+        # Motif hints: the decorations flag set, and no decorations.
+        motif = next(line for line in properties.splitlines() if line.startswith("_MOTIF_WM_HINTS"))
+        flags, _functions, decorations = [int(v, 16) for v in motif.split("=")[1].split(",")[:3]]
+        self.assertTrue(flags & 0x2)
+        self.assertEqual(decorations, 0)
+
+    def test_a_copy_that_is_not_installed_works_on_the_testing_library(self):
+        program = self.start()
+        info = self.answer(program, "runtime_info", {"ignored": 1})
+        self.assertEqual(info, {
+            "testLibrary": True,
+            "macOS": False,
+            "updaterLogPath": os.path.join(self.data, "local.quillstack", "logs", "updater.jsonl"),
+            "appVersion": "1.14.0",
+        })
+        self.assertTrue(os.path.isfile(self.testing_library))
+        self.assertFalse(os.path.exists(self.installed_library))
+        started = log_records(self.desktop)
+        self.assertEqual([(r["event"], r["detail"], r["pid"]) for r in started],
+                         [("app.started", "version=1.14.0 platform=linux", program.process.pid)])
+
+    def test_the_installed_copy_uses_the_library_and_seeds_the_testing_copy_once(self):
+        installed = self.install_program()
+        program = self.start(installed)
+        self.assertFalse(self.answer(program, "runtime_info")["testLibrary"])
+        self.answer(program, "change_library", {"change": {"type": "createBank", "name": "Installed"}})
+        self.assertEqual(self.quit(program), 0)
+        self.assertFalse(os.path.exists(self.testing_library))
+
+        testing = self.start()
+        self.assertTrue(self.answer(testing, "runtime_info")["testLibrary"])
+        banks = sorted(bank["name"] for bank in self.answer(testing, "load_library")["banks"])
+        self.assertEqual(banks, ["Installed", "Personal"])
+        self.answer(testing, "change_library", {"change": {"type": "createBank", "name": "Testing only"}})
+        self.assertEqual(self.quit(testing), 0)
+
+        query(self.installed_library, "INSERT INTO banks (name) VALUES ('Later')")
+        again = self.start()
+        banks = sorted(bank["name"] for bank in self.answer(again, "load_library")["banks"])
+        self.assertEqual(banks, ["Installed", "Personal", "Testing only"])
+
+    def test_a_failed_seeding_copy_ends_the_start_with_status_101(self):
+        os.makedirs(os.path.dirname(self.installed_library))
+        with open(self.installed_library, "w") as garbage:
+            garbage.write("this is not a database, only some text")
+        program = self.desktop.start_program([PROGRAM])
+        self.assertEqual(program.wait(timeout=60), 101)
+        self.assertIn("file is not a database", program.stderr_lines)
+
+    def test_without_a_display_the_build_fails_with_status_101(self):
+        env = {key: value for key, value in self.desktop.env.items() if key != "DISPLAY"}
+        done = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        self.assertEqual(done.returncode, 101)
+        self.assertTrue(done.stderr.startswith("could not build quillstacks: "), done.stderr)
+
+    def test_the_command_line_runs_beside_the_desktop(self):
+        program = self.start()
+        done = subprocess.run([PROGRAM, "cli", "--library", self.testing_library, "overview"],
+                              env=self.desktop.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn('"banks":[', done.stdout)
+        self.assertIsNone(program.process.poll())
+
+
+class CommandsTest(DesktopCase):
+    def test_a_change_from_the_page_is_stored(self):
+        program = self.start()
+        result = self.answer(program, "change_library", {"change": {"type": "createBank", "name": "  Work "}})
+        self.assertEqual([bank["name"] for bank in result["library"]["banks"]], ["Personal", "Work"])
+        self.assertEqual(result["library"]["preferences"]["bankId"], result["library"]["banks"][1]["id"])
+        self.assertIsNone(result["promptId"])
+        self.assertEqual(query(self.testing_library, "SELECT name FROM banks ORDER BY id"), [("Personal",), ("Work",)])
+
+    def test_failures_reach_the_page_as_plain_texts(self):
+        program = self.start()
+        self.assertEqual(self.error(program, "change_library", {"change": {"type": "createBank", "name": "personal"}}),
+                         "A bank with that name already exists.")
+        self.assertEqual(self.error(program, "change_library", {"change": {"type": "createBank", "name": " "}}),
+                         "Enter a name.")
+        self.assertEqual(self.error(program, "change_library", {"change": {"type": "paintBank"}})[:66],
+                         "Invalid argument `change` of command `change_library`: unknown var")
+        self.assertEqual(self.error(program, "Load_library"), "Command `Load_library` not found.")
+        self.assertEqual(self.error(program, "load_library "), "Command `load_library ` not found.")
+        self.assertEqual(self.error(program, "compose_draft", {"text": "", "blocks": [], "chosen": [1.5]}),
+                         "Invalid argument `chosen` of command `compose_draft`: every element must be a signed "
+                         "64-bit integer, a fraction was given.")
+        self.assertEqual(query(self.testing_library, "SELECT count(*) FROM banks"), [(1,)])
+
+    def test_the_short_commands(self):
+        program = self.start()
+        self.assertIsNone(self.answer(program, "set_drag_region", {"width": 300, "height": 48}))
+        self.assertEqual(self.error(program, "set_drag_region", {"width": "300", "height": 48}),
+                         "Invalid argument `width` of command `set_drag_region`: a number was expected, a string was "
+                         "given.")
+        self.assertIsNone(self.answer(program, "updater_trace", {"event": "check.started"}))
+        self.assertIsNone(self.answer(program, "updater_trace", {"event": "check.failed", "detail": "a \"b\"\n"}))
+        self.assertEqual(self.error(program, "updater_trace", {"event": "check.failed", "detail": 5}),
+                         "Invalid argument `detail` of command `updater_trace`: a string or null was expected, an "
+                         "integer was given.")
+        self.assertEqual([(r["event"], r["detail"]) for r in log_records(self.desktop)][1:],
+                         [("check.started", None), ("check.failed", "a \"b\"\n")])
+
+        self.assertTrue(self.error(program, "install_agent_skill").startswith(
+            "No agent skill folders found. Looked for .agents/skills, .claude/skills, .codex/skills, "
+            ".omp/agent/skills under "))
+        skills = os.path.join(self.desktop.folder("home"), ".codex", "skills")
+        os.makedirs(skills)
+        target = os.path.join(skills, "quillstacks-testing", "SKILL.md")
+        self.assertEqual(self.answer(program, "install_agent_skill"), [target])
+        with open(target, encoding="utf-8") as skill:
+            self.assertIn(f"'{PROGRAM}' cli --library '{self.testing_library}'", skill.read())
+
+    def test_composing_a_draft(self):
+        program = self.start()
+        block = {"key": "tone", "mode": "many", "options": [{"id": 7, "text": "calm"}, {"id": 8, "text": "brief"}]}
+        drafts = [program.call("compose_draft", {"text": f"Be {{{{tone}}}} {n}.", "blocks": [block], "chosen": [7, 8]})
+                  for n in range(2)]
+        self.assertEqual([json.loads(d["answer"]) for d in drafts], ["Be calm brief 0.", "Be calm brief 1."])
+        self.assertEqual(self.answer(program, "compose_draft", {"text": "Hi {{name}}!", "blocks": [], "chosen": []}),
+                         "Hi!")
+
+
+class WatcherTest(DesktopCase):
+    def events(self, program):
+        return program.driver.execute("return window.__recordedEvents")
+
+    def test_a_commit_of_another_process_reaches_the_page_once(self):
+        program = self.start()
+        program.driver.execute(RECORD_EVENTS)
+        self.let_the_watcher_read_once()
+        # The page's own change moves nothing: the watcher reads through the same connection.
+        self.answer(program, "change_library", {"change": {"type": "createBank", "name": "Mine"}})
+        done = subprocess.run([PROGRAM, "cli", "--library", self.testing_library, "bank-create", "Theirs"],
+                              env=self.desktop.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        wait_for(lambda: self.events(program), what="library-changed")
+        time.sleep(2.5)  # two more readings of the watcher: nothing further is raised
+        self.assertEqual(self.events(program), [["library-changed", None]])
+
+        # The page reloads on the event and shows what the other process stored.
+        query(self.testing_library, "UPDATE preferences SET theme = 'dark'")
+        wait_for(lambda: program.driver.execute("return !!document.querySelector('.app.theme-dark')"),
+                 what="the page showing the dark theme")
+
+
+class PanelTest(DesktopCase):
+    def test_a_close_request_hides_the_panel_and_quitting_ends_with_status_0(self):
+        program = self.start()
+        window = program.window_id()
+        subprocess.run([CLOSE_REQUEST, window], env=self.desktop.env, check=True, timeout=STEP_TIMEOUT)
+
+        def hidden():
+            found = self.desktop.x11("xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid),
+                                     "--name", "^quillstacks$", check=False)
+            return not found.split()
+
+        wait_for(hidden, what="the panel hidden")
+        self.assertIsNone(program.process.poll())
+        self.assertTrue(self.answer(program, "runtime_info")["testLibrary"])
+
+        self.assertEqual(self.quit(program), 0)
+        self.assertEqual([r["event"] for r in log_records(self.desktop)],
+                         ["app.started", "app.exitRequested", "app.exited"])
+        self.assertEqual([r["detail"] for r in log_records(self.desktop)][1:], [None, None])
+
+    def test_quitting_completes_when_the_log_cannot_be_written(self):
+        program = self.start()
+        logs = os.path.join(self.data, "local.quillstack", "logs")
+        shutil.rmtree(logs)
+        with open(logs, "w") as blocker:
+            blocker.write("a file where the folder was")
+        self.assertEqual(self.quit(program), 0)
+        failures = [line for line in program.stderr_lines if line.startswith("Updater diagnostics: ")]
+        self.assertEqual(len(failures), 2, program.stderr_lines)
+
+
+class PageSecurityTest(DesktopCase):
+    def test_the_page_loads_without_a_policy_violation(self):
+        program = self.start()
+        driver = program.driver
+        driver.execute("window.__violations = [];"
+                       "document.addEventListener('securitypolicyviolation', e => window.__violations.push("
+                       "e.violatedDirective + ' ' + e.blockedURI));")
+        # The page reloads after an outside change and renders the other theme.
+        self.let_the_watcher_read_once()
+        query(self.testing_library, "UPDATE preferences SET theme = 'dark'")
+        wait_for(lambda: driver.execute("return !!document.querySelector('.app.theme-dark')"),
+                 what="the dark theme")
+        self.assertEqual(driver.execute("return window.__violations"), [])
+        # The page's own stylesheet arrived and applies; its script rendered the page.
+        self.assertGreater(driver.execute("return document.styleSheets[0].cssRules.length"), 0)
+        # The same listener sees what the policy refuses.
+        driver.execute("const s = document.createElement('script'); s.textContent = 'window.__inline = 1';"
+                       "document.body.appendChild(s);")
+        wait_for(lambda: driver.execute("return window.__violations.length"), what="the refused inline script")
+        self.assertIsNone(driver.execute("return window.__inline"))
+
+    def test_the_page_cannot_be_replaced_or_framed(self):
+        program = self.start()
+        driver = program.driver
+        own = driver.url_of_page()
+        driver.execute("window.__before = 1; window.__violations = [];"
+                       "document.addEventListener('securitypolicyviolation', e => window.__violations.push("
+                       "e.violatedDirective));")
+        driver.execute("location.href = 'http://example.invalid/';")
+        time.sleep(1)  # the refused navigation leaves the same document in place
+        self.assertEqual(driver.url_of_page(), own)
+        self.assertEqual(driver.execute("return window.__before"), 1)
+        driver.execute("const f = document.createElement('iframe'); f.src = 'data:text/html,<p>x</p>';"
+                       "document.body.appendChild(f);")
+        wait_for(lambda: driver.execute("return window.__violations"), what="the refused frame")
+        self.assertEqual(driver.execute("return window.__violations"), ["frame-src"])
+        self.assertTrue(self.answer(program, "runtime_info")["testLibrary"])
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,186 @@
+#include "main/library_state.h"
+
+#include "library/library_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
+#include "test_support/temp_library.h"
+
+namespace qs {
+namespace {
+
+struct ErrorTextCase {
+  const char* name;
+  LibraryError error;
+  const char* text;
+};
+
+class ErrorTextTest : public testing::TestWithParam<ErrorTextCase> {};
+
+TEST_P(ErrorTextTest, ShowsTheErrorsOwnTextButForUniqueness) {
+  EXPECT_EQ(error_text(GetParam().error), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorTextTest,
+    testing::Values(
+        ErrorTextCase{"UniqueOnBanks",
+                      LibraryError::database({19, 2067, "UNIQUE constraint failed: banks.name"}),
+                      "A bank with that name already exists."},
+        ErrorTextCase{"UniqueOnAnotherTable",
+                      LibraryError::database({19, 2067, "UNIQUE constraint failed: tags.name"}),
+                      "A bank with that name already exists."},
+        ErrorTextCase{"PrimaryKeyIsNotUniqueness",
+                      LibraryError::database({19, 1555, "UNIQUE constraint failed: banks.id"}),
+                      "UNIQUE constraint failed: banks.id"},
+        ErrorTextCase{"OtherConstraint",
+                      LibraryError::database({19, 787, "FOREIGN KEY constraint failed"}),
+                      "FOREIGN KEY constraint failed"},
+        ErrorTextCase{"LayerError", LibraryError::database({std::nullopt, std::nullopt, "Query returned no rows"}),
+                      "Query returned no rows"},
+        ErrorTextCase{"Filesystem", LibraryError::filesystem(13), "Permission denied (os error 13)"},
+        ErrorTextCase{"Invalid", LibraryError::invalid("Enter a name."), "Enter a name."}),
+    [](const testing::TestParamInfo<ErrorTextCase>& info) { return info.param.name; });
+
+std::vector<std::string> bank_names(const LibrarySnapshot& snapshot) {
+  std::vector<std::string> names;
+  for (const Bank& bank : snapshot.banks) names.push_back(bank.name);
+  return names;
+}
+
+TEST(LibraryState, OpensOnFirstUseAndKeepsTheConnection) {
+  TempDir dir;
+  LibraryState state((dir.path() / "quillstack" / "library.sqlite3").string(), true);
+  EXPECT_FALSE(state.connection.has_value());
+  const auto snapshot = state_load(state);
+  ASSERT_TRUE(snapshot) << snapshot.error();
+  EXPECT_EQ(bank_names(*snapshot), std::vector<std::string>{"Personal"});
+  ASSERT_TRUE(state.connection.has_value());
+  const sqlite3* first = state.connection->handle();
+
+  const auto changed = state_apply(state, change::CreateBank{"  Work "});
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_EQ(bank_names(changed->library), (std::vector<std::string>{"Personal", "Work"}));
+  EXPECT_EQ(changed->prompt_id, std::nullopt);
+  EXPECT_EQ(state.connection->handle(), first);
+}
+
+TEST(LibraryState, LetsTheSelectionFollowTheEdit) {
+  TempLibrary library;
+  LibraryState state(library.path(), false);
+  const auto changed = state_apply(state, change::CreateBank{"Work"});
+  ASSERT_TRUE(changed) << changed.error();
+  ASSERT_EQ(changed->library.banks.size(), 2u);
+  EXPECT_EQ(changed->library.preferences.bank_id, changed->library.banks[1].id);
+}
+
+TEST(LibraryState, ReportsAFailedOpeningAndTriesAgainNextTime) {
+  TempDir dir;
+  const std::string blocker = dir.file("blocker");
+  ASSERT_TRUE(write_file_bytes(blocker, "not a folder"));
+  LibraryState state(blocker + "/library.sqlite3", false);
+
+  const std::string lead = "Could not open " + blocker + "/library.sqlite3: ";
+  const auto load = state_load(state);
+  ASSERT_FALSE(load);
+  EXPECT_EQ(load.error().rfind(lead, 0), 0u) << load.error();
+  EXPECT_GT(load.error().size(), lead.size());
+  const auto apply = state_apply(state, change::CreateBank{"Work"});
+  ASSERT_FALSE(apply);
+  EXPECT_EQ(apply.error(), load.error());
+  const auto version = state_data_version(state);
+  ASSERT_FALSE(version);
+  EXPECT_EQ(version.error(), load.error());
+  EXPECT_FALSE(state.connection.has_value());
+
+  std::filesystem::remove(blocker);
+  const auto loaded = state_load(state);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_TRUE(state.connection.has_value());
+}
+
+TEST(LibraryState, ShowsAPathThatIsNotUtf8WithReplacementCharacters) {
+  TempDir dir;
+  const std::string blocker = dir.file("bad\xff");
+  ASSERT_TRUE(write_file_bytes(blocker, "x"));
+  LibraryState state(blocker + "/library.sqlite3", false);
+  const auto load = state_load(state);
+  ASSERT_FALSE(load);
+  const std::string lead = "Could not open " + dir.file("bad\xEF\xBF\xBD") + "/library.sqlite3: ";
+  EXPECT_EQ(load.error().rfind(lead, 0), 0u) << load.error();
+}
+
+TEST(LibraryState, ShowsANewerLibraryUnchanged) {
+  TempDir dir;
+  const std::string path = dir.file("library.sqlite3");
+  ASSERT_TRUE(write_database(path, "PRAGMA user_version=29;"));
+  const auto before = read_file_bytes(path);
+  LibraryState state(path, false);
+  const auto load = state_load(state);
+  ASSERT_FALSE(load);
+  EXPECT_EQ(load.error(), "Could not open " + path +
+                              ": This library was created by a newer app. It has not been changed.");
+  EXPECT_EQ(read_file_bytes(path), before);
+}
+
+TEST(LibraryState, MapsADuplicateBankAndKeepsTheConnectionInUse) {
+  TempLibrary library;
+  LibraryState state(library.path(), false);
+  const auto duplicate = state_apply(state, change::CreateBank{"personal"});
+  ASSERT_FALSE(duplicate);
+  EXPECT_EQ(duplicate.error(), "A bank with that name already exists.");
+  const auto invalid = state_apply(state, change::CreateBank{"  "});
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error(), "Enter a name.");
+  const auto loaded = state_load(state);
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(bank_names(*loaded), std::vector<std::string>{"Personal"});
+}
+
+TEST(LibraryState, ComposesADraftWithTheStoredSharedBlocks) {
+  TempLibrary library;
+  ASSERT_TRUE(library.connection().execute(
+      "INSERT INTO blocks (id, prompt_id, key, mode) VALUES (40, NULL, 'tone', 'fixed');"
+      "INSERT INTO block_options (id, block_id, name, text, flagged, position) VALUES (41, 40, '', 'calm', 0, 0);"));
+  LibraryState state(library.path(), false);
+  const auto composed = state_compose(state, "Be {{tone}} and {{gone}}.", {}, {});
+  ASSERT_TRUE(composed) << composed.error();
+  EXPECT_EQ(*composed, "Be calm and.");
+}
+
+TEST(LibraryState, DataVersionMovesOnlyForCommitsOfOtherConnections) {
+  TempLibrary library;
+  LibraryState state(library.path(), false);
+  const std::int64_t start = state_data_version(state).value();
+  ASSERT_TRUE(state_apply(state, change::CreateBank{"Work"}));
+  EXPECT_EQ(state_data_version(state).value(), start);
+
+  ASSERT_TRUE(library.connection().run("UPDATE banks SET name = 'Home' WHERE id = 1"));
+  const std::int64_t after_outside = state_data_version(state).value();
+  EXPECT_NE(after_outside, start);
+  EXPECT_EQ(state_data_version(state).value(), after_outside);
+}
+
+TEST(LibraryState, SerialisesWorkFromManyThreads) {
+  TempLibrary library;
+  LibraryState state(library.path(), false);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&state, i] {
+      EXPECT_TRUE(state_apply(state, change::CreateBank{"Bank " + std::to_string(i)}));
+      EXPECT_TRUE(state_load(state));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(state_load(state).value().banks.size(), 9u);
+}
+
+}  // namespace
+}  // namespace qs
