@@ -155,7 +155,9 @@ class ShellTest(unittest.TestCase):
             def log_message(self, *args):
                 pass
 
-        server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        # Threads of their own, since the web view may open a connection that never sends a request.
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        server.block_on_close = False
         thread = threading.Thread(target=server.serve_forever, daemon=True)
         thread.start()
         try:
@@ -263,10 +265,15 @@ class ShellTest(unittest.TestCase):
             self.answer("shell:webview.setZoom", {"value": 1})
         wait_for(lambda: self.page.execute("return window.innerWidth") == 420, what="the zoom back")
         self.assertTrue(self.error("shell:webview.setZoom", {"value": 0}).endswith("a zoom factor above 0 was expected."))
+        recorded = lambda key: self.page.execute(f"return JSON.parse(document.body.dataset.{key} || '[]')")
         self.x11("xdotool", "mousemove", "--window", self.window, "200", "400")
-        self.x11("xdotool", "key", "--window", self.window, "ctrl+plus", "ctrl+equal", "ctrl+minus")
-        self.x11("xdotool", "keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl")
-        self.answer("echo")
+        self.x11("xdotool", "key", "ctrl+plus", "ctrl+minus", "ctrl+0", "x")
+        wait_for(lambda: "x" in recorded("keys"), what="the keys to reach the page")
+        self.assertEqual(recorded("keys")[-4:], ["ctrl++", "ctrl+-", "ctrl+0", "x"])
+        self.x11("xdotool", "keydown", "ctrl", "click", "4", "click", "5", "keyup", "ctrl", "click", "5")
+        wait_for(lambda: "plain" in recorded("wheels"), what="the wheel to reach the page")
+        # The wheel with Control held never reaches the page.
+        self.assertEqual(recorded("wheels"), ["plain"])
         self.assertEqual(self.page.execute("return window.innerWidth"), 420)
 
     def test_hide_and_show_from_any_thread(self):

@@ -27,3 +27,14 @@ drag.addEventListener("mousedown", (event) => {
   });
 });
 root.appendChild(drag);
+
+// What reaches the page of the keys and the wheel, for the zoom tests.
+function record(key, value) {
+  const list = JSON.parse(document.body.dataset[key] || "[]");
+  list.push(value);
+  document.body.dataset[key] = JSON.stringify(list);
+}
+document.addEventListener("keydown", (event) => {
+  if (!["Control", "Shift", "Alt", "Meta"].includes(event.key)) record("keys", (event.ctrlKey ? "ctrl+" : "") + event.key);
+});
+document.addEventListener("wheel", (event) => record("wheels", event.ctrlKey ? "ctrl" : "plain"), { passive: true });
