@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Summarises a benchmark run (Google Benchmark's JSON) and checks the store's targets.
+
+Each case is judged by its fastest repetition: other work on the machine only ever adds time.
+Exits 1 when a target is missed."""
+import json
+import statistics
+import sys
+
+UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def times(path):
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    by_case = {}
+    for run in runs:
+        if run.get("run_type") != "iteration" or "error_occurred" in run:
+            continue
+        name = run["run_name"].removesuffix("/real_time")
+        by_case.setdefault(name, []).append(run["real_time"] * UNIT_MS[run["time_unit"]])
+    return by_case
+
+
+def main(path):
+    by_case = times(path)
+    best = {name: min(values) for name, values in by_case.items()}
+    print(f"\n{'case':32} {'fastest ms':>11} {'median ms':>10}")
+    for name, values in by_case.items():
+        print(f"{name:32} {min(values):11.1f} {statistics.median(values):10.1f}")
+
+    checks = []
+    for case in sorted({name.split("/")[0] for name in best}):
+        small, large = best.get(f"{case}/1000"), best.get(f"{case}/10000")
+        if small and large and case != "SqliteShellJsonDump":
+            checks.append((f"{case}: 10,000 prompts at most 12x 1,000", large / small, 12.0, "x"))
+    read, shell = best.get("ReadAndWriteLibrary/10000"), best.get("SqliteShellJsonDump/10000")
+    if read and shell:
+        checks.append(("snapshot read and written at most 2x the sqlite3 shell's dump", read / shell, 2.0, "x"))
+    change = best.get("ApplyRecordCopy/10000")
+    if change:
+        checks.append(("one change on 10,000 prompts at most 16 ms", change, 16.0, " ms"))
+
+    missed = False
+    print()
+    for label, value, limit, unit in checks:
+        ok = value <= limit
+        missed |= not ok
+        print(f"{'met   ' if ok else 'MISSED'} {label}: {value:.1f}{unit}")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
