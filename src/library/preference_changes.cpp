@@ -9,8 +9,6 @@ namespace qs {
 
 namespace {
 
-constexpr std::size_t kMaxSelectedPromptTypes = 10;
-
 LibResult<std::int64_t> changed_rows(Connection& connection, LibResult<void> result) {
   if (!result) return std::unexpected(std::move(result).error());
   return connection.changes();
@@ -18,15 +16,15 @@ LibResult<std::int64_t> changed_rows(Connection& connection, LibResult<void> res
 
 }  // namespace
 
-// Ids that name nothing are left to the foreign keys in every arm here.
-
+// No arm here looks an id up: the foreign keys refuse one that names nothing.
 LibResult<void> apply_select_bank(Connection& connection, const change::SelectBank& change) {
   return connection.run("UPDATE preferences SET bank_id=?1 WHERE id=1", change.id);
 }
 
 LibResult<void> apply_select_prompt_types(Connection& connection, const change::SelectPromptTypes& change) {
   const std::vector<std::int64_t> ids = sorted_distinct_ids(change.prompt_type_ids);
-  if (ids.size() > kMaxSelectedPromptTypes) return invalid("Choose up to 10 prompt types.");
+  // As many as a library can hold; whether they exist is left to the foreign key.
+  if (std::ssize(ids) > kMaxPromptTypes) return invalid("Choose up to 10 prompt types.");
   QS_TRY(clear_selected_prompt_types(connection));
   Statement insert = QS_TRY(connection.prepare("INSERT INTO preference_prompt_types(prompt_type_id) VALUES (?1)"));
   for (const std::int64_t id : ids) {
