@@ -221,12 +221,15 @@ class CommandsTest(DesktopCase):
         with open(target, encoding="utf-8") as skill:
             self.assertIn(f"'{PROGRAM}' cli --library '{self.testing_library}'", skill.read())
 
-    def test_composing_a_draft(self):
+    def test_composing_drafts_sent_at_once(self):
         program = self.start()
         block = {"key": "tone", "mode": "many", "options": [{"id": 7, "text": "calm"}, {"id": 8, "text": "brief"}]}
-        drafts = [program.call("compose_draft", {"text": f"Be {{{{tone}}}} {n}.", "blocks": [block], "chosen": [7, 8]})
-                  for n in range(2)]
-        self.assertEqual([json.loads(d["answer"]) for d in drafts], ["Be calm brief 0.", "Be calm brief 1."])
+        answers = program.driver.execute_async(
+            "const [block, done] = arguments;"
+            "const compose = n => window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'compose_draft',"
+            "  args: {text: `Be {{tone}} ${n}.`, blocks: [block], chosen: [7, 8]}});"
+            "Promise.all([compose(0), compose(1), compose(2)]).then(done, e => done(String(e)));", block)
+        self.assertEqual([json.loads(a) for a in answers], ["Be calm brief 0.", "Be calm brief 1.", "Be calm brief 2."])
         self.assertEqual(self.answer(program, "compose_draft", {"text": "Hi {{name}}!", "blocks": [], "chosen": []}),
                          "Hi!")
 
@@ -273,6 +276,20 @@ class PanelTest(DesktopCase):
         self.assertEqual([r["event"] for r in log_records(self.desktop)],
                          ["app.started", "app.exitRequested", "app.exited"])
         self.assertEqual([r["detail"] for r in log_records(self.desktop)][1:], [None, None])
+
+    def test_restarting_starts_the_program_again(self):
+        program = self.start()
+        try:
+            program.driver.execute(
+                "window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'restart_app', args: {}}).catch(() => {});")
+        except WebDriverError:
+            pass
+        self.assertEqual(program.wait(), 0)
+        started = wait_for(lambda: [r for r in log_records(self.desktop) if r["event"] == "app.started"][1:],
+                           what="the second start")
+        self.assertNotEqual(started[0]["pid"], program.process.pid)
+        self.assertEqual([r["event"] for r in log_records(self.desktop)],
+                         ["app.started", "restart.requested", "app.exitRequested", "app.exited", "app.started"])
 
     def test_quitting_completes_when_the_log_cannot_be_written(self):
         program = self.start()
