@@ -30,15 +30,19 @@ std::string one_of(const std::array<std::string_view, N>& names) {
   std::string out = "one of ";
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0) out += ", ";
-    out += "`" + std::string(names[i]) + "`";
+    out += '`';
+    out += names[i];
+    out += '`';
   }
   return out;
 }
 
 // A key or mode name between backquotes, escaped as in quoted_text so the message stays one line.
 std::string shown(std::string_view name) {
-  const std::string quoted = quoted_text(name);
-  return "`" + quoted.substr(1, quoted.size() - 2) + "`";
+  std::string text = quoted_text(name);
+  text.front() = '`';
+  text.back() = '`';
+  return text;
 }
 
 JsonReadError duplicate_field(const JsonKey& key) { return {"duplicate field " + shown(key.name), key.offset}; }

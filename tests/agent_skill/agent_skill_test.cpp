@@ -143,8 +143,9 @@ TEST_F(SkillFolders, RefreshRewritesOnlyFilesThatDiffer) {
   const std::string same = (home_.path() / ".agents/skills/quillstacks/SKILL.md").string();
   const std::string differs = (home_.path() / ".claude/skills/quillstacks/SKILL.md").string();
   const std::string not_utf8 = (home_.path() / ".codex/skills/quillstacks/SKILL.md").string();
-  std::string with_cr = rendered();
-  with_cr.insert(3, "\r");
+  std::string with_cr = rendered();  // the last line ending in CR LF
+  with_cr.pop_back();
+  with_cr += "\r\n";
   ASSERT_TRUE(write_file_bytes(same, rendered()));
   ASSERT_TRUE(write_file_bytes(differs, with_cr));
   ASSERT_TRUE(write_file_bytes(not_utf8, "old \xFF"));
