@@ -41,7 +41,7 @@ class Generator {
  public:
   explicit Generator(Connection& connection) : connection_(connection), random_(20240601) {}
 
-  LibResult<void> run(std::int64_t prompt_count) {
+  LibResult<void> run(std::int64_t prompt_count, BankSelection selection) {
     for (const std::string_view bank : kBanks) QS_TRY(connection_.run("INSERT INTO banks(name) VALUES (?1)", bank));
     for (std::size_t i = 0; i < kTypes.size(); ++i) {
       QS_TRY(connection_.run("INSERT INTO prompt_types(name,icon,position) VALUES (?1,?2,?3)", kTypes[i].first,
@@ -117,6 +117,7 @@ class Generator {
         insert_tag.reset();
       }
     }
+    if (selection == BankSelection::First) return {};  // a new library has its first bank selected
     return connection_.run("UPDATE preferences SET bank_id=NULL WHERE id=1");
   }
 
@@ -180,12 +181,12 @@ class Generator {
 
 }  // namespace
 
-LibResult<void> generate_library(const std::string& path, std::int64_t prompt_count) {
+LibResult<void> generate_library(const std::string& path, std::int64_t prompt_count, BankSelection selection) {
   Connection connection = QS_TRY(open_library(path));
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
   {
     Generator generator(connection);
-    QS_TRY(generator.run(prompt_count));
+    QS_TRY(generator.run(prompt_count, selection));
   }
   return transaction.commit();
 }

@@ -10,8 +10,12 @@
 
 namespace qs {
 
-// Creates the library file at `path` (which must not exist) with `prompt_count` prompts. Every
-// prompt is in the stored selection, so a filtered read sees all of them.
-LibResult<void> generate_library(const std::string& path, std::int64_t prompt_count);
+// None: every prompt is in the stored selection, so a filtered read sees all of them. First: the
+// first of the five banks is selected, as in a new library, and a filtered read sees a fifth.
+enum class BankSelection { None, First };
+
+// Creates the library file at `path` (which must not exist) with `prompt_count` prompts.
+LibResult<void> generate_library(const std::string& path, std::int64_t prompt_count,
+                                 BankSelection selection = BankSelection::None);
 
 }  // namespace qs
