@@ -75,25 +75,44 @@ bool is_white_space(char32_t cp) {
   }
 }
 
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const DecodedChar c = decode_utf8(text, begin);
-    if (!c.valid || !is_white_space(c.value)) break;
-    begin += c.length;
-  }
-  // Walk forward from the start of the rest so that ill-formed bytes are read as the decoder
-  // reads them; the end is just past the last code point that is not white space.
-  std::size_t end = begin;
-  for (std::size_t pos = begin; pos < text.size();) {
+namespace {
+
+// The start of the first code point that is not white space (an ill-formed sequence is not), or
+// the end of the text.
+std::size_t skip_white_space(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
     const DecodedChar c = decode_utf8(text, pos);
+    if (!c.valid || !is_white_space(c.value)) break;
     pos += c.length;
-    if (!c.valid || !is_white_space(c.value)) end = pos;
+  }
+  return pos;
+}
+
+}  // namespace
+
+std::string_view trim(std::string_view text) {
+  const std::size_t begin = skip_white_space(text);
+  // An ASCII byte always decodes alone, so white space in ASCII is dropped from the back and a
+  // last ASCII byte that is not white space ends the text.
+  const auto ascii_white_space = [](char c) { return static_cast<unsigned char>(c) < 0x80 && is_white_space(c); };
+  std::size_t end = text.size();
+  while (end > begin && ascii_white_space(text[end - 1])) --end;
+  if (end > begin && static_cast<unsigned char>(text[end - 1]) >= 0x80) {
+    // Otherwise walk forward from the start of the rest so that ill-formed bytes are read as the
+    // decoder reads them; the end is just past the last code point that is not white space.
+    const std::string_view rest = text.substr(0, end);
+    end = begin;
+    for (std::size_t pos = begin; pos < rest.size();) {
+      const DecodedChar c = decode_utf8(rest, pos);
+      pos += c.length;
+      if (!c.valid || !is_white_space(c.value)) end = pos;
+    }
   }
   return text.substr(begin, end - begin);
 }
 
-bool is_blank(std::string_view text) { return trim(text).empty(); }
+bool is_blank(std::string_view text) { return skip_white_space(text) == text.size(); }
 
 std::size_t code_point_count(std::string_view text) {
   std::size_t count = 0;

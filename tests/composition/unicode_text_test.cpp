@@ -21,8 +21,16 @@ TEST(UnicodeText, TrimsExactlyTheWhiteSpaceProperty) {
       {"   ", ""},
       {"", ""},
       {" \xFF ", "\xFF"},  // an ill-formed byte is not white space
+      {"x \xC2\xA0 \t", "x"},                               // white space of both kinds at the end
+      {"\xC3\xA9 \xE3\x80\x80", "\xC3\xA9"},              // é, then U+3000
+      {"a\xE2\x80 ", "a\xE2\x80"},                          // a truncated sequence before a space
+      {"\xE2\x80\x8A\xFF\xC2\x85", "\xFF"},                // U+200A, an ill-formed byte, U+0085
+      {"\xC2\xA0\xC2\x85", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(trim(c.text), c.trimmed) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(trim(c.text), c.trimmed) << c.text;
+    EXPECT_EQ(is_blank(c.text), c.trimmed.empty()) << c.text;
+  }
 }
 
 TEST(UnicodeText, CountsCodePoints) {
