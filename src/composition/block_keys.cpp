@@ -58,6 +58,8 @@ bool block_keys_equal(std::string_view a, std::string_view b) {
   return to_lower(a) == to_lower(b);
 }
 
+std::string fold_block_key(std::string_view key) { return to_lower(trim_key(key)); }
+
 std::optional<MarkerView> next_marker(std::string_view text, std::size_t from) {
   std::size_t p = from;
   while (true) {

@@ -27,6 +27,9 @@ struct MarkerView {
 
 bool is_valid_block_key(std::string_view text);
 bool block_keys_equal(std::string_view a, std::string_view b);
+// The form in which keys compare: trimmed, then lower-cased. block_keys_equal(a, b) is
+// fold_block_key(a) == fold_block_key(b), for finding a key among many without comparing each.
+std::string fold_block_key(std::string_view key);
 std::vector<Marker> scan_markers(std::string_view text);
 // The first marker that the scan finds when it starts at byte `from`; walking on from each found
 // marker's end yields exactly the markers of scan_markers.

@@ -185,108 +185,191 @@ LibResult<void> attach_prompt_ids(Connection& connection, const std::string& sql
   return {};
 }
 
-// The marker keys of prompts that the read has scanned already, by prompt id.
-using KnownMarkerKeys = std::unordered_map<std::int64_t, const std::vector<std::string>*>;
+// A prompt that the read has loaded, with the marker keys of its text.
+struct KnownPrompt {
+  const Prompt* prompt = nullptr;
+  const std::vector<std::string>* marker_keys = nullptr;
+};
 
-// For each key, the prompts that use the shared block of that key: a marker of the text names the
-// key (block_keys_equal), and no own block of the prompt has it under SQLite's lower and trim. Every
-// prompt of the library is looked at once for all keys, in ascending id order, and each list is
-// sorted stably by label with compare_names_ci.
-LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connection& connection,
-                                                                          std::span<const std::string> keys,
-                                                                          const KnownMarkerKeys& known) {
-  // The keys as SQLite folds them, so that an own block shadows exactly as the database compares.
-  std::vector<std::string> folded_keys;
-  {
-    Statement fold = QS_TRY(connection.prepare("SELECT lower(trim(?1))"));
-    for (const std::string& key : keys) {
-      QS_TRY(fold.bind_all(key));
-      QS_TRY(fold.step());
-      folded_keys.push_back(QS_TRY(fold.text(0)));
-      fold.reset();
-    }
+// The shared keys by a folded form of each, so that a form finds every key it names without
+// comparing it with each key.
+class KeysByForm {
+ public:
+  explicit KeysByForm(std::vector<std::string> forms) {
+    for (std::size_t k = 0; k < forms.size(); ++k) entries_.emplace_back(std::move(forms[k]), k);
+    std::ranges::sort(entries_);
   }
-  std::unordered_map<std::int64_t, std::vector<std::string>> own_keys;
-  {
+  // The (form, key position) entries of the keys whose form is `form`.
+  auto find(std::string_view form) const {
+    return std::ranges::equal_range(entries_, form, {}, [](const auto& entry) { return std::string_view(entry.first); });
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::size_t>> entries_;
+};
+
+// The prompts that use each shared key, gathered one prompt at a time in ascending id order: a
+// marker of the text names the key (block_keys_equal), and no own block of the prompt has it under
+// SQLite's lower and trim.
+class SharedKeyUsers {
+ public:
+  static LibResult<SharedKeyUsers> prepare(Connection& connection, std::span<const std::string> keys) {
+    // The keys as SQLite folds them, so that an own block shadows exactly as the database compares.
+    std::vector<std::string> sql_forms;
+    {
+      Statement fold = QS_TRY(connection.prepare("SELECT lower(trim(?1))"));
+      for (const std::string& key : keys) {
+        QS_TRY(fold.bind_all(key));
+        QS_TRY(fold.step());
+        sql_forms.push_back(QS_TRY(fold.text(0)));
+        fold.reset();
+      }
+    }
+    const KeysByForm keys_by_sql_form(std::move(sql_forms));
+    std::vector<std::pair<std::int64_t, std::size_t>> shadowed;
     Statement own =
         QS_TRY(connection.prepare("SELECT prompt_id,lower(trim(key)) FROM blocks WHERE prompt_id IS NOT NULL"));
-    while (QS_TRY(own.step())) own_keys[QS_TRY(own.int64(0))].push_back(QS_TRY(own.text(1)));
+    while (QS_TRY(own.step())) {
+      const std::int64_t prompt_id = QS_TRY(own.int64(0));
+      for (const auto& entry : keys_by_sql_form.find(QS_TRY(own.text_view(1)))) {
+        shadowed.emplace_back(prompt_id, entry.second);
+      }
+    }
+    std::ranges::sort(shadowed);
+    std::vector<std::string> forms;
+    forms.reserve(keys.size());
+    for (const std::string& key : keys) forms.push_back(fold_block_key(key));
+    return SharedKeyUsers(KeysByForm(std::move(forms)), std::move(shadowed), keys.size());
   }
 
-  // Each usage with its label lower-cased once, for the sort.
-  std::vector<std::vector<std::pair<std::string, BlockUsage>>> found(keys.size());
+  // Looks at one prompt; `label` answers its label, asked for only when the prompt uses a key.
+  template <typename Label>
+  LibResult<void> add(std::int64_t prompt_id, std::span<const std::string> marker_keys, Label label) {
+    std::optional<std::size_t> position;
+    for (const std::string& marker : marker_keys) {
+      for (const auto& [form, k] : keys_by_form_.find(fold_block_key(marker))) {
+        if (std::ranges::binary_search(shadowed_, std::pair(prompt_id, k))) continue;
+        if (!position) {
+          std::string shown = QS_TRY(label());
+          std::string lowered = to_lower(shown);
+          position = labels_.size();
+          labels_.push_back({prompt_id, std::move(shown), std::move(lowered)});
+        }
+        found_[k].push_back(*position);
+      }
+    }
+    return {};
+  }
+
+  // Each key's users, sorted stably by label with compare_names_ci.
+  std::vector<std::vector<BlockUsage>> sorted() && {
+    std::vector<std::vector<BlockUsage>> users(found_.size());
+    for (std::size_t k = 0; k < found_.size(); ++k) {
+      std::ranges::stable_sort(found_[k], {}, [&](std::size_t i) -> const std::string& { return labels_[i].lowered; });
+      users[k].reserve(found_[k].size());
+      for (const std::size_t i : found_[k]) users[k].push_back(BlockUsage{labels_[i].prompt_id, labels_[i].shown});
+    }
+    return users;
+  }
+
+ private:
+  // A user's label and its lower-cased form for the sort, kept once per prompt.
+  struct Label {
+    std::int64_t prompt_id = 0;
+    std::string shown;
+    std::string lowered;
+  };
+
+  SharedKeyUsers(KeysByForm keys_by_form, std::vector<std::pair<std::int64_t, std::size_t>> shadowed,
+                 std::size_t key_count)
+      : keys_by_form_(std::move(keys_by_form)), shadowed_(std::move(shadowed)), found_(key_count) {}
+
+  KeysByForm keys_by_form_;
+  std::vector<std::pair<std::int64_t, std::size_t>> shadowed_;  // (prompt id, key position), sorted
+  std::vector<Label> labels_;
+  std::vector<std::vector<std::size_t>> found_;  // for each key, positions in labels_
+};
+
+// For each key, the prompts that use the shared block of that key (SharedKeyUsers), over every
+// prompt of the library. `known` holds the loaded prompts in ascending id order; their texts are
+// not scanned again, and when they are every prompt of the library the table is not read again.
+LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connection& connection,
+                                                                          std::span<const std::string> keys,
+                                                                          std::span<const KnownPrompt> known,
+                                                                          bool known_are_every_prompt) {
+  SharedKeyUsers users = QS_TRY(SharedKeyUsers::prepare(connection, keys));
+  const auto add_known = [&](const KnownPrompt& entry) {
+    return users.add(entry.prompt->id, *entry.marker_keys, [&]() -> LibResult<std::string> {
+      return prompt_label(entry.prompt->name, entry.prompt->text);
+    });
+  };
+  if (known_are_every_prompt) {
+    for (const KnownPrompt& entry : known) QS_TRY(add_known(entry));
+    return std::move(users).sorted();
+  }
   Statement prompts = QS_TRY(connection.prepare("SELECT id,name,text FROM prompts ORDER BY id"));
+  auto next_known = known.begin();
+  std::vector<std::string> scanned;
   while (QS_TRY(prompts.step())) {
     const std::int64_t id = QS_TRY(prompts.int64(0));
-    std::vector<std::string> scanned;
-    const std::vector<std::string>* markers = nullptr;
-    if (const auto entry = known.find(id); entry != known.end()) {
-      markers = entry->second;
-    } else {
-      scanned = marker_keys(QS_TRY(prompts.text(2)));
-      markers = &scanned;
+    while (next_known != known.end() && next_known->prompt->id < id) ++next_known;
+    if (next_known != known.end() && next_known->prompt->id == id) {
+      QS_TRY(add_known(*next_known));
+      continue;
     }
-    const auto own = own_keys.find(id);
-    std::optional<std::pair<std::string, std::string>> label;  // the label and its lower-cased form
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      if (std::ranges::none_of(*markers, [&](const std::string& m) { return block_keys_equal(m, keys[k]); })) continue;
-      if (own != own_keys.end() && std::ranges::find(own->second, folded_keys[k]) != own->second.end()) continue;
-      if (!label) {
-        std::string shown = prompt_label(QS_TRY(prompts.text(1)), QS_TRY(prompts.text(2)));
-        std::string lowered = to_lower(shown);
-        label.emplace(std::move(shown), std::move(lowered));
-      }
-      found[k].emplace_back(label->second, BlockUsage{id, label->first});
-    }
+    scanned = marker_keys(QS_TRY(prompts.text_view(2)));
+    QS_TRY(users.add(id, scanned, [&]() -> LibResult<std::string> {
+      const std::string_view name = QS_TRY(prompts.text_view(1));
+      return prompt_label(name, QS_TRY(prompts.text_view(2)));
+    }));
   }
-
-  std::vector<std::vector<BlockUsage>> users(keys.size());
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    std::ranges::stable_sort(found[k], {}, &std::pair<std::string, BlockUsage>::first);
-    users[k].reserve(found[k].size());
-    for (auto& entry : found[k]) users[k].push_back(std::move(entry.second));
-  }
-  return users;
+  return std::move(users).sorted();
 }
 
-}  // namespace
-
-LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection) {
+// read_blocks, building only the blocks whose owner `keep` accepts (none for a shared block).
+// Every row is read as strictly as read_blocks reads it, so a file that read_blocks refuses is
+// refused here too.
+template <typename Keep>
+LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep keep) {
   std::vector<OwnedBlock> blocks;
   PositionMap positions;
   {
     Statement statement =
         QS_TRY(connection.prepare("SELECT id,prompt_id,key,mode FROM blocks ORDER BY prompt_id IS NOT NULL,lower(key),id"));
     while (QS_TRY(statement.step())) {
-      OwnedBlock owned;
-      owned.block.id = QS_TRY(statement.int64(0));
-      owned.prompt_id = QS_TRY(statement.optional_int64(1));
-      owned.block.key = QS_TRY(statement.text(2));
-      owned.block.mode = stored_block_mode(QS_TRY(statement.text(3)));
-      owned.block.shared = !owned.prompt_id;
-      positions.emplace(*owned.block.id, blocks.size());
-      blocks.push_back(std::move(owned));
+      const std::int64_t id = QS_TRY(statement.int64(0));
+      const std::optional<std::int64_t> prompt_id = QS_TRY(statement.optional_int64(1));
+      const std::string_view key = QS_TRY(statement.text_view(2));
+      const BlockMode mode = stored_block_mode(QS_TRY(statement.text_view(3)));
+      if (!keep(prompt_id)) continue;
+      positions.emplace(id, blocks.size());
+      blocks.push_back(OwnedBlock{prompt_id, Block{id, std::string(key), mode, !prompt_id, {}}});
     }
   }
   Statement statement =
       QS_TRY(connection.prepare("SELECT block_id,id,name,text,flagged FROM block_options ORDER BY block_id,position"));
   while (QS_TRY(statement.step())) {
     const std::int64_t block_id = QS_TRY(statement.int64(0));
-    BlockOption option;
-    option.id = QS_TRY(statement.int64(1));
-    option.name = QS_TRY(statement.text(2));
-    option.text = QS_TRY(statement.text(3));
-    option.flagged = QS_TRY(statement.flag(4));
+    const std::int64_t id = QS_TRY(statement.int64(1));
+    const std::string_view name = QS_TRY(statement.text_view(2));
+    const std::string_view text = QS_TRY(statement.text_view(3));
+    const bool flagged = QS_TRY(statement.flag(4));
     if (const auto found = positions.find(block_id); found != positions.end()) {
-      blocks[found->second].block.options.push_back(std::move(option));
+      blocks[found->second].block.options.push_back(BlockOption{id, std::string(name), std::string(text), flagged});
     }
   }
   return blocks;
 }
 
+}  // namespace
+
+LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection) {
+  return read_kept_blocks(connection, [](std::optional<std::int64_t>) { return true; });
+}
+
 LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key) {
   const std::string keys[] = {std::string(key)};
-  return std::move(QS_TRY(find_users_of_shared_keys(connection, keys, {})).front());
+  return std::move(QS_TRY(find_users_of_shared_keys(connection, keys, {}, false)).front());
 }
 
 std::vector<std::int64_t> collect_used_block_ids(std::span<const std::string> marker_keys,
@@ -356,8 +439,10 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
   positions.reserve(prompts.size());
   for (std::size_t i = 0; i < prompts.size(); ++i) positions.emplace(prompts[i].id, i);
 
+  // The own blocks of prompts that the filter left out are not built.
+  const auto loaded = [&](std::optional<std::int64_t> prompt_id) { return !prompt_id || positions.contains(*prompt_id); };
   std::vector<Block> shared_blocks;
-  for (OwnedBlock& owned : QS_TRY(read_blocks(connection))) {
+  for (OwnedBlock& owned : QS_TRY(read_kept_blocks(connection, loaded))) {
     if (!owned.prompt_id) {
       shared_blocks.push_back(std::move(owned.block));
     } else if (const auto found = positions.find(*owned.prompt_id); found != positions.end()) {
@@ -371,7 +456,7 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
                                filter.clause + " ORDER BY c.prompt_id,c.option_id",
                            filter, positions, prompts, &Prompt::chosen_option_ids));
 
-  KnownMarkerKeys known;
+  std::vector<KnownPrompt> known;
   known.reserve(prompts.size());
   std::vector<std::vector<std::string>> prompt_marker_keys(prompts.size());
   for (std::size_t i = 0; i < prompts.size(); ++i) {
@@ -380,14 +465,17 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
     prompt_marker_keys[i] = marker_keys(prompt.text);
     prompt.used_block_ids = collect_used_block_ids(prompt_marker_keys[i], prompt.blocks, shared_blocks);
     prompt.composed = compose_prompt(prompt.text, prompt.blocks, shared_blocks, chosen);
-    known.emplace(prompt.id, &prompt_marker_keys[i]);
+    known.push_back({&prompt, &prompt_marker_keys[i]});
   }
+  std::ranges::sort(known, {}, [](const KnownPrompt& entry) { return entry.prompt->id; });
 
   // One pass over the library's prompts gives the users of every shared block.
   std::vector<std::string> shared_keys;
   shared_keys.reserve(shared_blocks.size());
   for (const Block& block : shared_blocks) shared_keys.push_back(block.key);
-  std::vector<std::vector<BlockUsage>> users = QS_TRY(find_users_of_shared_keys(connection, shared_keys, known));
+  // Without a filter clause the loaded prompts are every prompt of the library.
+  std::vector<std::vector<BlockUsage>> users =
+      QS_TRY(find_users_of_shared_keys(connection, shared_keys, known, filter.clause.empty()));
   snapshot.shared_blocks.reserve(shared_blocks.size());
   for (std::size_t i = 0; i < shared_blocks.size(); ++i) {
     snapshot.shared_blocks.push_back(SharedBlock{std::move(shared_blocks[i]), std::move(users[i])});

@@ -204,14 +204,16 @@ LibResult<std::optional<std::int64_t>> Statement::optional_int64(int column) con
   return QS_TRY(int64(column));
 }
 
-LibResult<std::string> Statement::text(int column) const {
+LibResult<std::string_view> Statement::text_view(int column) const {
   if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) {
     return std::unexpected(LibraryError::database(column_type_error(column, "Text")));
   }
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   const int size = sqlite3_column_bytes(stmt_, column);
-  return std::string(data != nullptr ? data : "", static_cast<std::size_t>(size));
+  return data != nullptr ? std::string_view(data, static_cast<std::size_t>(size)) : std::string_view();
 }
+
+LibResult<std::string> Statement::text(int column) const { return std::string(QS_TRY(text_view(column))); }
 
 LibResult<std::optional<std::string>> Statement::optional_text(int column) const {
   if (is_null(column)) return std::optional<std::string>();

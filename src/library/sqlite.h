@@ -92,6 +92,9 @@ class Statement {
   LibResult<std::int64_t> int64(int column) const;
   LibResult<std::optional<std::int64_t>> optional_int64(int column) const;
   LibResult<std::string> text(int column) const;
+  // The same strict read without a copy: the bytes stay valid until the statement steps, resets or
+  // reads that column in another form.
+  LibResult<std::string_view> text_view(int column) const;
   LibResult<std::optional<std::string>> optional_text(int column) const;
   // An integer column read as a flag: anything but 0 is true.
   LibResult<bool> flag(int column) const;

@@ -74,6 +74,7 @@ TEST(BlockKeys, KeysEqual) {
   for (const Case& c : cases) {
     EXPECT_EQ(block_keys_equal(c.a, c.b), c.equal) << c.a << " / " << c.b;
     EXPECT_EQ(block_keys_equal(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    EXPECT_EQ(fold_block_key(c.a) == fold_block_key(c.b), c.equal) << c.a << " / " << c.b;
   }
 }
 

@@ -187,6 +187,7 @@ TEST_F(SnapshotReadTest, BlocksChoicesAndUsedBlocks) {
   EXPECT_EQ(style.used_by, (std::vector<BlockUsage>{{2, "other bank"}, {1, "p"}}));
   EXPECT_TRUE(shared_with_id(snapshot, 20).used_by.empty());  // shadowed by the own block
   EXPECT_TRUE(shared_with_id(snapshot, 22).used_by.empty());
+  EXPECT_EQ(read(false).shared_blocks, snapshot.shared_blocks);  // whatever the filter shows
 }
 
 TEST_F(SnapshotReadTest, AnOwnBlockShadowsASharedOneWhichStillListsThePromptWhenSqlCannotFoldTheKey) {
@@ -210,6 +211,26 @@ TEST_F(SnapshotReadTest, UsersAreSortedByLabelKeepingIdOrderForEqualLabels) {
     return find_shared_block_users(db(), "K").value();
   }();
   EXPECT_EQ(users, (std::vector<BlockUsage>{{2, "Alpha"}, {3, "alpha"}, {1, "beta"}}));
+  for (const bool filtered : {true, false}) EXPECT_EQ(shared_with_id(read(filtered), 20).used_by, users);
+}
+
+// Rows are read as strictly for the blocks of prompts outside the selection as for the others.
+TEST_F(SnapshotReadTest, AColumnOfTheWrongTypeEndsTheReadAlsoOutsideTheSelection) {
+  sql("INSERT INTO banks(id,name) VALUES (2,'Work');"
+      "INSERT INTO prompts(id,bank_id,name,text) VALUES (1,1,'p','{{k}}'),(2,2,'q','{{k}}');"
+      "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,2,'k','one');");
+  const std::pair<const char*, const char*> cases[] = {
+      {"UPDATE blocks SET key=x'6B' WHERE id=10", "Invalid column type Blob at index: 2, name: key (expected Text)"},
+      {"UPDATE blocks SET key='k'; INSERT INTO block_options(id,block_id,position,text) VALUES (100,10,0,x'61')",
+       "Invalid column type Blob at index: 3, name: text (expected Text)"},
+  };
+  for (const auto& [change, message] : cases) {
+    sql_unchecked(change);
+    auto transaction = Transaction::begin(db(), Transaction::Kind::Deferred).value();
+    const auto snapshot = read_library(db(), true);
+    ASSERT_FALSE(snapshot) << change;
+    EXPECT_EQ(display_text(snapshot.error()), message);
+  }
 }
 
 TEST_F(SnapshotReadTest, RowsWhoseOwnerIsMissingAreLeftOut) {

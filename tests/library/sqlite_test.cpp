@@ -17,9 +17,12 @@ TEST(Sqlite, ReadsColumnsStrictly) {
   ASSERT_TRUE(st.step().value());
   EXPECT_EQ(st.int64(0).value(), 5);
   EXPECT_EQ(st.text(1).value(), "x");
+  EXPECT_EQ(st.text_view(1).value(), "x");
+  EXPECT_FALSE(st.text_view(0).has_value());
   ASSERT_TRUE(st.step().value());
   EXPECT_EQ(st.int64(0).value(), 7);  // INTEGER affinity stored it as an integer
   EXPECT_FALSE(st.text(1).has_value());
+  EXPECT_FALSE(st.text_view(1).has_value());
   EXPECT_EQ(st.optional_text(1).value(), std::nullopt);
   EXPECT_FALSE(st.step().value());
 }
