@@ -3,6 +3,8 @@
 #include "composition/unicode_text.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace qs {
 
@@ -27,6 +29,18 @@ void write_escape(std::string& out, unsigned char byte) {
       out.push_back(kHex[byte & 0x0F]);
     }
   }
+}
+
+// Whether any of the eight bytes at `bytes` is one that write_json_string does more with than copy:
+// below U+0020, a quotation mark, a backslash, or from 0x80 up. Each test is exact for "any byte".
+bool has_special_byte(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  return (below_space | has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\')) | (word & kHigh)) != 0;
 }
 
 void write_int(std::string& out, std::int64_t value) {
@@ -98,6 +112,11 @@ void write_json_string(std::string& out, std::string_view text) {
   std::size_t copied = 0;  // start of the stretch that is still to be copied as it is
   std::size_t i = 0;
   while (i < text.size()) {
+    // Runs of plain bytes are passed over eight at a time.
+    if (text.size() - i >= 8 && !has_special_byte(text.data() + i)) {
+      i += 8;
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
       ++i;
