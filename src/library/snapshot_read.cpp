@@ -195,51 +195,60 @@ struct KnownPrompt {
 // comparing it with each key.
 class KeysByForm {
  public:
-  explicit KeysByForm(std::vector<std::string> forms) {
-    for (std::size_t k = 0; k < forms.size(); ++k) entries_.emplace_back(std::move(forms[k]), k);
-    std::ranges::sort(entries_);
+  explicit KeysByForm(std::span<const std::string> forms) {
+    for (std::size_t k = 0; k < forms.size(); ++k) positions_[forms[k]].push_back(k);
   }
-  // The (form, key position) entries of the keys whose form is `form`.
-  auto find(std::string_view form) const {
-    return std::ranges::equal_range(entries_, form, {}, [](const auto& entry) { return std::string_view(entry.first); });
+  // The positions of the keys whose form is `form`.
+  std::span<const std::size_t> find(std::string_view form) const {
+    const auto found = positions_.find(form);
+    return found != positions_.end() ? std::span<const std::size_t>(found->second) : std::span<const std::size_t>();
   }
 
  private:
-  std::vector<std::pair<std::string, std::size_t>> entries_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> positions_;
 };
 
+// SQLite's built-in lower(trim(key)): spaces dropped from both ends, then the letters A to Z
+// lower-cased, byte by byte. The blocks_key index compares keys so.
+std::string sql_folded_key(std::string_view key) {
+  const std::size_t begin = key.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  std::string folded(key.substr(begin, key.find_last_not_of(' ') + 1 - begin));
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
 // The prompts that use each shared key, gathered one prompt at a time in ascending id order: a
-// marker of the text names the key (block_keys_equal), and no own block of the prompt has it under
-// SQLite's lower and trim.
+// marker of the text names the key (block_keys_equal), and no own block of the prompt has it as
+// SQLite's lower and trim fold keys.
 class SharedKeyUsers {
  public:
   static LibResult<SharedKeyUsers> prepare(Connection& connection, std::span<const std::string> keys) {
-    // The keys as SQLite folds them, so that an own block shadows exactly as the database compares.
     std::vector<std::string> sql_forms;
-    {
-      Statement fold = QS_TRY(connection.prepare("SELECT lower(trim(?1))"));
-      for (const std::string& key : keys) {
-        QS_TRY(fold.bind_all(key));
-        QS_TRY(fold.step());
-        sql_forms.push_back(QS_TRY(fold.text(0)));
-        fold.reset();
-      }
+    std::vector<std::string> forms;
+    for (const std::string& key : keys) {
+      sql_forms.push_back(sql_folded_key(key));
+      forms.push_back(fold_block_key(key));
     }
-    const KeysByForm keys_by_sql_form(std::move(sql_forms));
+    const KeysByForm keys_by_sql_form(sql_forms);
     std::vector<std::pair<std::int64_t, std::size_t>> shadowed;
+    // The cast reads a key stored as a blob as its bytes, as SQLite's trim does.
     Statement own =
-        QS_TRY(connection.prepare("SELECT prompt_id,lower(trim(key)) FROM blocks WHERE prompt_id IS NOT NULL"));
+        QS_TRY(connection.prepare("SELECT prompt_id,CAST(key AS TEXT) FROM blocks WHERE prompt_id IS NOT NULL"));
     while (QS_TRY(own.step())) {
       const std::int64_t prompt_id = QS_TRY(own.int64(0));
-      for (const auto& entry : keys_by_sql_form.find(QS_TRY(own.text_view(1)))) {
-        shadowed.emplace_back(prompt_id, entry.second);
+      for (const std::size_t k : keys_by_sql_form.find(sql_folded_key(QS_TRY(own.text_view(1))))) {
+        shadowed.emplace_back(prompt_id, k);
       }
     }
     std::ranges::sort(shadowed);
-    std::vector<std::string> forms;
-    forms.reserve(keys.size());
-    for (const std::string& key : keys) forms.push_back(fold_block_key(key));
-    return SharedKeyUsers(KeysByForm(std::move(forms)), std::move(shadowed), keys.size());
+    return SharedKeyUsers(KeysByForm(forms), std::move(shadowed), keys.size());
   }
 
   // Looks at one prompt; `label` answers its label, asked for only when the prompt uses a key.
@@ -247,7 +256,7 @@ class SharedKeyUsers {
   LibResult<void> add(std::int64_t prompt_id, std::span<const std::string> marker_keys, Label label) {
     std::optional<std::size_t> position;
     for (const std::string& marker : marker_keys) {
-      for (const auto& [form, k] : keys_by_form_.find(fold_block_key(marker))) {
+      for (const std::size_t k : keys_by_form_.find(fold_block_key(marker))) {
         if (std::ranges::binary_search(shadowed_, std::pair(prompt_id, k))) continue;
         if (!position) {
           std::string shown = QS_TRY(label());

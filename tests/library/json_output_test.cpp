@@ -50,15 +50,18 @@ TEST(JsonOutput, ReplacesIllFormedUtf8) {
 
 // Plain text is passed over in runs: a special byte is found wherever it stands in a long text.
 TEST(JsonOutput, FindsSpecialsAnywhereInALongText) {
-  const std::string plain = "abcdefghijklmnopqrstuvwxyz";
+  const std::string_view plain = "abcdefghijklmnopqrstuvwxyz";
   const std::string_view specials[] = {"\"", "\\", std::string_view("\0", 1), "\x1f", "\x7f",
                                        "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF"};
   for (const std::string_view special : specials) {
-    const std::string alone = json_string(special);
-    const std::string inner = alone.substr(1, alone.size() - 2);
+    const std::string alone = json_string(special);  // with its quotation marks
     for (std::size_t at = 0; at <= 20; ++at) {
-      const std::string text = plain.substr(0, at) + std::string(special) + plain.substr(at);
-      EXPECT_EQ(json_string(text), "\"" + plain.substr(0, at) + inner + plain.substr(at) + "\"") << alone << " at " << at;
+      std::string text(plain.substr(0, at));
+      text.append(special).append(plain.substr(at));
+      std::string written(alone);
+      written.insert(1, plain.substr(0, at));
+      written.insert(written.size() - 1, plain.substr(at));
+      EXPECT_EQ(json_string(text), written) << alone << " at " << at;
     }
   }
 }

@@ -202,6 +202,21 @@ TEST_F(SnapshotReadTest, AnOwnBlockShadowsASharedOneWhichStillListsThePromptWhen
   EXPECT_EQ(shared_with_id(snapshot, 20).used_by, (std::vector<BlockUsage>{{1, "p"}}));
 }
 
+// SQLite's trim drops spaces alone and its lower folds A to Z alone.
+TEST_F(SnapshotReadTest, AnOwnKeyShadowsASharedOneAsSqliteFoldsThem) {
+  sql("INSERT INTO prompts(id,bank_id,name,text) VALUES (1,1,'p','{{key}}');"
+      "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (20,NULL,'Key','one');");
+  const std::pair<std::string, bool> cases[] = {
+      {"  KEY  ", true}, {"key", true}, {"\tkey", false}, {"key\xC2\xA0", false}, {"k\xC3\xA9y", false}};
+  for (const auto& [own_key, shadows] : cases) {
+    sql_unchecked("DELETE FROM blocks WHERE id=10; INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,1,'" + own_key +
+                  "','one');");
+    for (const bool filtered : {true, false}) {
+      EXPECT_EQ(shared_with_id(read(filtered), 20).used_by.empty(), shadows) << own_key << " " << filtered;
+    }
+  }
+}
+
 TEST_F(SnapshotReadTest, UsersAreSortedByLabelKeepingIdOrderForEqualLabels) {
   sql("INSERT INTO prompts(id,bank_id,name,text) VALUES"
       " (1,1,'beta','{{k}}'),(2,1,'Alpha','{{k}}'),(3,1,'','\n  alpha \n{{k}}'),(4,1,'none','{{other}}');"
