@@ -4,6 +4,7 @@
 #include "library_generator.h"
 
 #include "library/library_file.h"
+#include "platform/memory_reuse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,7 @@ void run_case(benchmark::State& state, const LibraryCase& library_case) {
 }  // namespace qs
 
 int main(int argc, char** argv) {
+  qs::keep_freed_memory_for_reuse();  // as the program does at its start
   for (const qs::LibraryCase& library_case : qs::library_cases()) {
     // Wall time throughout: the shell's work happens in a child process.
     benchmark::RegisterBenchmark(library_case.name.data(), qs::run_case, library_case)

@@ -4,6 +4,7 @@
 #include "library_cases.h"
 
 #include "library/library_file.h"
+#include "platform/memory_reuse.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace qs {
 }  // namespace qs
 
 int main(int argc, char** argv) {
+  qs::keep_freed_memory_for_reuse();  // as the program does at its start
   if (argc != 4) {
     std::fputs("usage: qs_run_case CASE PATH PROMPTS\n", stderr);
     return 2;

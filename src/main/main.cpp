@@ -3,6 +3,7 @@
 #include "cli/run_cli.h"
 #include "main/desktop_start.h"
 #include "main/start_mode.h"
+#include "platform/memory_reuse.h"
 
 #ifdef QS_WEBDRIVER_AUTOMATION
 #include "shell/webdriver/webdriver_automation.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  qs::keep_freed_memory_for_reuse();
   const std::vector<std::string> args = qs::program_arguments(argc, argv);
   if (const auto cli_args = qs::cli_arguments(args)) qs::run_cli(*cli_args);
 #ifdef QS_WEBDRIVER_AUTOMATION
