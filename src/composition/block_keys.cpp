@@ -30,7 +30,8 @@ bool is_valid_block_key(std::string_view text) {
   const std::string_view key = trim(text);
   if (key.empty()) return false;
   if (key.find_first_of("{}\r\n") != std::string_view::npos) return false;
-  return code_point_count(key) <= kMaxBlockKeyLength;
+  // Every code point takes at least one byte.
+  return key.size() <= kMaxBlockKeyLength || code_point_count(key) <= kMaxBlockKeyLength;
 }
 
 bool block_keys_equal(std::string_view a, std::string_view b) {

@@ -3,17 +3,32 @@
 
 #include "composition/block.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace qs {
 
-using ChosenIds = std::unordered_set<std::int64_t>;
+// The chosen option ids as a set: only membership is asked. Held sorted in one array, since a
+// prompt has few choices and the snapshot builds a set for every prompt.
+class ChosenIds {
+ public:
+  ChosenIds() = default;
+  ChosenIds(std::initializer_list<std::int64_t> ids) : ChosenIds(ids.begin(), ids.end()) {}
+  template <typename Iterator>
+  ChosenIds(Iterator first, Iterator last) : ids_(first, last) {
+    std::ranges::sort(ids_);
+  }
+  bool contains(std::int64_t id) const { return std::ranges::binary_search(ids_, id); }
+
+ private:
+  std::vector<std::int64_t> ids_;
+};
 
 // Own blocks hide shared blocks of an equal key.
 std::string compose_prompt(std::string_view text, std::span<const Block> own_blocks,

@@ -5,6 +5,7 @@
 #include "composition/unicode_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -169,19 +170,50 @@ LibResult<std::vector<Prompt>> read_prompt_rows(Connection& connection, const Pr
 
 using PositionMap = std::unordered_map<std::int64_t, std::size_t>;
 
+// Appends to lists whose rows arrive grouped by owner: each run of rows goes to its list at once,
+// so a list is allocated at its size instead of growing a value at a time.
+template <typename T>
+class RunAppender {
+ public:
+  // `list` is the owner's list, or null for an owner that is left out.
+  void add(std::vector<T>* list, T value) {
+    if (list != list_) flush();
+    list_ = list;
+    if (list_ != nullptr) run_.push_back(std::move(value));
+  }
+  void flush() {
+    if (list_ != nullptr) {
+      list_->insert(list_->end(), std::make_move_iterator(run_.begin()), std::make_move_iterator(run_.end()));
+    }
+    run_.clear();
+    list_ = nullptr;
+  }
+
+ private:
+  std::vector<T>* list_ = nullptr;
+  std::vector<T> run_;
+};
+
 // Appends the second column of each (prompt id, id) row to that prompt's list; rows of prompts not
-// loaded are left out.
+// loaded are left out. The rows come ordered by prompt id.
 LibResult<void> attach_prompt_ids(Connection& connection, const std::string& sql, const PromptFilter& filter,
                                   const PositionMap& positions, std::vector<Prompt>& prompts,
                                   std::vector<std::int64_t> Prompt::*list) {
   Statement statement = QS_TRY(prepare_filtered(connection, sql, filter));
+  RunAppender<std::int64_t> appender;
+  std::optional<std::int64_t> owner;
+  std::vector<std::int64_t>* owner_list = nullptr;
   while (QS_TRY(statement.step())) {
     const std::int64_t prompt_id = QS_TRY(statement.int64(0));
     const std::int64_t id = QS_TRY(statement.int64(1));
-    if (const auto found = positions.find(prompt_id); found != positions.end()) {
-      (prompts[found->second].*list).push_back(id);
+    if (prompt_id != owner) {
+      owner = prompt_id;
+      const auto found = positions.find(prompt_id);
+      owner_list = found != positions.end() ? &(prompts[found->second].*list) : nullptr;
     }
+    appender.add(owner_list, id);
   }
+  appender.flush();
   return {};
 }
 
@@ -357,16 +389,23 @@ LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep
   }
   Statement statement =
       QS_TRY(connection.prepare("SELECT block_id,id,name,text,flagged FROM block_options ORDER BY block_id,position"));
+  RunAppender<BlockOption> appender;
+  std::optional<std::int64_t> owner;
+  std::vector<BlockOption>* owner_options = nullptr;
   while (QS_TRY(statement.step())) {
     const std::int64_t block_id = QS_TRY(statement.int64(0));
     const std::int64_t id = QS_TRY(statement.int64(1));
     const std::string_view name = QS_TRY(statement.text_view(2));
     const std::string_view text = QS_TRY(statement.text_view(3));
     const bool flagged = QS_TRY(statement.flag(4));
-    if (const auto found = positions.find(block_id); found != positions.end()) {
-      blocks[found->second].block.options.push_back(BlockOption{id, std::string(name), std::string(text), flagged});
+    if (block_id != owner) {
+      owner = block_id;
+      const auto found = positions.find(block_id);
+      owner_options = found != positions.end() ? &blocks[found->second].block.options : nullptr;
     }
+    if (owner_options != nullptr) appender.add(owner_options, BlockOption{id, std::string(name), std::string(text), flagged});
   }
+  appender.flush();
   return blocks;
 }
 
