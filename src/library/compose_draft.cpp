@@ -19,11 +19,12 @@ std::vector<Block> keep_shared_blocks(std::vector<OwnedBlock> blocks) {
 }
 
 // Blocks and options come from two statements: outside a transaction of the caller's, a read
-// transaction of our own makes them see one state of the file.
+// transaction of our own makes them see one state of the file. Own blocks are read but not built.
 LibResult<std::vector<OwnedBlock>> read_blocks_consistently(Connection& connection) {
-  if (connection.in_transaction()) return read_blocks(connection);
+  const auto shared = [](std::optional<std::int64_t> prompt_id) { return !prompt_id; };
+  if (connection.in_transaction()) return read_blocks(connection, shared);
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
-  std::vector<OwnedBlock> blocks = QS_TRY(read_blocks(connection));
+  std::vector<OwnedBlock> blocks = QS_TRY(read_blocks(connection, shared));
   QS_TRY(transaction.commit());
   return blocks;
 }

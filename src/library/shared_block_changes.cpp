@@ -66,7 +66,9 @@ LibResult<void> apply_save_shared_block(Connection& connection, const change::Sa
   const Block& block = change.block;
   QS_TRY(check_block_content(block));
   const std::string key(trim(block.key));
-  const std::vector<OwnedBlock> stored = QS_TRY(read_blocks(connection));
+  // Only shared blocks take part: an id that names an own block is gone, as one that names nothing.
+  const std::vector<OwnedBlock> stored =
+      QS_TRY(read_blocks(connection, [](std::optional<std::int64_t> owner) { return !owner; }));
   for (const OwnedBlock& s : stored) {
     if (!s.prompt_id && s.block.id != block.id && block_keys_equal(s.block.key, key)) {
       return invalid("A shared block already has that name.");

@@ -415,6 +415,11 @@ LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection) {
   return read_kept_blocks(connection, [](std::optional<std::int64_t>) { return true; });
 }
 
+LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
+                                               const std::function<bool(std::optional<std::int64_t>)>& keep) {
+  return read_kept_blocks(connection, keep);
+}
+
 LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key) {
   const std::string keys[] = {std::string(key)};
   return std::move(QS_TRY(find_users_of_shared_keys(connection, keys, {}, false)).front());

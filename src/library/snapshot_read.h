@@ -7,6 +7,7 @@
 #include "library/sqlite.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,10 @@ struct OwnedBlock {
 };
 // Every block with its options: shared blocks first, then own blocks, each by lower(key), id.
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection);
+// The same, with only the blocks whose owner `keep` accepts (none for a shared block). Every row is
+// still read as strictly, so a library that read_blocks refuses is refused here too.
+LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
+                                               const std::function<bool(std::optional<std::int64_t>)>& keep);
 
 // The prompts whose markers name the key and that have no own block of that key under SQLite's
 // lower and trim, sorted by label.
