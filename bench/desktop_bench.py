@@ -21,17 +21,17 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from harness import Desktop, wait_for  # noqa: E402
+from harness import BRIDGE_CALL, Desktop, wait_for  # noqa: E402
 
 PROMPT_COUNTS = (1000, 10000)
 TARGET = 1.5
 
 # Calls one command from the page: the round trip of the call and the page's JSON.parse of its
 # answer, in milliseconds, and the answer's length.
-ROUND_TRIP = """
+ROUND_TRIP = BRIDGE_CALL + """
 const [command, args, done] = arguments;
 const started = performance.now();
-window.webkit.messageHandlers.quillstacks.postMessage({cmd: command, args}).then(answer => {
+bridgeCall(command, args).then(answer => {
   const answered = performance.now();
   JSON.parse(answer);
   done({trip: answered - started, parse: performance.now() - answered, length: answer.length});
@@ -129,9 +129,8 @@ def measure(desktop, program_path, generator, prompts, runs):
 
     load = round_trips("load_library", {})
     prompt = driver.execute_async(
-        "const done = arguments[arguments.length - 1];"
-        "window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'load_library', args: {}})"
-        ".then(text => done(JSON.parse(text).prompts[0].id));")
+        BRIDGE_CALL + "const done = arguments[arguments.length - 1];"
+        "bridgeCall('load_library').then(text => done(JSON.parse(text).prompts[0].id));")
     change = round_trips("change_library", {"change": {"type": "recordCopy", "id": prompt}})
     memory = {"program": rss_kib(program.process.pid)}
     for name, pid in helper_processes(program.process.pid):

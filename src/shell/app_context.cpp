@@ -10,10 +10,9 @@ namespace {
 constexpr std::string_view kProductName = "quillstacks";
 constexpr std::string_view kIdentifier = "local.quillstack";
 
-// The page may load its own files only, images also from data URLs; it connects nowhere, since
-// the bridge is a message handler of the web view and needs no connection.
+// The page may load its own files only, images also from data URLs, and connect to the bridge only.
 constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src ipc:; "
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src ipc://localhost; "
     "object-src 'none'; base-uri 'none'; frame-src 'none'";
 
 constexpr std::string_view kUpdateFeed = "https://updates.quillstacks.invalid/updates/latest.json";

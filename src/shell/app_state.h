@@ -72,8 +72,13 @@ void show_panel_window(AppState& state);
 // web_view.cpp
 WebKitWebView* create_web_view(AppState& state);
 
-// bridge.cpp: takes the page's calls of the web view.
-void connect_bridge(AppState& state, WebKitUserContentManager* content_manager);
+// bridge.cpp: takes the page's calls on the bridge's scheme of the web context.
+void register_bridge(AppState& state, WebKitWebContext* context);
+
+// scheme_answer.cpp: answers a request of one of our schemes with the body, taken over, and the
+// headers, taken over when given.
+void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body,
+                           SoupMessageHeaders* headers);
 
 // shell_operations.cpp: one of the shell's own operations, granted to the page already.
 void run_shell_operation(AppState& state, std::string_view operation, Call& call);

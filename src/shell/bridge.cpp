@@ -1,9 +1,12 @@
-// The bridge: takes each call of the page from the web view and answers it exactly once.
+// The bridge: takes each call of the page from the web view's requests on the bridge's scheme
+// and answers it exactly once.
 //
-// Only the program's own page may call: the web view's document must be on the page's origin.
-// WebKitGTK does not tell which frame sent a message, so the main frame is the only sender
-// there can be: the policy allows no frame ("frame-src 'none'") and the web view refuses every
-// navigation away from the page's origin.
+// Only the program's own page may call: the request must come from the page's web view while its
+// document is on the page's origin, and carry that origin. WebKitGTK does not tell which frame
+// made a request, so the main frame is the only caller there can be: the policy allows no frame
+// ("frame-src 'none'") and the web view refuses every navigation away from the page's origin.
+#include <libsoup/soup.h>
+
 #include "shell/app_state.h"
 #include "shell/bridge_message.h"
 #include "shell/page_origin.h"
@@ -11,42 +14,63 @@
 namespace qs {
 namespace {
 
+constexpr const char* kFailureType = "text/plain; charset=utf-8";
+
+void finish_call(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body) {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  const std::string origin(kPageOrigin);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
+  finish_scheme_request(request, status, content_type, std::move(body), headers);
+}
+
 // The answer goes back on the main loop, whichever thread gives it.
-Responder responder_for(std::string command, JSCContext* js_context, WebKitScriptMessageReply* reply) {
-  webkit_script_message_reply_ref(reply);
-  g_object_ref(js_context);
-  return Responder(std::move(command), [js_context, reply](Answer answer) {
-    post_to_main_loop([js_context, reply, answer = std::move(answer)] {
+Responder responder_for(std::string command, WebKitURISchemeRequest* request) {
+  g_object_ref(request);
+  return Responder(std::move(command), [request](Answer answer) {
+    post_to_main_loop([request, answer = std::move(answer)]() mutable {
       if (answer) {
-        JSCValue* value = jsc_value_new_string(js_context, answer->c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
+        finish_call(request, 200, "application/json", std::move(*answer));
       } else {
-        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+        finish_call(request, kStatusFailed, kFailureType, std::move(answer).error());
       }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js_context);
+      g_object_unref(request);
     });
   });
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+std::string body_of(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return body;
+  constexpr std::size_t kChunk = 64 * 1024;
+  for (;;) {
+    const std::size_t size = body.size();
+    body.resize(size + kChunk);
+    const gssize read = g_input_stream_read(stream, body.data() + size, kChunk, nullptr, nullptr);
+    body.resize(size + static_cast<std::size_t>(std::max<gssize>(read, 0)));
+    if (read <= 0) {
+      // A body that cannot be read whole is no argument object.
+      if (read < 0) body.clear();
+      break;
+    }
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+void serve_call(WebKitURISchemeRequest* request, gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
   const char* page = state.web_view != nullptr ? webkit_web_view_get_uri(state.web_view) : nullptr;
-  if (page == nullptr || !is_page_origin_uri(page)) {
-    webkit_script_message_reply_return_error_message(reply, "Only the program's own page may call it.");
-    return TRUE;
-  }
-  char* json_text = jsc_value_to_json(value, 0);
-  auto message = read_bridge_message(json_text != nullptr ? json_text : "");
-  g_free(json_text);
-  if (!message) {
-    webkit_script_message_reply_return_error_message(reply, message.error().c_str());
-    return TRUE;
-  }
+  const char* origin = soup_message_headers_get_one(webkit_uri_scheme_request_get_http_headers(request), "Origin");
+  const std::string body = body_of(request);
+  auto message = read_bridge_request(BridgeRequest{
+      webkit_uri_scheme_request_get_web_view(request) == state.web_view && page != nullptr && is_page_origin_uri(page),
+      webkit_uri_scheme_request_get_http_method(request),
+      origin != nullptr ? std::optional<std::string_view>(origin) : std::nullopt,
+      webkit_uri_scheme_request_get_path(request), body});
+  if (!message) return finish_call(request, message.error().status, kFailureType, std::move(message.error().text));
 
-  Call call{message->command, std::move(message->args),
-            responder_for(message->command, jsc_value_get_context(value), reply)};
+  Call call{message->command, std::move(message->args), responder_for(message->command, request)};
   const Route route = route_of(state.context, state.window_config->label, call.command);
   switch (route.kind) {
     case RouteKind::refused:
@@ -62,14 +86,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       }
       break;
   }
-  return TRUE;
 }
 
 }  // namespace
 
-void connect_bridge(AppState& state, WebKitUserContentManager* content_manager) {
-  g_signal_connect(content_manager, "script-message-with-reply-received::quillstacks", G_CALLBACK(on_message), &state);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, "quillstacks", nullptr);
+void register_bridge(AppState& state, WebKitWebContext* context) {
+  const std::string scheme(kBridgeScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_call, &state, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Secure, so that the page's secure context may call it; CORS-enabled, so that it may call it at all.
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
 }  // namespace qs

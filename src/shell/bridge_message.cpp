@@ -1,20 +1,36 @@
 #include "shell/bridge_message.h"
 
-namespace qs {
+#include <glib.h>
 
-std::expected<BridgeMessage, std::string> read_bridge_message(std::string_view json_text) {
-  nlohmann::json message = nlohmann::json::parse(json_text, nullptr, false);
-  if (!message.is_object()) return std::unexpected(std::string("A call must be an object with a command name."));
-  auto command = message.find("cmd");
-  if (command == message.end() || !command->is_string()) {
-    return std::unexpected(std::string("A call must be an object with a command name."));
+#include "shell/page_origin.h"
+
+namespace qs {
+namespace {
+
+// The command name of the path "/<name>"; nothing when an escape is malformed or decodes to NUL.
+std::optional<std::string> command_of_path(std::string_view path) {
+  if (!path.starts_with('/')) return std::nullopt;
+  const std::string escaped(path.substr(1));
+  char* name = g_uri_unescape_string(escaped.c_str(), nullptr);
+  if (name == nullptr) return std::nullopt;
+  std::string command(name);
+  g_free(name);
+  return command;
+}
+
+}  // namespace
+
+std::expected<BridgeMessage, BridgeFailure> read_bridge_request(const BridgeRequest& request) {
+  if (!request.from_page_view || request.method != "POST" || request.origin != kPageOrigin) {
+    return std::unexpected(BridgeFailure{kStatusRefused, "Only the program's own page may call it."});
   }
-  BridgeMessage out{command->get<std::string>(), nlohmann::json::object()};
-  if (auto args = message.find("args"); args != message.end()) {
-    if (!args->is_object()) return std::unexpected("The arguments of command `" + out.command + "` must be an object.");
-    out.args = std::move(*args);
+  std::optional<std::string> command = command_of_path(request.path);
+  if (!command) return std::unexpected(BridgeFailure{kStatusFailed, "A call must name its command."});
+  nlohmann::json args = nlohmann::json::parse(request.body, nullptr, false);
+  if (!args.is_object()) {
+    return std::unexpected(BridgeFailure{kStatusFailed, "The arguments of command `" + *command + "` must be an object."});
   }
-  return out;
+  return BridgeMessage{std::move(*command), std::move(args)};
 }
 
 Route route_of(const AppContext& context, std::string_view window_label, std::string_view command) {

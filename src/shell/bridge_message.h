@@ -1,10 +1,14 @@
 // The page's side of a call as the bridge reads it, and where the bridge sends it.
 //
-// Wire protocol. The page posts one message per call to the script message handler
-// "quillstacks" (with reply) of its own script world:
-//     window.webkit.messageHandlers.quillstacks.postMessage({ cmd: "<name>", args: { ... } })
-// The promise resolves with one string, the answer as JSON text ("null" when there is none), or
-// rejects with the plain error text. The program's own commands go by their bare names
+// Wire protocol. The page makes one request per call on the bridge's own scheme:
+//     fetch("ipc://localhost/<name, percent-encoded>", { method: "POST", body: JSON.stringify(args) })
+// with the argument object as JSON text in the body, sent as plain text, which needs no CORS
+// preflight (the bridge takes POST only). The answer is status 200 with the answer's
+// JSON text ("null" when there is none) as "application/json", or a failure status with the plain
+// error text as "text/plain; charset=utf-8"; the page turns a failure into a rejection with that
+// text. An answer arrives in small pieces (see answer_stream.h), which the page reads as they come.
+// Only a POST from the page's own origin (its Origin header) and web view is a call; its
+// answer lets that one origin read it. The program's own commands go by their bare names
 // ("load_library"); the shell's operations carry the prefix "shell:" ("shell:window.hide"), and
 // only those granted to the window's page are run; every other "shell:" name is refused.
 // Events go the other way: the shell evaluates window.__quillstacksEvent("<name>", <payload>)
@@ -15,6 +19,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,14 +30,33 @@
 namespace qs {
 
 inline constexpr std::string_view kShellPrefix = "shell:";
+inline constexpr std::string_view kBridgeScheme = "ipc";
+
+// The statuses of an answer that is not a success.
+inline constexpr int kStatusRefused = 403;  // not a call of the page
+inline constexpr int kStatusFailed = 500;   // the call failed; the body says why
+
+// One request on the bridge's scheme, as the web view hands it over.
+struct BridgeRequest {
+  bool from_page_view;  // made by the page's web view while it shows the page
+  std::string_view method;
+  std::optional<std::string_view> origin;  // the Origin header
+  std::string_view path;                   // percent-encoded, from the leading "/"
+  std::string_view body;
+};
 
 struct BridgeMessage {
   std::string command;
-  nlohmann::json args;  // an object; {} when the message has no "args"
+  nlohmann::json args;  // an object
 };
 
-// Reads the message's JSON text; fails with the text for the page.
-std::expected<BridgeMessage, std::string> read_bridge_message(std::string_view json_text);
+struct BridgeFailure {
+  int status;
+  std::string text;
+};
+
+// The call that the request makes, or the answer that refuses it.
+std::expected<BridgeMessage, BridgeFailure> read_bridge_request(const BridgeRequest& request);
 
 enum class RouteKind { shell_operation, program_command, refused };
 

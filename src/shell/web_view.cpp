@@ -1,5 +1,5 @@
 // The page's web view: the page scheme with its content security policy, the navigation rules
-// and the bridge.
+// and the bridge's scheme.
 #include <libsoup/soup.h>
 
 #include "shell/app_state.h"
@@ -18,24 +18,14 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
     g_error_free(error);
     return;
   }
-  auto* response = new PageResponse(page_response(state.context.page_assets,
-                                                  state.context.config.content_security_policy,
-                                                  webkit_uri_scheme_request_get_path(request)));
-  GBytes* body = g_bytes_new_with_free_func(response->body.data(), response->body.size(),
-                                            [](gpointer r) { delete static_cast<PageResponse*>(r); }, response);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response->status), nullptr);
-  webkit_uri_scheme_response_set_content_type(answer, response->content_type.c_str());
-  if (response->content_security_policy) {
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", response->content_security_policy->c_str());
-    webkit_uri_scheme_response_set_http_headers(answer, headers);
+  PageResponse response = page_response(state.context.page_assets, state.context.config.content_security_policy,
+                                        webkit_uri_scheme_request_get_path(request));
+  SoupMessageHeaders* headers = nullptr;
+  if (response.content_security_policy) {
+    headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", response.content_security_policy->c_str());
   }
-  webkit_uri_scheme_request_finish_with_response(request, answer);
-  g_object_unref(answer);
-  g_object_unref(stream);
-  g_bytes_unref(body);
+  finish_scheme_request(request, response.status, response.content_type.c_str(), std::move(response.body), headers);
 }
 
 // The page stays on its own origin: every other navigation and every new window is refused.
@@ -81,6 +71,7 @@ WebKitWebContext* create_web_context(AppState& state) {
   // Secure, so that the page is a secure context; CORS-enabled, so that its module script loads.
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  register_bridge(state, context);
   return context;
 }
 
@@ -88,17 +79,13 @@ WebKitWebContext* create_web_context(AppState& state) {
 
 WebKitWebView* create_web_view(AppState& state) {
   WebKitWebContext* context = create_web_context(state);
-  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
-  connect_bridge(state, content_manager);
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "enable-back-forward-navigation-gestures", FALSE, nullptr);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content_manager, "settings", settings, "is-controlled-by-automation",
-                                            state.automation != nullptr, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                            "is-controlled-by-automation", state.automation != nullptr, nullptr));
   g_object_unref(settings);
-  g_object_unref(content_manager);
   const Rgba& background = state.window_config->background;
   const GdkRGBA color{background.red / 255.0, background.green / 255.0, background.blue / 255.0,
                       state.window_config->transparent ? background.alpha / 255.0 : 1.0};

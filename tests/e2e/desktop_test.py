@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import STEP_TIMEOUT, Desktop, wait_for  # noqa: E402
+from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, wait_for  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
@@ -81,8 +81,7 @@ class DesktopCase(unittest.TestCase):
 
     def quit(self, program):
         try:
-            program.driver.execute(
-                "window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'quit_app', args: {}}).catch(() => {});")
+            program.driver.execute(BRIDGE_CALL + "bridgeCall('quit_app').catch(() => {});")
         except WebDriverError:
             pass  # the page may go away before the script's answer
         return program.wait()
@@ -225,9 +224,8 @@ class CommandsTest(DesktopCase):
         program = self.start()
         block = {"key": "tone", "mode": "many", "options": [{"id": 7, "text": "calm"}, {"id": 8, "text": "brief"}]}
         answers = program.driver.execute_async(
-            "const [block, done] = arguments;"
-            "const compose = n => window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'compose_draft',"
-            "  args: {text: `Be {{tone}} ${n}.`, blocks: [block], chosen: [7, 8]}});"
+            BRIDGE_CALL + "const [block, done] = arguments;"
+            "const compose = n => bridgeCall('compose_draft', {text: `Be {{tone}} ${n}.`, blocks: [block], chosen: [7, 8]});"
             "Promise.all([compose(0), compose(1), compose(2)]).then(done, e => done(String(e)));", block)
         self.assertEqual([json.loads(a) for a in answers], ["Be calm brief 0.", "Be calm brief 1.", "Be calm brief 2."])
         self.assertEqual(self.answer(program, "compose_draft", {"text": "Hi {{name}}!", "blocks": [], "chosen": []}),
@@ -280,8 +278,7 @@ class PanelTest(DesktopCase):
     def test_restarting_starts_the_program_again(self):
         program = self.start()
         try:
-            program.driver.execute(
-                "window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'restart_app', args: {}}).catch(() => {});")
+            program.driver.execute(BRIDGE_CALL + "bridgeCall('restart_app').catch(() => {});")
         except WebDriverError:
             pass
         self.assertEqual(program.wait(), 0)

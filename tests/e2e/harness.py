@@ -20,6 +20,32 @@ import urllib.error
 
 from webdriver import WebDriver, WebDriverError
 
+# A script's function that calls the bridge as the page does: it reads the answer piece by piece
+# as it arrives, and answers its JSON text or fails with the plain error text.
+BRIDGE_CALL = """
+const bridgeCall = async (cmd, args = {}) => {
+  const response = await fetch("ipc://localhost/" + encodeURIComponent(cmd), {method: "POST", body: JSON.stringify(args)});
+  const reader = response.body.getReader();
+  const pieces = [];
+  let length = 0;
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done) break;
+    pieces.push(value);
+    length += value.length;
+  }
+  const bytes = new Uint8Array(length);
+  let offset = 0;
+  for (const piece of pieces) {
+    bytes.set(piece, offset);
+    offset += piece.length;
+  }
+  const text = new TextDecoder().decode(bytes);
+  if (!response.ok) throw text;
+  return text;
+};
+"""
+
 # Generous: CI machines have two cores and WebKit starts slowly under load.
 START_TIMEOUT = 90
 STEP_TIMEOUT = 30
@@ -160,10 +186,9 @@ class Program:
     def call(self, command, args=None):
         """Calls the bridge from the page: {"ok": True, "answer": text} or {"ok": False, "error": text}."""
         return self.webdriver().execute_async(
-            "const done = arguments[arguments.length - 1];"
-            "window.webkit.messageHandlers.quillstacks.postMessage({cmd: arguments[0], args: arguments[1]})"
-            ".then(answer => done({ok: true, answer}),"
-            "      failure => done({ok: false, error: failure instanceof Error ? failure.message : String(failure)}));",
+            BRIDGE_CALL + "const [cmd, args, done] = arguments;"
+            "bridgeCall(cmd, args).then(answer => done({ok: true, answer}),"
+            "                           failure => done({ok: false, error: String(failure)}));",
             command, {} if args is None else args)
 
     def send(self, command, args=None):
@@ -172,9 +197,8 @@ class Program:
         WebDriver has its answer to the script, that is no failure."""
         try:
             self.webdriver().execute(
-                "const [cmd, args] = arguments;"
-                "setTimeout(() => window.webkit.messageHandlers.quillstacks.postMessage({cmd, args})"
-                "  .catch(() => undefined));", command, {} if args is None else args)
+                BRIDGE_CALL + "const [cmd, args] = arguments;"
+                "setTimeout(() => bridgeCall(cmd, args).catch(() => undefined));", command, {} if args is None else args)
         except WebDriverError:
             try:
                 self.process.wait(timeout=STEP_TIMEOUT)

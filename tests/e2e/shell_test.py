@@ -8,6 +8,7 @@ through the X server.
 import base64
 import hashlib
 import http.server
+import json
 import os
 import re
 import signal
@@ -15,13 +16,13 @@ import sys
 import threading
 import unittest
 
-from harness import Desktop, wait_for
+from harness import BRIDGE_CALL, Desktop, wait_for
 
 HOST = CLOSE_REQUEST = None
 PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "shell_page")
 
 POLICY = ("default-src 'self'; script-src 'self' {hash}; style-src 'self'; img-src 'self' data:; "
-          "connect-src ipc:; object-src 'none'; base-uri 'none'; frame-src 'none'")
+          "connect-src ipc://localhost; object-src 'none'; base-uri 'none'; frame-src 'none'")
 
 
 class ShellTest(unittest.TestCase):
@@ -129,16 +130,19 @@ class ShellTest(unittest.TestCase):
             "const loaded = new Promise(r => { image.onload = () => r(true); image.onerror = () => r(false); });"
             "image.src = 'data:image/gif;base64,R0lGODlhAQABAAAAACH5BAEKAAEALAAAAAABAAEAAAICTAEAOw==';"
             "const fetched = fetch('http://127.0.0.1:9/').then(() => 'connected', () => 'refused');"
+            "const bridged = fetch('ipc://elsewhere/echo', {method: 'POST', body: '{}'})"
+            "  .then(() => 'connected', () => 'refused');"
             "const wanted = ['script-src-elem', 'frame-src', 'object-src', 'base-uri', 'connect-src'];"
-            "Promise.all([loaded, fetched]).then(async ([image, fetch]) => {"
+            "Promise.all([loaded, fetched, bridged]).then(async ([image, fetch, bridge]) => {"
             "  const deadline = Date.now() + 20000;"
             "  while (!wanted.every(d => seen.has(d)) && Date.now() < deadline)"
             "    await new Promise(r => setTimeout(r, 50));"
             "  for (const node of [script, frame, object, base, other]) node.remove();"
-            "  done({image, fetch, inline: window.inlineRan === true, seen: [...seen].sort()});"
+            "  done({image, fetch, bridge, inline: window.inlineRan === true, seen: [...seen].sort()});"
             "});")
         self.assertTrue(outcome["image"], "a data URL image loads")
         self.assertEqual(outcome["fetch"], "refused")
+        self.assertEqual(outcome["bridge"], "refused", "the bridge is on its own host only")
         self.assertFalse(outcome["inline"])
         for directive in ("script-src-elem", "frame-src", "object-src", "base-uri", "connect-src"):
             self.assertIn(directive, outcome["seen"])
@@ -163,7 +167,7 @@ class ShellTest(unittest.TestCase):
         try:
             url = f"http://127.0.0.1:{server.server_port}/"
             outcome = self.page.execute_async(
-                "const [url, done] = arguments;"
+                BRIDGE_CALL + "const [url, done] = arguments;"
                 "const opened = window.open(url);"
                 "const link = document.createElement('a'); link.href = url; document.body.appendChild(link);"
                 "link.click();"
@@ -171,8 +175,7 @@ class ShellTest(unittest.TestCase):
                 "document.body.appendChild(blank); blank.click();"
                 "link.remove(); blank.remove();"
                 # A call to the bridge goes after the navigations' policy checks.
-                "window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'echo', args: {}})"
-                ".then(() => done({opened: opened === null ? null : 'a window'}));", url)
+                "bridgeCall('echo').then(() => done({opened: opened === null ? null : 'a window'}));", url)
             self.assertIsNone(outcome["opened"])
             self.assertEqual(self.page.execute("return location.href"), "quillstacks://localhost/index.html")
             self.assertEqual(self.answer("echo", {"still": "here"}), '{"still":"here"}')
@@ -190,11 +193,17 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(self.error("drop"), "The command drop ended without an answer.")
         self.assertEqual(self.error("load_Library"), "Command `load_Library` not found.")
         self.assertEqual(self.error("fail", {}), "Missing argument `text` of command `fail`.")
-        result = self.page.execute_async(
+        self.assertEqual(self.error("echo", [1]), "The arguments of command `echo` must be an object.")
+        # A large answer arrives whole, its characters split between the pieces it comes in.
+        text = "é✓ " * 150000
+        self.assertEqual(self.answer("echo", {"text": text}), json.dumps({"text": text}, ensure_ascii=False,
+                                                                        separators=(",", ":")))
+
+    def test_only_a_post_of_the_page_is_a_call(self):
+        outcome = self.page.execute_async(
             "const done = arguments[0];"
-            "window.webkit.messageHandlers.quillstacks.postMessage({cmd: 'echo', args: [1]})"
-            ".then(a => done('answered ' + a), e => done(e.message));")
-        self.assertEqual(result, "The arguments of command `echo` must be an object.")
+            "fetch('ipc://localhost/echo').then(async r => done([r.status, await r.text()]), e => done(String(e)));")
+        self.assertEqual(outcome, [403, "Only the program's own page may call it."])
 
     def test_shell_operations_outside_the_grants_are_refused(self):
         for command in ("shell:window.maximize", "shell:window.close", "shell:app.exit", "shell:"):

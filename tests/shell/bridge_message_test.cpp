@@ -5,41 +5,60 @@
 namespace qs {
 namespace {
 
-struct MessageCase {
-  std::string json;
-  std::string command;  // empty when the message is refused
+struct RequestCase {
+  std::string name;
+  BridgeRequest request;
+  std::string command;  // empty when the request is refused
   std::string args_or_error;
-  friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.json; }
+  int status = 0;  // of the refusal
+  friend void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BridgeMessages : public testing::TestWithParam<MessageCase> {};
+constexpr std::string_view kPage = "quillstacks://localhost";
 
-TEST_P(BridgeMessages, AreACommandNameWithAnArgumentObject) {
-  const MessageCase& c = GetParam();
-  auto message = read_bridge_message(c.json);
+BridgeRequest post(std::string_view path, std::string_view body) { return {true, "POST", kPage, path, body}; }
+
+class BridgeRequests : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(BridgeRequests, AreAPostOfThePageNamingACommandWithAnArgumentObject) {
+  const RequestCase& c = GetParam();
+  auto message = read_bridge_request(c.request);
   if (c.command.empty()) {
     ASSERT_FALSE(message);
-    EXPECT_EQ(message.error(), c.args_or_error);
+    EXPECT_EQ(message.error().status, c.status);
+    EXPECT_EQ(message.error().text, c.args_or_error);
   } else {
-    ASSERT_TRUE(message) << message.error();
+    ASSERT_TRUE(message) << message.error().text;
     EXPECT_EQ(message->command, c.command);
     EXPECT_EQ(message->args.dump(), c.args_or_error);
   }
 }
 
+const std::string kNotThePage = "Only the program's own page may call it.";
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BridgeMessages,
+    Cases, BridgeRequests,
     testing::Values(
-        MessageCase{R"({"cmd":"load_library","args":{}})", "load_library", "{}"},
-        MessageCase{R"({"cmd":"shell:window.setSize","args":{"width":500,"height":600.5}})", "shell:window.setSize",
-                    R"({"height":600.5,"width":500})"},
-        MessageCase{R"({"cmd":"runtime_info"})", "runtime_info", "{}"},
-        MessageCase{R"({"cmd":"x","args":[1]})", "", "The arguments of command `x` must be an object."},
-        MessageCase{R"({"cmd":"x","args":null})", "", "The arguments of command `x` must be an object."},
-        MessageCase{R"({"cmd":5,"args":{}})", "", "A call must be an object with a command name."},
-        MessageCase{R"({"args":{}})", "", "A call must be an object with a command name."},
-        MessageCase{R"("load_library")", "", "A call must be an object with a command name."},
-        MessageCase{"not json", "", "A call must be an object with a command name."}));
+        RequestCase{"command", post("/load_library", "{}"), "load_library", "{}"},
+        RequestCase{"shell_operation", post("/shell%3Awindow.setSize", R"({"width":500,"height":600.5})"),
+                    "shell:window.setSize", R"({"height":600.5,"width":500})"},
+        RequestCase{"unescaped_colon", post("/shell:window.hide", "{}"), "shell:window.hide", "{}"},
+        RequestCase{"trailing_space", post("/load_library%20", "{}"), "load_library ", "{}"},
+        RequestCase{"unicode", post("/%C3%A9", "{}"), "\xC3\xA9", "{}"},
+        RequestCase{"array_args", post("/x", "[1]"), "", "The arguments of command `x` must be an object.", 500},
+        RequestCase{"null_args", post("/x", "null"), "", "The arguments of command `x` must be an object.", 500},
+        RequestCase{"empty_body", post("/x", ""), "", "The arguments of command `x` must be an object.", 500},
+        RequestCase{"not_json", post("/x", "{a}"), "", "The arguments of command `x` must be an object.", 500},
+        RequestCase{"bad_escape", post("/load%zz", "{}"), "", "A call must name its command.", 500},
+        RequestCase{"escaped_nul", post("/a%00b", "{}"), "", "A call must name its command.", 500},
+        RequestCase{"other_view", {false, "POST", kPage, "/load_library", "{}"}, "", kNotThePage, 403},
+        RequestCase{"get", {true, "GET", kPage, "/load_library", ""}, "", kNotThePage, 403},
+        RequestCase{"preflight", {true, "OPTIONS", kPage, "/load_library", ""}, "", kNotThePage, 403},
+        RequestCase{"no_origin", {true, "POST", std::nullopt, "/load_library", "{}"}, "", kNotThePage, 403},
+        RequestCase{"opaque_origin", {true, "POST", "null", "/load_library", "{}"}, "", kNotThePage, 403},
+        RequestCase{"other_origin", {true, "POST", "http://localhost", "/load_library", "{}"}, "", kNotThePage, 403},
+        RequestCase{"origin_with_port", {true, "POST", "quillstacks://localhost:1", "/x", "{}"}, "", kNotThePage,
+                    403}));
 
 struct RouteCase {
   std::string window;

@@ -43,7 +43,7 @@ TEST_F(EmbeddedPage, ListsTheHashOfTheScriptItServes) {
   EXPECT_EQ(hash.size(), 53u);
   EXPECT_EQ(page.content_security_policy,
             "default-src 'self'; script-src 'self' " + hash +
-                "; style-src 'self'; img-src 'self' data:; connect-src ipc:; object-src 'none'; base-uri 'none'; "
+                "; style-src 'self'; img-src 'self' data:; connect-src ipc://localhost; object-src 'none'; base-uri 'none'; "
                 "frame-src 'none'");
 }
 

@@ -9,12 +9,12 @@ namespace qs {
 namespace {
 
 constexpr std::string_view kPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src ipc:; "
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src ipc://localhost; "
     "object-src 'none'; base-uri 'none'; frame-src 'none'";
 constexpr std::string_view kHash = "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='";
 constexpr std::string_view kServedPolicy =
     "default-src 'self'; script-src 'self' 'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='; "
-    "style-src 'self'; img-src 'self' data:; connect-src ipc:; object-src 'none'; base-uri 'none'; "
+    "style-src 'self'; img-src 'self' data:; connect-src ipc://localhost; object-src 'none'; base-uri 'none'; "
     "frame-src 'none'";
 
 const PageTable& table() {

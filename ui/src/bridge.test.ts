@@ -1,30 +1,39 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appWindow, enableDragRegions, invoke, listen, setZoom, writeClipboardText } from "./bridge";
 
-type Reply = (args: Record<string, unknown>) => Promise<unknown>;
+// A reply of the fake shell: the answer's JSON text, the answer's bytes in pieces as they arrive,
+// or a failure status with the error text.
+type Reply = (args: Record<string, unknown>) => Promise<string | Uint8Array[] | { status: number; text: string }>;
 
 let posted: { cmd: string; args: Record<string, unknown> }[];
+let urls: string[];
 let replies: Record<string, Reply>;
 
 function installFakeShell() {
   posted = [];
+  urls = [];
   replies = {};
   let nextId = 7;
   replies["shell:event.listen"] = async () => String(nextId++);
   replies["shell:event.unlisten"] = async () => "null";
-  (globalThis as { window?: unknown }).window = {
-    webkit: {
-      messageHandlers: {
-        quillstacks: {
-          postMessage(message: { cmd: string; args: Record<string, unknown> }) {
-            posted.push(message);
-            const reply = replies[message.cmd];
-            return reply ? reply(message.args) : Promise.resolve("null");
-          },
-        },
-      },
-    },
-  };
+  (globalThis as { window?: unknown }).window = {};
+  vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
+    const origin = "ipc://localhost/";
+    expect([url.slice(0, origin.length), init.method]).toEqual([origin, "POST"]);
+    const message = { cmd: decodeURIComponent(url.slice(origin.length)), args: JSON.parse(init.body as string) };
+    posted.push(message);
+    urls.push(url);
+    const reply = await (replies[message.cmd] ?? (async () => "null"))(message.args);
+    if (Array.isArray(reply)) {
+      const pieces = [...reply];
+      const body = new ReadableStream<Uint8Array>({
+        pull: (controller) => (pieces.length ? controller.enqueue(pieces.shift()!) : controller.close()),
+      });
+      return new Response(body);
+    }
+    const { status, text } = typeof reply === "string" ? { status: 200, text: reply } : reply;
+    return new Response(text, { status });
+  });
 }
 
 const emit = (name: string, payload: unknown) => window.__quillstacksEvent!(name, payload);
@@ -32,6 +41,7 @@ const emit = (name: string, payload: unknown) => window.__quillstacksEvent!(name
 beforeEach(installFakeShell);
 afterEach(() => {
   delete (globalThis as { window?: unknown }).window;
+  vi.unstubAllGlobals();
 });
 
 describe("invoke", () => {
@@ -45,25 +55,35 @@ describe("invoke", () => {
     ]);
   });
 
+  it("joins an answer that arrives in pieces, a character split between two", async () => {
+    const bytes = new TextEncoder().encode('{"name":"Ästhetik ✓"}');
+    replies["load_library"] = async () => [bytes.slice(0, 10), bytes.slice(10, 21), bytes.slice(21)];
+    await expect(invoke("load_library")).resolves.toEqual({ name: "Ästhetik ✓" });
+  });
+
+  it("sends the command's name percent-encoded", async () => {
+    await invoke("load_library ");
+    await invoke("shell:window.hide");
+    expect(urls).toEqual(["ipc://localhost/load_library%20", "ipc://localhost/shell%3Awindow.hide"]);
+  });
+
   it.each([
-    ["an Error", new Error("Enter a name."), "Enter a name."],
-    ["a string", "A tag with that name already exists.", "A tag with that name already exists."],
-    ["another value", 42, "42"],
-  ])("rejects with the plain text when the native side fails with %s", async (_, failure, text) => {
-    replies["change_library"] = () => Promise.reject(failure);
+    [500, "A tag with that name already exists."],
+    [403, "Only the program's own page may call it."],
+    [500, ""],
+  ])("rejects with the plain text of an answer with status %i", async (status, text) => {
+    replies["change_library"] = async () => ({ status, text });
     await expect(invoke("change_library", { change: {} })).rejects.toBe(text);
   });
 
   it("rejects an answer that is not JSON text", async () => {
     replies["runtime_info"] = async () => "{not json";
     await expect(invoke("runtime_info")).rejects.toMatch(/^The answer to runtime_info was not valid JSON: /);
-    replies["runtime_info"] = async () => ({ appVersion: "1.14.0" });
-    await expect(invoke("runtime_info")).rejects.toBe("The answer to runtime_info was not JSON text.");
   });
 
-  it("rejects when the page runs without the native bridge", async () => {
-    (globalThis as { window?: unknown }).window = {};
-    await expect(invoke("load_library")).rejects.toBe("The native bridge is not available.");
+  it("rejects with the text of a failed request", async () => {
+    replies["load_library"] = () => Promise.reject(new TypeError("Load failed"));
+    await expect(invoke("load_library")).rejects.toBe("The native bridge could not be reached: Load failed");
   });
 });
 
@@ -149,7 +169,7 @@ describe("events", () => {
   });
 
   it("keeps no handler when the subscription fails", async () => {
-    replies["shell:event.listen"] = () => Promise.reject(new Error("not allowed"));
+    replies["shell:event.listen"] = async () => ({ status: 500, text: "not allowed" });
     const handler = vi.fn();
     await expect(listen("library-changed", handler)).rejects.toBe("not allowed");
     emit("library-changed", null);

@@ -1,13 +1,15 @@
 /*
  * The page's side of the bridge to the native shell.
  *
- * Calls. Every call is one message to the script message handler "quillstacks":
- *     window.webkit.messageHandlers.quillstacks.postMessage({ cmd, args })
- * whose promise resolves with one string, the answer as JSON text ("null" for a command that
- * answers nothing), or rejects with the failure. `invoke` parses the answer and turns every
- * failure into a rejection whose value is the plain error text (a string). The program's own
- * commands go by their bare names ("load_library", ...); the shell's operations carry the
- * prefix "shell:" ("shell:window.hide", ...), and the shell refuses any other "shell:" name.
+ * Calls. Every call is one request on the bridge's own origin:
+ *     fetch("ipc://localhost/<name, percent-encoded>", { method: "POST", body: JSON.stringify(args) })
+ * answered with status 200 and the answer as JSON text ("null" for a command that answers
+ * nothing), or with a failure status and the plain error text. The answer comes as bytes, which
+ * the web process decodes itself: a library snapshot is tens of megabytes. `invoke` parses the
+ * answer and turns every failure into a rejection whose value is the plain error text (a string).
+ * The program's own commands go by their bare names ("load_library", ...); the shell's operations
+ * carry the prefix "shell:" ("shell:window.hide", ...), and the shell refuses any other "shell:"
+ * name.
  *
  * Events. The shell delivers an event by evaluating
  *     window.__quillstacksEvent("<name>", <payload as a JSON value>)
@@ -25,13 +27,8 @@
  * element pressed counts, so controls inside a marked element stay clickable.
  */
 
-interface MessageHandler {
-  postMessage(message: { cmd: string; args: object }): Promise<unknown>;
-}
-
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { quillstacks?: MessageHandler } };
     __quillstacksEvent?: (name: string, payload: unknown) => void;
   }
 }
@@ -75,23 +72,48 @@ export function failureText(failure: unknown): string {
   return String(failure);
 }
 
-function messageHandler(): MessageHandler | undefined {
-  return typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.quillstacks;
+/** Where the shell takes the page's calls. */
+const bridgeOrigin = "ipc://localhost";
+
+// The body's text, read piece by piece as it arrives: WebKit gathers a whole body for text()
+// far more slowly, and a library snapshot comes in thousands of pieces.
+async function bodyText(response: Response): Promise<string> {
+  if (!response.body) return "";
+  const reader = response.body.getReader();
+  const pieces: Uint8Array[] = [];
+  let length = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    pieces.push(value);
+    length += value.length;
+  }
+  const bytes = new Uint8Array(length);
+  let offset = 0;
+  for (const piece of pieces) {
+    bytes.set(piece, offset);
+    offset += piece.length;
+  }
+  return new TextDecoder().decode(bytes);
 }
 
 /** Calls a command of the program or an operation of the shell; answers its decoded answer. */
 export async function invoke<T>(cmd: string, args: object = {}): Promise<T> {
-  const handler = messageHandler();
-  if (!handler) throw "The native bridge is not available.";
-  let reply: unknown;
+  let text: string;
+  let ok: boolean;
   try {
-    reply = await handler.postMessage({ cmd, args });
+    const response = await fetch(`${bridgeOrigin}/${encodeURIComponent(cmd)}`, {
+      method: "POST",
+      body: JSON.stringify(args),
+    });
+    ok = response.ok;
+    text = await bodyText(response);
   } catch (failure) {
-    throw failureText(failure);
+    throw `The native bridge could not be reached: ${failureText(failure)}`;
   }
-  if (typeof reply !== "string") throw `The answer to ${cmd} was not JSON text.`;
+  if (!ok) throw text;
   try {
-    return JSON.parse(reply) as T;
+    return JSON.parse(text) as T;
   } catch (failure) {
     throw `The answer to ${cmd} was not valid JSON: ${failureText(failure)}`;
   }

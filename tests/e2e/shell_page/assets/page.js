@@ -1,5 +1,6 @@
-// The shell's test page: records the events it receives and offers the tests a way to call the
-// bridge. WebDriver scripts run beside the page's own, so both go through the document too.
+// The shell's test page: records the events it receives, the keys and wheel turns that reach it,
+// and the drags it starts. WebDriver scripts run beside the page's own, so both go through the
+// document.
 const root = document.getElementById("root");
 root.dataset.loaded = "true";
 
@@ -10,12 +11,10 @@ window.__quillstacksEvent = (name, payload) => {
 };
 
 function call(cmd, args = {}) {
-  return window.webkit.messageHandlers.quillstacks.postMessage({ cmd, args }).then(
-    (answer) => ({ ok: true, answer }),
-    (failure) => ({ ok: false, error: failure instanceof Error ? failure.message : String(failure) }),
-  );
+  return fetch("ipc://localhost/" + encodeURIComponent(cmd), { method: "POST", body: JSON.stringify(args) })
+    .then(async (response) => ({ ok: response.ok, [response.ok ? "answer" : "error"]: await response.text() }))
+    .catch((failure) => ({ ok: false, error: String(failure) }));
 }
-window.qsCall = call;
 
 const drag = document.createElement("div");
 drag.id = "drag";
