@@ -146,6 +146,7 @@ std::string remove_emptied_lines(std::string_view text, std::span<const std::siz
     bool kept = true;
   };
   std::vector<Line> lines;
+  lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
   std::size_t next_position = 0;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t line_feed = text.find('\n', start);
