@@ -37,9 +37,12 @@ def main(path):
     read, shell = best.get("ReadAndWriteLibrary/10000"), best.get("SqliteShellJsonDump/10000")
     if read and shell:
         checks.append(("snapshot read and written at most 2x the sqlite3 shell's dump", read / shell, 2.0, "x"))
-    change = best.get("ApplyRecordCopy/10000")
-    if change:
-        checks.append(("one change on 10,000 prompts at most 16 ms", change, 16.0, " ms"))
+    for case, label in (("ApplyRecordCopy", "with its snapshot of every prompt"),
+                        ("ApplyRecordCopyBankSelected", "with its snapshot, the first bank selected"),
+                        ("RecordCopyWithoutRead", "its own part alone: transaction, arm, commit")):
+        change = best.get(f"{case}/10000")
+        if change:
+            checks.append((f"one change on 10,000 prompts at most 16 ms, {label}", change, 16.0, " ms"))
 
     missed = False
     print()

@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli
   xvfb xauth dbus-daemon dbus-x11 webkit2gtk-driver xdotool x11-utils xclip minisign
   python3 at-spi2-core
+  valgrind  # bench/instructions.sh
 )
 
 missing=()
