@@ -1,14 +1,13 @@
 // The program's entry: the first argument "cli", exactly, runs the command line; any other start
-// is the desktop application.
+// loads the desktop module and runs the desktop application.
 #include "cli/run_cli.h"
-#include "main/desktop_start.h"
+#include "main/desktop_module.h"
 #include "main/start_mode.h"
 #include "platform/memory_reuse.h"
+#include "platform/module_image.h"
 
-#ifdef QS_WEBDRIVER_AUTOMATION
-#include "shell/webdriver/webdriver_automation.h"
-#endif
-
+#include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,12 @@ int main(int argc, char** argv) {
   qs::keep_freed_memory_for_reuse();
   const std::vector<std::string> args = qs::program_arguments(argc, argv);
   if (const auto cli_args = qs::cli_arguments(args)) qs::run_cli(*cli_args);
-#ifdef QS_WEBDRIVER_AUTOMATION
-  const qs::AutomationHook automation = qs::allow_webdriver_automation;
-#else
-  const qs::AutomationHook automation = nullptr;
-#endif
-  qs::run_desktop(std::vector<std::string>(argv, argv + argc), automation);
+
+  const std::span<const unsigned char> desktop{qs_desktop_module, qs_desktop_module_size};
+  const auto entry = qs::load_module_symbol("quillstacks-desktop", desktop, qs::kDesktopEntryName);
+  if (!entry) {
+    std::fprintf(stderr, "could not load the desktop: %s\n", entry.error().c_str());
+    return 101;
+  }
+  return reinterpret_cast<qs::DesktopEntry>(*entry)(argc, argv);
 }

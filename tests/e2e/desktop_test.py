@@ -1,13 +1,15 @@
 """The desktop program end to end: its start, the library it chooses, the page's commands, the
 change watcher, closing the panel and quitting.
 
-Needs QS_PROGRAM (the program built with WebDriver automation) and QS_CLOSE_REQUEST (the tool
-that asks a window to close).
+Needs QS_PROGRAM (the program built with WebDriver automation), QS_CLOSE_REQUEST (the tool that
+asks a window to close), QS_SHIPPED_PROGRAM (the program as shipped) and QS_WITHOUT_MEMORY_FILES
+(the tool that runs a program where memory files are refused).
 """
 
 import json
 import os
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -21,6 +23,8 @@ from webdriver import WebDriverError  # noqa: E402
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
 CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
+SHIPPED_PROGRAM = os.environ.get("QS_SHIPPED_PROGRAM", "")
+WITHOUT_MEMORY_FILES = os.environ.get("QS_WITHOUT_MEMORY_FILES", "")
 
 # Records every event the native side delivers to the page, beside the page's own handling.
 RECORD_EVENTS = """
@@ -336,6 +340,39 @@ class PageSecurityTest(DesktopCase):
         wait_for(lambda: driver.execute("return window.__violations"), what="the refused frame")
         self.assertEqual(driver.execute("return window.__violations"), ["frame-src"])
         self.assertTrue(self.answer(program, "runtime_info")["testLibrary"])
+
+
+class ShippedProgramTest(DesktopCase):
+    """The program without automation, which loads the desktop module it carries."""
+
+    def test_the_panel_shows_and_a_termination_request_ends_with_status_0(self):
+        program = self.desktop.start_program([SHIPPED_PROGRAM])
+        program.window_id()
+        log = os.path.join(self.data, "local.quillstack", "logs", "updater.jsonl")
+        wait_for(lambda: os.path.isfile(log) and os.path.isfile(self.testing_library), what="the setup")
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual([r["event"] for r in log_records(self.desktop)],
+                         ["app.started", "app.exitRequested", "app.exited"])
+
+    def test_where_memory_files_are_refused_the_module_loads_from_the_runtime_folder(self):
+        env = {key: value for key, value in self.desktop.env.items() if key != "DISPLAY"}
+        done = subprocess.run([WITHOUT_MEMORY_FILES, SHIPPED_PROGRAM], env=env, capture_output=True, text=True,
+                              timeout=STEP_TIMEOUT)
+        self.assertEqual(done.returncode, 101)
+        self.assertTrue(done.stderr.startswith("could not build quillstacks: "), done.stderr)
+        self.assertEqual(os.listdir(self.desktop.folder("runtime")), [])
+
+    def test_where_neither_place_can_load_the_module_the_start_ends_with_status_101(self):
+        missing = os.path.join(self.desktop.root, "missing")
+        env = dict(self.desktop.env, XDG_RUNTIME_DIR=missing)
+        done = subprocess.run([WITHOUT_MEMORY_FILES, SHIPPED_PROGRAM], env=env, capture_output=True, text=True,
+                              timeout=STEP_TIMEOUT)
+        self.assertEqual(done.returncode, 101)
+        self.assertEqual(done.stderr, "could not load the desktop: in memory: Operation not permitted (os error 1); "
+                                      f"in {missing}: No such file or directory (os error 2)\n")
+        self.assertFalse(os.path.exists(self.testing_library))
+
 
 if __name__ == "__main__":
     unittest.main()
