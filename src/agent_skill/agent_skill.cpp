@@ -3,6 +3,7 @@
 #include "agent_skill/skill_template.h"
 #include "composition/unicode_text.h"
 #include "library/library_error.h"
+#include "platform/read_to_end.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,20 +36,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 std::expected<std::string, int> read_whole_file(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(errno);
-  std::string text;
-  char buffer[16384];
-  while (true) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count > 0) {
-      text.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(error);
-    }
-  }
+  auto text = read_to_end(fd);
   ::close(fd);
   return text;
 }

@@ -8,8 +8,9 @@
 #include "composition/unicode_text.h"
 #include "library/change.h"
 #include "library/library_error.h"
+#include "platform/os_error.h"
+#include "platform/read_to_end.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,20 +22,10 @@ namespace qs {
 namespace {
 
 std::expected<std::string, std::string> read_all_input(int fd) {
-  std::string text;
-  char buffer[65536];
-  while (true) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count > 0) {
-      text.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0) {
-      break;
-    } else if (errno == EBADF) {
-      break;  // no standard input at all reads as empty
-    } else if (errno != EINTR) {
-      return std::unexpected("Could not read stdin: " + os_error_text(errno));
-    }
-  }
+  auto read = read_to_end(fd);
+  // No standard input at all reads as empty.
+  if (!read && read.error() != EBADF) return std::unexpected("Could not read stdin: " + os_error_text(read.error()));
+  const std::string text = read ? std::move(*read) : std::string();
   if (!is_valid_utf8(text)) return std::unexpected(std::string("Could not read stdin: stream did not contain valid UTF-8"));
   return text;
 }

@@ -53,7 +53,7 @@ LibResult<void> rename_shared_block_markers(Connection& connection, std::string_
   }
   for (const BlockUsage& user : users) {
     const std::optional<std::string> text = QS_TRY(read_prompt_text(connection, user.prompt_id));
-    if (!text) return std::unexpected(LibraryError::database(layer_error("Query returned no rows")));
+    if (!text) return no_rows_error();
     QS_TRY(connection.run("UPDATE prompts SET text=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
                           rewrite_marker_key(*text, old_key, new_key), user.prompt_id));
   }

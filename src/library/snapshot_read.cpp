@@ -13,10 +13,6 @@ namespace qs {
 
 namespace {
 
-std::unexpected<LibraryError> no_rows() {
-  return std::unexpected(LibraryError::database(layer_error("Query returned no rows")));
-}
-
 BlockMode stored_block_mode(std::string_view text) {
   if (text == "fixed") return BlockMode::Fixed;
   if (text == "many") return BlockMode::Many;
@@ -77,7 +73,7 @@ std::string_view order_clause(OrderBy order) {
 LibResult<Preferences> read_preferences_row(Connection& connection) {
   Statement statement = QS_TRY(connection.prepare(
       "SELECT bank_id,theme,interface_scale,view_mode,group_by,order_by,show_variations FROM preferences WHERE id=1"));
-  if (!QS_TRY(statement.step())) return no_rows();
+  if (!QS_TRY(statement.step())) return no_rows_error();
   const std::optional<std::int64_t> bank_id = QS_TRY(statement.optional_int64(0));
   const std::string theme = QS_TRY(statement.text(1));
   const std::int64_t scale = QS_TRY(statement.int64(2));

@@ -42,6 +42,10 @@ const char* type_name(int type) {
 
 DatabaseError layer_error(std::string message) { return {std::nullopt, std::nullopt, std::move(message)}; }
 
+std::unexpected<LibraryError> no_rows_error() {
+  return std::unexpected(LibraryError::database(layer_error("Query returned no rows")));
+}
+
 LibResult<std::string> sqlite_file_name(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return layer_failure("The library path holds a NUL character.");
   if (path.empty()) return layer_failure("The library path is empty.");

@@ -135,6 +135,9 @@ class Transaction {
 // A database-layer error with no SQLite codes.
 DatabaseError layer_error(std::string message);
 
+// The failure of a query that must answer a row and answered none.
+std::unexpected<LibraryError> no_rows_error();
+
 // The name handed to SQLite for a file path (also as a VACUUM INTO target): a relative path gets
 // "./" in front, so it is never taken for a URI or ":memory:"; a NUL byte or an empty path is refused.
 LibResult<std::string> sqlite_file_name(std::string_view path);
@@ -159,7 +162,7 @@ template <typename... Args>
 LibResult<std::int64_t> Connection::query_int64(std::string_view sql, const Args&... args) {
   Statement statement = QS_TRY(prepare(sql));
   QS_TRY(statement.bind_all(args...));
-  if (!QS_TRY(statement.step())) return std::unexpected(LibraryError::database(layer_error("Query returned no rows")));
+  if (!QS_TRY(statement.step())) return no_rows_error();
   return statement.int64(0);
 }
 
