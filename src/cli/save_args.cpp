@@ -45,7 +45,31 @@ std::string shown(std::string_view name) {
   return text;
 }
 
-JsonReadError duplicate_field(const JsonKey& key) { return {"duplicate field " + shown(key.name), key.offset}; }
+enum class UnknownFields { Skip, Refuse };
+
+// Reads an object's members in text order, handing each known one to `read_field` by its place in
+// `fields`; a repeated field fails. Answers which fields were seen.
+template <std::size_t N, typename ReadField>
+JsonRead<std::bitset<N>> read_fields(JsonTextReader& reader, const std::array<std::string_view, N>& fields,
+                                     UnknownFields unknown, ReadField read_field) {
+  QS_TRY(reader.begin_object());
+  std::bitset<N> seen;
+  for (bool first = true;; first = false) {
+    const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
+    if (!key) return seen;
+    const auto field = field_index(fields, key->name);
+    if (!field && unknown == UnknownFields::Refuse) {
+      return std::unexpected(JsonReadError{"unknown field " + shown(key->name) + ", expected " + one_of(fields), key->offset});
+    }
+    if (!field) {
+      QS_TRY(reader.skip_value());
+      continue;
+    }
+    if (seen[*field]) return std::unexpected(JsonReadError{"duplicate field " + shown(key->name), key->offset});
+    seen[*field] = true;
+    QS_TRY(read_field(*field));
+  }
+}
 
 // A value that may be null: none for null, else the value read by `read`.
 template <typename Read>
@@ -105,20 +129,7 @@ JsonRead<BlockOption> read_option(JsonTextReader& reader) {
   };
   switch (reader.peek()) {
     case JsonKind::Object: {
-      QS_TRY(reader.begin_object());
-      std::bitset<4> seen;
-      for (bool first = true;; first = false) {
-        const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
-        if (!key) break;
-        const auto field = field_index(kOptionFields, key->name);
-        if (!field) {
-          QS_TRY(reader.skip_value());
-          continue;
-        }
-        if (seen[*field]) return std::unexpected(duplicate_field(*key));
-        seen[*field] = true;
-        QS_TRY(read_field(*field));
-      }
+      const std::bitset<4> seen = QS_TRY(read_fields(reader, kOptionFields, UnknownFields::Skip, read_field));
       if (!seen[2]) return std::unexpected(reader.error_at(reader.closing_offset(), "missing field `text`"));
       return option;
     }
@@ -155,20 +166,7 @@ JsonRead<Block> read_block(JsonTextReader& reader) {
   };
   switch (reader.peek()) {
     case JsonKind::Object: {
-      QS_TRY(reader.begin_object());
-      std::bitset<5> seen;
-      for (bool first = true;; first = false) {
-        const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
-        if (!key) break;
-        const auto field = field_index(kBlockFields, key->name);
-        if (!field) {
-          QS_TRY(reader.skip_value());
-          continue;
-        }
-        if (seen[*field]) return std::unexpected(duplicate_field(*key));
-        seen[*field] = true;
-        QS_TRY(read_field(*field));
-      }
+      const std::bitset<5> seen = QS_TRY(read_fields(reader, kBlockFields, UnknownFields::Skip, read_field));
       for (std::size_t required : {1, 2, 4}) {
         if (!seen[required]) {
           return std::unexpected(reader.error_at(reader.closing_offset(),
@@ -218,19 +216,8 @@ JsonRead<SaveArgs> read_save_value(JsonTextReader& reader) {
   SaveArgs args;
   switch (reader.peek()) {
     case JsonKind::Object: {
-      QS_TRY(reader.begin_object());
-      std::bitset<8> seen;
-      for (bool first = true;; first = false) {
-        const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
-        if (!key) break;
-        const auto field = field_index(kSaveFields, key->name);
-        if (!field) {
-          return std::unexpected(JsonReadError{"unknown field " + shown(key->name) + ", expected " + one_of(kSaveFields), key->offset});
-        }
-        if (seen[*field]) return std::unexpected(duplicate_field(*key));
-        seen[*field] = true;
-        QS_TRY(read_save_field(reader, *field, args));
-      }
+      QS_TRY(read_fields(reader, kSaveFields, UnknownFields::Refuse,
+                         [&](std::size_t field) { return read_save_field(reader, field, args); }));
       return args;
     }
     case JsonKind::Array: {

@@ -9,8 +9,13 @@ namespace qs {
 
 namespace {
 
-LibResult<bool> probe(Connection& connection, std::string_view sql) {
-  return QS_TRY(connection.query_int64(sql)) != 0;
+LibResult<bool> probe_table_exists(Connection& connection, std::string_view table) {
+  return QS_TRY(connection.query_int64("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1)",
+                                       table)) != 0;
+}
+
+LibResult<bool> probe_step_recorded(Connection& connection, std::int64_t step) {
+  return QS_TRY(connection.query_int64("SELECT EXISTS(SELECT 1 FROM schema_migrations WHERE version=?1)", step)) != 0;
 }
 
 // The form of a step whose change is already made: it only records the step.
@@ -215,10 +220,8 @@ LibResult<bool> probe_column_exists(Connection& connection, std::string_view tab
 }
 
 LibResult<void> migrate_v8_copy_order(Connection& connection) {
-  const bool copied_at =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompts') WHERE name='last_copied_at')"));
-  const bool sort_order =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('preferences') WHERE name='sort_order')"));
+  const bool copied_at = QS_TRY(probe_column_exists(connection, "prompts", "last_copied_at"));
+  const bool sort_order = QS_TRY(probe_column_exists(connection, "preferences", "sort_order"));
   return run_step(connection, 8, {copied_at, sort_order}, kStep8,
                   "This library has an incomplete copy-order migration. It has not been changed.");
 }
@@ -235,95 +238,80 @@ LibResult<void> migrate_v9_arrangement(Connection& connection) {
 
 LibResult<void> migrate_v10_drop_group_then_by(Connection& connection) {
   // Here the probed column is what the step removes: present means still to do.
-  const bool second_grouping =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('preferences') WHERE name='group_then_by')"));
+  const bool second_grouping = QS_TRY(probe_column_exists(connection, "preferences", "group_then_by"));
   return run_step(connection, 10, !second_grouping, kStep10);
 }
 
 LibResult<void> migrate_v11_alternatives(Connection& connection) {
-  const bool made = QS_TRY(
-      probe(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='prompt_alternatives')"));
+  const bool made = QS_TRY(probe_table_exists(connection, "prompt_alternatives"));
   return run_step(connection, 11, made, kStep11);
 }
 
 LibResult<void> migrate_v12_attachments(Connection& connection) {
-  const bool made = QS_TRY(
-      probe(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='prompt_attachments')"));
+  const bool made = QS_TRY(probe_table_exists(connection, "prompt_attachments"));
   return run_step(connection, 12, made, kStep12);
 }
 
 LibResult<void> migrate_v13_prompt_type(Connection& connection) {
-  const bool type_column =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompts') WHERE name='prompt_type')"));
-  const bool tags = QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='tags')"));
-  const bool tools =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='tools')"));
+  const bool type_column = QS_TRY(probe_column_exists(connection, "prompts", "prompt_type"));
+  const bool tags = QS_TRY(probe_table_exists(connection, "tags"));
+  const bool tools = QS_TRY(probe_table_exists(connection, "tools"));
   return run_step(connection, 13, {type_column, !tags, !tools}, kStep13,
                   "This library has an incomplete prompt-type migration. It has not been changed.");
 }
 
 LibResult<void> migrate_v14_interface_scale(Connection& connection) {
-  const bool made = QS_TRY(
-      probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('preferences') WHERE name='interface_scale')"));
+  const bool made = QS_TRY(probe_column_exists(connection, "preferences", "interface_scale"));
   return run_step(connection, 14, made, kStep14);
 }
 
 LibResult<void> migrate_v15_preferences(Connection& connection) {
-  if (QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM schema_migrations WHERE version=15)"))) return {};
+  if (QS_TRY(probe_step_recorded(connection, 15))) return {};
   return connection.execute(kStep15);
 }
 
 LibResult<void> migrate_v16_alternative_names(Connection& connection) {
-  const bool made =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompt_alternatives') WHERE name='name')"));
+  const bool made = QS_TRY(probe_column_exists(connection, "prompt_alternatives", "name"));
   return run_step(connection, 16, made, kStep16);
 }
 
 LibResult<void> migrate_v17_confidence(Connection& connection) {
-  const bool confidence =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompts') WHERE name='confidence')"));
-  const bool tier = QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompts') WHERE name='tier')"));
+  const bool confidence = QS_TRY(probe_column_exists(connection, "prompts", "confidence"));
+  const bool tier = QS_TRY(probe_column_exists(connection, "prompts", "tier"));
   return run_step(connection, 17, {confidence, !tier}, kStep17,
                   "This library has an incomplete confidence migration. It has not been changed.");
 }
 
 LibResult<void> migrate_v20_tags(Connection& connection) {
-  const bool tags = QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='tags')"));
-  const bool links =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name='prompt_tags')"));
+  const bool tags = QS_TRY(probe_table_exists(connection, "tags"));
+  const bool links = QS_TRY(probe_table_exists(connection, "prompt_tags"));
   return run_step(connection, 20, {tags, links}, kStep20,
                   "This library has an incomplete tag migration. It has not been changed.");
 }
 
 LibResult<void> migrate_v21_view_mode(Connection& connection) {
-  const bool made =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('preferences') WHERE name='view_mode')"));
+  const bool made = QS_TRY(probe_column_exists(connection, "preferences", "view_mode"));
   return run_step(connection, 21, made, kStep21);
 }
 
 LibResult<void> migrate_v22_alternative_confidence(Connection& connection) {
-  const bool made = QS_TRY(
-      probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompt_alternatives') WHERE name='confidence')"));
+  const bool made = QS_TRY(probe_column_exists(connection, "prompt_alternatives", "confidence"));
   return run_step(connection, 22, made, kStep22);
 }
 
 LibResult<void> migrate_v23_confidence_levels(Connection& connection) {
-  if (QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM schema_migrations WHERE version=23)"))) return {};
+  if (QS_TRY(probe_step_recorded(connection, 23))) return {};
   return connection.execute(kStep23);
 }
 
 LibResult<void> migrate_v24_compact_hover(Connection& connection) {
-  if (QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('preferences') WHERE name='compact_hover')"))) {
-    return connection.execute("INSERT OR IGNORE INTO schema_migrations(version) VALUES (24);");
-  }
-  return connection.execute(kStep24);
+  const bool made = QS_TRY(probe_column_exists(connection, "preferences", "compact_hover"));
+  return run_step(connection, 24, made, kStep24);
 }
 
 LibResult<void> migrate_v25_flags(Connection& connection) {
-  const bool flagged =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompts') WHERE name='flagged')"));
-  const bool confidence =
-      QS_TRY(probe(connection, "SELECT EXISTS(SELECT 1 FROM pragma_table_info('prompts') WHERE name='confidence')"));
+  const bool flagged = QS_TRY(probe_column_exists(connection, "prompts", "flagged"));
+  const bool confidence = QS_TRY(probe_column_exists(connection, "prompts", "confidence"));
   switch (progress_of({flagged, !confidence})) {
     // Its made form also moves the version, which the later scripts test for.
     case Progress::Made:

@@ -252,34 +252,28 @@ class Desktop:
     def folder(self, name):
         return os.path.join(self.root, name)
 
+    def _start_service(self, command):
+        """Starts a service that writes one line, its address, to the descriptor handed to
+        `command`, and answers that line."""
+        read_end, write_end = os.pipe()
+        service = subprocess.Popen(command(write_end), pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self._services.append(service)
+        os.close(write_end)
+        try:
+            return read_line_from_fd(read_end, START_TIMEOUT)
+        finally:
+            os.close(read_end)
+
     def start(self):
         self.root = tempfile.mkdtemp(prefix="qs-e2e-")
         for name in ("home", "data", "config", "cache", "state", "runtime"):
             os.makedirs(self.folder(name), mode=0o700)
 
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
-                                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
-        self._services.append(xvfb)
-        os.close(write_end)
-        try:
-            display = read_line_from_fd(read_end, START_TIMEOUT)
-        finally:
-            os.close(read_end)
-
-        read_end, write_end = os.pipe()
-        dbus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                 f"--print-address={write_end}"],
-                                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
-        self._services.append(dbus)
-        os.close(write_end)
-        try:
-            bus = read_line_from_fd(read_end, START_TIMEOUT)
-        finally:
-            os.close(read_end)
+        display = self._start_service(lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0",
+                                                  f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"])
+        bus = self._start_service(lambda fd: ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                              f"--print-address={fd}"])
 
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
