@@ -4,7 +4,6 @@ import { defineConfig } from "vite";
 // font files, nothing else.
 export default defineConfig({
   publicDir: false,
-  esbuild: { jsx: "automatic" },
   build: {
     modulePreload: { polyfill: false },
     rollupOptions: {

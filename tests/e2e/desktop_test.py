@@ -12,14 +12,10 @@ import shutil
 import signal
 import sqlite3
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, wait_for  # noqa: E402
-from webdriver import WebDriverError  # noqa: E402
+from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, wait_for
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
 CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
@@ -44,20 +40,24 @@ def query(path, sql):
         return connection.execute(sql).fetchall()
 
 
+def log_path(desktop):
+    return os.path.join(desktop.folder("data"), "local.quillstack", "logs", "updater.jsonl")
+
+
 def log_records(desktop):
-    path = os.path.join(desktop.folder("data"), "local.quillstack", "logs", "updater.jsonl")
-    with open(path, encoding="utf-8") as log:
+    with open(log_path(desktop), encoding="utf-8") as log:
         return [json.loads(line) for line in log]
 
 
 class DesktopCase(unittest.TestCase):
     def setUp(self):
-        self.desktop = Desktop()
-        self.desktop.start()
-        self.addCleanup(self.desktop.stop)
+        self.desktop = self.enterContext(Desktop())
         self.data = self.desktop.folder("data")
         self.testing_library = os.path.join(self.data, "quillstack", "library.testing.sqlite3")
         self.installed_library = os.path.join(self.data, "quillstack", "library.sqlite3")
+
+    def env_without_display(self):
+        return {key: value for key, value in self.desktop.env.items() if key != "DISPLAY"}
 
     def start(self, program=PROGRAM):
         program = self.desktop.start_program([program])
@@ -84,10 +84,7 @@ class DesktopCase(unittest.TestCase):
         return result["error"]
 
     def quit(self, program):
-        try:
-            program.driver.execute(BRIDGE_CALL + "bridgeCall('quit_app').catch(() => {});")
-        except WebDriverError:
-            pass  # the page may go away before the script's answer
+        program.send("quit_app")
         return program.wait()
 
     def install_program(self):
@@ -124,7 +121,7 @@ class StartTest(DesktopCase):
         self.assertEqual(info, {
             "testLibrary": True,
             "macOS": False,
-            "updaterLogPath": os.path.join(self.data, "local.quillstack", "logs", "updater.jsonl"),
+            "updaterLogPath": log_path(self.desktop),
             "appVersion": "1.14.0",
         })
         self.assertTrue(os.path.isfile(self.testing_library))
@@ -162,7 +159,7 @@ class StartTest(DesktopCase):
         self.assertIn("file is not a database", program.stderr_lines)
 
     def test_without_a_display_the_build_fails_with_status_101(self):
-        env = {key: value for key, value in self.desktop.env.items() if key != "DISPLAY"}
+        env = self.env_without_display()
         done = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
         self.assertEqual(done.returncode, 101)
         self.assertTrue(done.stderr.startswith("could not build quillstacks: "), done.stderr)
@@ -265,12 +262,7 @@ class PanelTest(DesktopCase):
         window = program.window_id()
         subprocess.run([CLOSE_REQUEST, window], env=self.desktop.env, check=True, timeout=STEP_TIMEOUT)
 
-        def hidden():
-            found = self.desktop.x11("xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid),
-                                     "--name", "^quillstacks$", check=False)
-            return not found.split()
-
-        wait_for(hidden, what="the panel hidden")
+        wait_for(lambda: not program.visible_windows(), what="the panel hidden")
         self.assertIsNone(program.process.poll())
         self.assertTrue(self.answer(program, "runtime_info")["testLibrary"])
 
@@ -281,10 +273,7 @@ class PanelTest(DesktopCase):
 
     def test_restarting_starts_the_program_again(self):
         program = self.start()
-        try:
-            program.driver.execute(BRIDGE_CALL + "bridgeCall('restart_app').catch(() => {});")
-        except WebDriverError:
-            pass
+        program.send("restart_app")
         self.assertEqual(program.wait(), 0)
         started = wait_for(lambda: [r for r in log_records(self.desktop) if r["event"] == "app.started"][1:],
                            what="the second start")
@@ -348,7 +337,7 @@ class ShippedProgramTest(DesktopCase):
     def test_the_panel_shows_and_a_termination_request_ends_with_status_0(self):
         program = self.desktop.start_program([SHIPPED_PROGRAM])
         program.window_id()
-        log = os.path.join(self.data, "local.quillstack", "logs", "updater.jsonl")
+        log = log_path(self.desktop)
         wait_for(lambda: os.path.isfile(log) and os.path.isfile(self.testing_library), what="the setup")
         program.process.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait(), 0)
@@ -356,7 +345,7 @@ class ShippedProgramTest(DesktopCase):
                          ["app.started", "app.exitRequested", "app.exited"])
 
     def test_where_memory_files_are_refused_the_module_loads_from_the_runtime_folder(self):
-        env = {key: value for key, value in self.desktop.env.items() if key != "DISPLAY"}
+        env = self.env_without_display()
         done = subprocess.run([WITHOUT_MEMORY_FILES, SHIPPED_PROGRAM], env=env, capture_output=True, text=True,
                               timeout=STEP_TIMEOUT)
         self.assertEqual(done.returncode, 101)

@@ -200,16 +200,17 @@ class Program:
                 BRIDGE_CALL + "const [cmd, args] = arguments;"
                 "setTimeout(() => bridgeCall(cmd, args).catch(() => undefined));", command, {} if args is None else args)
         except WebDriverError:
-            try:
-                self.process.wait(timeout=STEP_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                raise
+            self.process.wait(timeout=STEP_TIMEOUT)
+
+    def visible_windows(self, pid=None, title="quillstacks"):
+        """The ids of the program's visible top-level windows of that title."""
+        return self.desktop.x11("xdotool", "search", "--onlyvisible", "--pid", str(pid or self.process.pid),
+                                "--name", f"^{title}$", check=False).split()
 
     def window_id(self, pid=None, title="quillstacks"):
         """The program's visible top-level window of that title."""
         def search():
-            found = self.desktop.x11("xdotool", "search", "--onlyvisible", "--pid", str(pid or self.process.pid),
-                                     "--name", f"^{title}$", check=False).split()
+            found = self.visible_windows(pid, title)
             return found[0] if found else None
 
         return wait_for(search, START_TIMEOUT, interval=0.1, what=f"the window {title!r}")

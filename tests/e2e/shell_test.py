@@ -30,20 +30,11 @@ class ShellTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.desktop.__enter__()
-        try:
-            cls.program = cls.desktop.start_program([HOST])
-            cls.program.wait_line(r"ready \d+")
-            cls.page = cls.program.webdriver()
-            cls.window = cls.program.window_id()
-        except BaseException:
-            cls.desktop.__exit__(None, None, None)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.__exit__(None, None, None)
+        cls.desktop = cls.enterClassContext(Desktop())
+        cls.program = cls.desktop.start_program([HOST])
+        cls.program.wait_line(r"ready \d+")
+        cls.page = cls.program.webdriver()
+        cls.window = cls.program.window_id()
 
     def call(self, command, args=None):
         return self.program.call(command, args)
@@ -238,7 +229,7 @@ class ShellTest(unittest.TestCase):
 
     def test_sizes_and_positions_are_physical_and_follow_the_requests(self):
         self.assertEqual(self.answer("shell:window.scaleFactor"), "1")
-        monitor = eval(self.answer("shell:window.currentMonitor").replace("null", "None"))
+        monitor = json.loads(self.answer("shell:window.currentMonitor"))
         self.assertEqual(monitor["size"], {"width": 1920, "height": 1080})
         self.assertEqual(monitor["position"], {"x": 0, "y": 0})
         self.assertEqual(monitor["workArea"]["size"], {"width": 1920, "height": 1080})
@@ -324,9 +315,7 @@ class ShellExitTest(unittest.TestCase):
     """Ending the program: each test starts its own."""
 
     def setUp(self):
-        self.desktop = Desktop()
-        self.desktop.__enter__()
-        self.addCleanup(self.desktop.__exit__, None, None, None)
+        self.desktop = self.enterContext(Desktop())
 
     def start(self, *args):
         program = self.desktop.start_program([HOST, *args])
