@@ -3,7 +3,7 @@
 #include "agent_skill/skill_template.h"
 #include "composition/unicode_text.h"
 #include "library/library_error.h"
-#include "platform/read_to_end.h"
+#include "platform/fd_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,15 +45,9 @@ std::expected<std::string, int> read_whole_file(const fs::path& path) {
 int write_whole_file(const fs::path& path, std::string_view text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
+  if (auto written = write_all(fd, text); !written) {
+    ::close(fd);
+    return written.error();
   }
   return ::close(fd) == 0 ? 0 : errno;
 }

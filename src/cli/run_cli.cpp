@@ -8,6 +8,8 @@
 #include "library/change.h"
 #include "library/library_error.h"
 #include "library/library_file.h"
+#include "platform/fd_io.h"
+#include "platform/os_error.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <expected>
@@ -163,29 +164,18 @@ Answer run_command(Arguments raw_args) {
   return command->run(connection, args, Arguments(args.positionals).subspan(1));
 }
 
-// Writes all of the text; false when the stream is gone (a closed pipe gives EPIPE, not a signal).
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 int run_cli_once(Arguments args) {
   std::signal(SIGPIPE, SIG_IGN);
   Answer answer = run_command(args);
   if (answer) {
     std::string line = answer->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line += '\n';
-    if (write_all(STDOUT_FILENO, line)) return 0;
-    answer = std::unexpected("Could not write the answer: " + os_error_text(errno));
+    // A closed pipe is EPIPE here, not a signal.
+    const auto written = write_all(STDOUT_FILENO, line);
+    if (written) return 0;
+    answer = std::unexpected("Could not write the answer: " + os_error_text(written.error()));
   }
-  write_all(STDERR_FILENO, "error: " + answer.error() + "\n");
+  (void)write_all(STDERR_FILENO, "error: " + answer.error() + "\n");
   return 1;
 }
 

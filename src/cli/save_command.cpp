@@ -9,7 +9,7 @@
 #include "library/change.h"
 #include "library/library_error.h"
 #include "platform/os_error.h"
-#include "platform/read_to_end.h"
+#include "platform/fd_io.h"
 
 
 #include <algorithm>

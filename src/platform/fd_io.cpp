@@ -1,4 +1,4 @@
-#include "platform/read_to_end.h"
+#include "platform/fd_io.h"
 
 #include <unistd.h>
 
@@ -19,6 +19,18 @@ std::expected<std::string, int> read_to_end(int fd) {
       return std::unexpected(errno);
     }
   }
+}
+
+std::expected<void, int> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
 }
 
 }  // namespace qs
