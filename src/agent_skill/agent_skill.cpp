@@ -2,8 +2,8 @@
 
 #include "agent_skill/skill_template.h"
 #include "composition/unicode_text.h"
-#include "library/library_error.h"
 #include "platform/fd_io.h"
+#include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -48,11 +48,15 @@ JsonRead<void> JsonTextReader::read_null() {
   return read_literal("null");
 }
 
+JsonRead<bool> JsonTextReader::read_boolean_literal() {
+  const bool value = text_[pos_] == 't';
+  QS_TRY(read_literal(value ? "true" : "false"));
+  return value;
+}
+
 JsonRead<bool> JsonTextReader::read_boolean() {
   if (peek() != JsonKind::Boolean) return std::unexpected(wrong_type("a boolean"));
-  const bool value = text_[pos_] == 't';
-  if (auto read = read_literal(value ? "true" : "false"); !read) return std::unexpected(read.error());
-  return value;
+  return read_boolean_literal();
 }
 
 JsonRead<char32_t> JsonTextReader::read_hex4() {
@@ -186,9 +190,9 @@ JsonReadError JsonTextReader::wrong_type(std::string_view expected) {
       found = "null";
       break;
     case JsonKind::Boolean: {
-      const bool value = text_[pos_] == 't';
-      if (auto read = read_literal(value ? "true" : "false"); !read) return read.error();
-      found = value ? "boolean `true`" : "boolean `false`";
+      auto value = read_boolean_literal();
+      if (!value) return value.error();
+      found = *value ? "boolean `true`" : "boolean `false`";
       break;
     }
     case JsonKind::Number: {
@@ -216,23 +220,25 @@ JsonRead<void> JsonTextReader::begin_object() {
   return {};
 }
 
-JsonRead<std::optional<JsonKey>> JsonTextReader::next_key(bool first) {
+JsonRead<bool> JsonTextReader::next_item(char closing, std::string_view separator_error, bool first) {
   skip_white_space();
   if (at_end()) return std::unexpected(unexpected_end());
+  if (text_[pos_] == closing) {
+    closing_offset_ = pos_++;
+    return false;
+  }
   if (!first) {
-    if (text_[pos_] == '}') {
-      closing_offset_ = pos_++;
-      return std::nullopt;
-    }
-    if (text_[pos_] != ',') return std::unexpected(error_here("expected `,` or `}`"));
+    if (text_[pos_] != ',') return std::unexpected(error_here(std::string(separator_error)));
     ++pos_;
     skip_white_space();
     if (at_end()) return std::unexpected(unexpected_end());
-    if (text_[pos_] == '}') return std::unexpected(error_here("trailing comma"));
-  } else if (text_[pos_] == '}') {
-    closing_offset_ = pos_++;
-    return std::nullopt;
+    if (text_[pos_] == closing) return std::unexpected(error_here("trailing comma"));
   }
+  return true;
+}
+
+JsonRead<std::optional<JsonKey>> JsonTextReader::next_key(bool first) {
+  if (!QS_TRY(next_item('}', "expected `,` or `}`", first))) return std::nullopt;
   if (text_[pos_] != '"') return std::unexpected(error_here("expected a key in double quotes"));
   JsonKey key{.name = {}, .offset = pos_};
   key.name = QS_TRY(read_string());
@@ -249,22 +255,7 @@ JsonRead<void> JsonTextReader::begin_array() {
   return {};
 }
 
-JsonRead<bool> JsonTextReader::next_element(bool first) {
-  skip_white_space();
-  if (at_end()) return std::unexpected(unexpected_end());
-  if (text_[pos_] == ']') {
-    closing_offset_ = pos_++;
-    return false;
-  }
-  if (!first) {
-    if (text_[pos_] != ',') return std::unexpected(error_here("expected `,` or `]`"));
-    ++pos_;
-    skip_white_space();
-    if (at_end()) return std::unexpected(unexpected_end());
-    if (text_[pos_] == ']') return std::unexpected(error_here("trailing comma"));
-  }
-  return true;
-}
+JsonRead<bool> JsonTextReader::next_element(bool first) { return next_item(']', "expected `,` or `]`", first); }
 
 JsonRead<void> JsonTextReader::skip_nested(int depth) {
   if (depth > kMaxDepth) return std::unexpected(error_here("nested too deeply"));
@@ -272,7 +263,10 @@ JsonRead<void> JsonTextReader::skip_nested(int depth) {
     case JsonKind::End: return std::unexpected(unexpected_end());
     case JsonKind::Invalid: return std::unexpected(error_here("expected a JSON value"));
     case JsonKind::Null: return read_literal("null");
-    case JsonKind::Boolean: return read_literal(text_[pos_] == 't' ? "true" : "false");
+    case JsonKind::Boolean: {
+      QS_TRY(read_boolean_literal());
+      return {};
+    }
     case JsonKind::Number: {
       QS_TRY(read_number_text());
       return {};

@@ -67,6 +67,11 @@ class JsonTextReader {
   JsonReadError error_here(std::string message) const { return {std::move(message), pos_}; }
   JsonReadError unexpected_end() const { return error_here("unexpected end of input"); }
   JsonRead<void> read_literal(std::string_view literal);
+  // At a value that peeks as a boolean.
+  JsonRead<bool> read_boolean_literal();
+  // Past white space: false after consuming `closing`, true when an item follows (past its `,`
+  // unless `first`).
+  JsonRead<bool> next_item(char closing, std::string_view separator_error, bool first);
   // Checks the number's syntax and answers its text; the reader stands after it.
   JsonRead<std::string_view> read_number_text();
   JsonRead<char32_t> read_hex4();

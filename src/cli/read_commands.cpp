@@ -2,6 +2,7 @@
 
 #include "cli/cli_text.h"
 #include "library/json_output.h"
+#include "library/library_error.h"
 #include "library/snapshot_read.h"
 
 #include <algorithm>
@@ -40,6 +41,29 @@ nlohmann::json list_row(const Prompt& prompt, const CliLookupMaps& maps) {
   };
 }
 
+std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> shared_blocks, const Prompt& prompt) {
+  std::vector<const SharedBlock*> used;
+  for (const SharedBlock& shared : shared_blocks) {
+    const std::optional<std::int64_t> id = shared.block.id;
+    if (id && std::ranges::find(prompt.used_block_ids, *id) != prompt.used_block_ids.end()) used.push_back(&shared);
+  }
+  return used;
+}
+
+nlohmann::json bank_rows_json(std::span<const NamedCount> records) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const NamedCount& record : records) {
+    rows.push_back({{"id", record.id}, {"name", record.name}, {"promptCount", record.prompt_count}});
+  }
+  return rows;
+}
+
+nlohmann::json type_rows_json(std::span<const PromptType> types) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const PromptType& type : types) rows.push_back({{"icon", type.icon}, {"id", type.id}, {"name", type.name}});
+  return rows;
+}
+
 }  // namespace
 
 CliLookupMaps cli_lookup_maps(const LibrarySnapshot& snapshot) {
@@ -64,29 +88,6 @@ std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, con
   return names;
 }
 
-std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> shared_blocks, const Prompt& prompt) {
-  std::vector<const SharedBlock*> used;
-  for (const SharedBlock& shared : shared_blocks) {
-    const std::optional<std::int64_t> id = shared.block.id;
-    if (id && std::ranges::find(prompt.used_block_ids, *id) != prompt.used_block_ids.end()) used.push_back(&shared);
-  }
-  return used;
-}
-
-nlohmann::json bank_rows_json(std::span<const NamedCount> records) {
-  nlohmann::json rows = nlohmann::json::array();
-  for (const NamedCount& record : records) {
-    rows.push_back({{"id", record.id}, {"name", record.name}, {"promptCount", record.prompt_count}});
-  }
-  return rows;
-}
-
-nlohmann::json type_rows_json(std::span<const PromptType> types) {
-  nlohmann::json rows = nlohmann::json::array();
-  for (const PromptType& type : types) rows.push_back({{"icon", type.icon}, {"id", type.id}, {"name", type.name}});
-  return rows;
-}
-
 nlohmann::json print_overview(const LibrarySnapshot& snapshot) {
   nlohmann::json shared = nlohmann::json::array();
   for (const SharedBlock& block : snapshot.shared_blocks) shared.push_back(to_json_value(block));
@@ -101,27 +102,19 @@ nlohmann::json print_overview(const LibrarySnapshot& snapshot) {
 std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args) {
   std::optional<std::int64_t> bank_id;
   if (const std::string* value = option_value(args, "--bank")) {
-    const auto bank = find_by_id_or_name<Bank>("bank", snapshot.banks, *value);
-    if (!bank) return std::unexpected(bank.error());
-    bank_id = (*bank)->id;
+    bank_id = QS_TRY(id_by_id_or_name<Bank>("bank", snapshot.banks, *value));
   }
   std::optional<std::int64_t> type_id;
   if (const std::string* value = option_value(args, "--type")) {
-    const auto type = find_by_id_or_name<PromptType>("prompt type", snapshot.prompt_types, *value);
-    if (!type) return std::unexpected(type.error());
-    type_id = (*type)->id;
+    type_id = QS_TRY(id_by_id_or_name<PromptType>("prompt type", snapshot.prompt_types, *value));
   }
   std::optional<std::string> needle;
   if (const std::string* value = option_value(args, "--search")) needle = to_lower(*value);
 
   const CliLookupMaps maps = cli_lookup_maps(snapshot);
-  NameMap lowered_tags;
-  std::vector<std::string> lowered_tag_storage;
+  std::unordered_map<std::int64_t, std::string> lowered_tags;
   if (needle) {
-    lowered_tag_storage.reserve(snapshot.tags.size());
-    for (const Tag& tag : snapshot.tags) {
-      lowered_tags.emplace(tag.id, lowered_tag_storage.emplace_back(to_lower(tag.name)));
-    }
+    for (const Tag& tag : snapshot.tags) lowered_tags.emplace(tag.id, to_lower(tag.name));
   }
   const auto matches = [&](const Prompt& prompt) {
     for (std::int64_t id : prompt.tag_ids) {
@@ -143,9 +136,14 @@ std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& s
   return nlohmann::json{{"prompts", std::move(rows)}};
 }
 
-std::expected<nlohmann::json, std::string> print_prompt(const LibrarySnapshot& snapshot, std::int64_t id) {
+std::expected<const Prompt*, std::string> find_prompt(const LibrarySnapshot& snapshot, std::int64_t id) {
   const auto prompt = std::ranges::find(snapshot.prompts, id, &Prompt::id);
   if (prompt == snapshot.prompts.end()) return std::unexpected("There is no prompt " + std::to_string(id) + ".");
+  return &*prompt;
+}
+
+std::expected<nlohmann::json, std::string> print_prompt(const LibrarySnapshot& snapshot, std::int64_t id) {
+  const Prompt* prompt = QS_TRY(find_prompt(snapshot, id));
   const CliLookupMaps maps = cli_lookup_maps(snapshot);
   nlohmann::json blocks = nlohmann::json::array();
   for (const Block& block : prompt->blocks) blocks.push_back(to_json_value(block));

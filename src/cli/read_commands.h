@@ -47,14 +47,20 @@ std::expected<const Record*, std::string> find_by_id_or_name(std::string_view ki
   return std::unexpected(nothing_named_message(kind, trimmed));
 }
 
+// The id of what find_by_id_or_name finds.
+template <typename Record>
+std::expected<std::int64_t, std::string> id_by_id_or_name(std::string_view kind, std::span<const Record> records,
+                                                          std::string_view value) {
+  const auto found = find_by_id_or_name<Record>(kind, records, value);
+  if (!found) return std::unexpected(found.error());
+  return (*found)->id;
+}
+
 // The names of the tag ids that exist, sorted case-insensitively and stably.
 std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags);
 
-// The shared blocks, in the snapshot's order, whose ids the prompt uses.
-std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> shared_blocks, const Prompt& prompt);
-
-nlohmann::json bank_rows_json(std::span<const NamedCount> records);
-nlohmann::json type_rows_json(std::span<const PromptType> types);
+// The prompt of that id, else "There is no prompt <id>.".
+std::expected<const Prompt*, std::string> find_prompt(const LibrarySnapshot& snapshot, std::int64_t id);
 
 nlohmann::json print_overview(const LibrarySnapshot& snapshot);
 std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args);

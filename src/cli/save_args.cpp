@@ -3,6 +3,7 @@
 #include "cli/cli_text.h"
 #include "cli/json_text_reader.h"
 #include "library/library_error.h"
+#include "library/json_value_text.h"
 #include "library/records.h"
 
 #include <array>
@@ -23,18 +24,6 @@ std::optional<std::size_t> field_index(const std::array<std::string_view, N>& fi
     if (fields[i] == key) return i;
   }
   return std::nullopt;
-}
-
-template <std::size_t N>
-std::string one_of(const std::array<std::string_view, N>& names) {
-  std::string out = "one of ";
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) out += ", ";
-    out += '`';
-    out += names[i];
-    out += '`';
-  }
-  return out;
 }
 
 // A key or mode name between backquotes, escaped as in quoted_text so the message stays one line.
@@ -59,7 +48,7 @@ JsonRead<std::bitset<N>> read_fields(JsonTextReader& reader, const std::array<st
     if (!key) return seen;
     const auto field = field_index(fields, key->name);
     if (!field && unknown == UnknownFields::Refuse) {
-      return std::unexpected(JsonReadError{"unknown field " + shown(key->name) + ", expected " + one_of(fields), key->offset});
+      return std::unexpected(JsonReadError{"unknown field " + shown(key->name) + ", expected " + expected_names(fields), key->offset});
     }
     if (!field) {
       QS_TRY(reader.skip_value());
@@ -69,6 +58,19 @@ JsonRead<std::bitset<N>> read_fields(JsonTextReader& reader, const std::array<st
     seen[*field] = true;
     QS_TRY(read_field(*field));
   }
+}
+
+// Reads an array form's elements in order, handing each to `read_field` by its place, up to N of
+// them; more fails. Answers how many there were.
+template <std::size_t N, typename ReadField>
+JsonRead<std::size_t> read_elements(JsonTextReader& reader, ReadField read_field) {
+  QS_TRY(reader.begin_array());
+  for (std::size_t count = 0; count < N; ++count) {
+    if (!QS_TRY(reader.next_element(count == 0))) return count;
+    QS_TRY(read_field(count));
+  }
+  if (QS_TRY(reader.next_element(false))) return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
+  return N;
 }
 
 // A value that may be null: none for null, else the value read by `read`.
@@ -93,7 +95,7 @@ JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
   static constexpr std::array<std::string_view, 3> kModes{"one", "many", "fixed"};
   const auto variant = [&](const std::string& name, std::size_t offset) -> JsonRead<BlockMode> {
     if (auto mode = parse_block_mode(name)) return *mode;
-    return std::unexpected(JsonReadError{"unknown variant " + shown(name) + ", expected " + one_of(kModes), offset});
+    return std::unexpected(JsonReadError{"unknown variant " + shown(name) + ", expected " + expected_names(kModes), offset});
   };
   switch (reader.peek()) {
     case JsonKind::String: {
@@ -112,7 +114,7 @@ JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
       }
       return mode;
     }
-    default: return std::unexpected(reader.wrong_type("a mode name, " + one_of(kModes)));
+    default: return std::unexpected(reader.wrong_type("a mode name, " + expected_names(kModes)));
   }
 }
 
@@ -134,17 +136,9 @@ JsonRead<BlockOption> read_option(JsonTextReader& reader) {
       return option;
     }
     case JsonKind::Array: {
-      QS_TRY(reader.begin_array());
-      std::size_t count = 0;
-      for (; count < kOptionFields.size(); ++count) {
-        if (!QS_TRY(reader.next_element(count == 0))) break;
-        QS_TRY(read_field(count));
-      }
+      const std::size_t count = QS_TRY(read_elements<kOptionFields.size()>(reader, read_field));
       if (count < 3) {
         return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length 2, expected struct BlockOption with 4 elements"));
-      }
-      if (count == kOptionFields.size() && QS_TRY(reader.next_element(false))) {
-        return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
       }
       return option;
     }
@@ -176,19 +170,13 @@ JsonRead<Block> read_block(JsonTextReader& reader) {
       return block;
     }
     case JsonKind::Array: {
-      QS_TRY(reader.begin_array());
-      std::size_t count = 0;
-      for (; count < kBlockFields.size(); ++count) {
-        if (!QS_TRY(reader.next_element(count == 0))) break;
-        QS_TRY(read_field(count));
-      }
+      const std::size_t count = QS_TRY(read_elements<kBlockFields.size()>(reader, read_field));
       if (count < kBlockFields.size()) {
         // The place of the first required element that is missing.
         const std::size_t missing = count < 2 ? 1 : count < 3 ? 2 : 4;
         return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length " + std::to_string(missing) +
                                                                             ", expected struct Block with 5 elements"));
       }
-      if (QS_TRY(reader.next_element(false))) return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
       return block;
     }
     default: return std::unexpected(reader.wrong_type("struct Block"));
@@ -221,15 +209,12 @@ JsonRead<SaveArgs> read_save_value(JsonTextReader& reader) {
       return args;
     }
     case JsonKind::Array: {
-      QS_TRY(reader.begin_array());
-      for (std::size_t count = 0; count < kSaveFields.size(); ++count) {
-        if (!QS_TRY(reader.next_element(count == 0))) {
-          return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length " + std::to_string(count) +
-                                                                              ", expected struct SaveArgs with 8 elements"));
-        }
-        QS_TRY(read_save_field(reader, count, args));
+      const std::size_t count = QS_TRY(read_elements<kSaveFields.size()>(
+          reader, [&](std::size_t field) { return read_save_field(reader, field, args); }));
+      if (count < kSaveFields.size()) {
+        return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length " + std::to_string(count) +
+                                                                            ", expected struct SaveArgs with 8 elements"));
       }
-      if (QS_TRY(reader.next_element(false))) return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
       return args;
     }
     default: return std::unexpected(reader.wrong_type("struct SaveArgs"));

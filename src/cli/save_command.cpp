@@ -60,18 +60,12 @@ std::expected<std::int64_t, std::string> save_from_json(Connection& connection, 
   const LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));
 
   const Prompt* saved = nullptr;
-  if (args.id) {
-    const auto found = std::ranges::find(snapshot.prompts, *args.id, &Prompt::id);
-    if (found == snapshot.prompts.end()) return std::unexpected("There is no prompt " + std::to_string(*args.id) + ".");
-    saved = &*found;
-  }
+  if (args.id) saved = QS_TRY(find_prompt(snapshot, *args.id));
 
   change::SavePrompt change;
   change.id = args.id;
   if (args.bank) {
-    auto bank = find_by_id_or_name<Bank>("bank", snapshot.banks, *args.bank);
-    if (!bank) return std::unexpected(std::move(bank.error()));
-    change.bank_id = (*bank)->id;
+    change.bank_id = QS_TRY(id_by_id_or_name<Bank>("bank", snapshot.banks, *args.bank));
   } else if (saved != nullptr) {
     change.bank_id = saved->bank_id;
   } else {
@@ -88,9 +82,7 @@ std::expected<std::int64_t, std::string> save_from_json(Connection& connection, 
 
   if (args.type) {
     if (!is_blank(*args.type)) {
-      auto type = find_by_id_or_name<PromptType>("prompt type", snapshot.prompt_types, *args.type);
-      if (!type) return std::unexpected(std::move(type.error()));
-      change.prompt_type_id = (*type)->id;
+      change.prompt_type_id = QS_TRY(id_by_id_or_name<PromptType>("prompt type", snapshot.prompt_types, *args.type));
     }
   } else if (saved != nullptr) {
     change.prompt_type_id = saved->prompt_type_id;
