@@ -10,11 +10,10 @@ import sys
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
-def times(path):
-    with open(path) as f:
-        runs = json.load(f)["benchmarks"]
+def times(results):
+    """The milliseconds of each case's repetitions, from a run's parsed JSON."""
     by_case = {}
-    for run in runs:
+    for run in results["benchmarks"]:
         if run.get("run_type") != "iteration" or "error_occurred" in run:
             continue
         name = run["run_name"].removesuffix("/real_time")
@@ -23,7 +22,8 @@ def times(path):
 
 
 def main(path):
-    by_case = times(path)
+    with open(path) as f:
+        by_case = times(json.load(f))
     best = {name: min(values) for name, values in by_case.items()}
     print(f"\n{'case':32} {'fastest ms':>11} {'median ms':>10}")
     for name, values in by_case.items():

@@ -21,6 +21,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
+from check_targets import times  # noqa: E402
 from harness import BRIDGE_CALL, Desktop, wait_for  # noqa: E402
 
 PROMPT_COUNTS = (1000, 10000)
@@ -52,16 +53,8 @@ def store_times(folder):
                           "--benchmark_filter=ReadAndWriteLibrary|ApplyRecordCopy|WriteLibraryJson", "--benchmark_repetitions=5",
                           "--benchmark_min_time=0.5", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
-    unit_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    best = {}
-    for run in json.loads(out)["benchmarks"]:
-        if run.get("run_type") != "iteration":
-            continue
-        name, count = run["run_name"].removesuffix("/real_time").split("/")
-        ms = run["real_time"] * unit_ms[run["time_unit"]]
-        key = (name, int(count))
-        best[key] = min(best.get(key, ms), ms)
-    return best
+    by_case = times(json.loads(out))
+    return {(name.split("/")[0], int(name.split("/")[1])): min(values) for name, values in by_case.items()}
 
 
 def rss_kib(pid):

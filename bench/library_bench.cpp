@@ -5,17 +5,15 @@
 
 #include "library/library_file.h"
 #include "platform/memory_reuse.h"
+#include "test_support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
-
-#include <unistd.h>
 
 namespace qs {
 namespace {
@@ -23,21 +21,11 @@ namespace {
 // The generated libraries live in one fresh folder for the whole run.
 class Libraries {
  public:
-  Libraries() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qs-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-  }
-  ~Libraries() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
   // The path of the library with that many prompts and that selection, generated on first use.
   const std::string& path(std::int64_t prompts, BankSelection selection) {
     const std::string name = "library-" + std::to_string(prompts) +
                              (selection == BankSelection::First ? "-bank" : "") + ".sqlite3";
-    auto [entry, added] = paths_.try_emplace({prompts, selection}, (folder_ / name).string());
+    auto [entry, added] = paths_.try_emplace({prompts, selection}, folder_.file(name));
     if (added) {
       if (auto done = generate_library(entry->second, prompts, selection); !done) {
         std::fprintf(stderr, "generating %lld prompts: %s\n", static_cast<long long>(prompts),
@@ -49,7 +37,7 @@ class Libraries {
   }
 
  private:
-  std::filesystem::path folder_;
+  TempDir folder_;
   std::map<std::pair<std::int64_t, BankSelection>, std::string> paths_;
 };
 
