@@ -7,10 +7,14 @@ if(QS_SANITIZE)
   add_link_options(${QS_SANITIZER_FLAGS})
 endif()
 
-# qs_module(<name> [DEPS <targets>...]): every .cpp of the calling folder (not below it).
+# qs_module(<name> [SOURCES <files>...] [DEPS <targets>...]): the files named, else every .cpp of
+# the calling folder (not below it).
 function(qs_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(NOT sources)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
