@@ -1,11 +1,13 @@
 #include "updater_diagnostics.h"
 
+#include "platform/fd_io.h"
 #include "platform/os_error.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 namespace qs {
@@ -52,18 +54,6 @@ class FileDescriptor {
   int fd_;
 };
 
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 }  // namespace
 
 std::uint64_t timestamp_ms(std::chrono::system_clock::time_point now) {
@@ -100,7 +90,14 @@ std::expected<void, std::string> UpdaterDiagnostics::record_event(std::string_vi
   // One write per record, so that the record lands whole at the end of the file.
   const std::string record = diagnostics_record(timestamp_ms(std::chrono::system_clock::now()),
                                                 static_cast<std::uint32_t>(::getpid()), event, detail);
-  return write_all(file.get(), record);
+  if (auto written = write_all(file.get(), record); !written) return std::unexpected(os_error_text(written.error()));
+  return {};
+}
+
+void UpdaterDiagnostics::record_event_or_report(std::string_view event, std::optional<std::string_view> detail) {
+  if (auto recorded = record_event(event, detail); !recorded) {
+    std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
+  }
 }
 
 }  // namespace qs

@@ -19,6 +19,9 @@ struct UpdaterDiagnostics {
   // Appends one record from any thread, making missing folders and the file first; the file is
   // opened and closed again for every record. Fails with the OS error's text.
   std::expected<void, std::string> record_event(std::string_view event, std::optional<std::string_view> detail);
+  // The same where a failure only needs telling: it goes to standard error as
+  // "Updater diagnostics: <text>".
+  void record_event_or_report(std::string_view event, std::optional<std::string_view> detail);
 
   const std::filesystem::path log_path;
   std::mutex append_lock;  // held for the whole of each append, so records never mix

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/os_error.h"
+#include "platform/try.h"
 
 namespace qs {
 
@@ -56,12 +57,3 @@ inline std::unexpected<LibraryError> invalid(std::string sentence) {
 }
 
 }  // namespace qs
-
-// Early return for std::expected: evaluates to the value, or returns the error from the caller.
-// Works for any std::expected<T, E> whose E converts to the caller's error type.
-#define QS_TRY(...)                                                  \
-  ({                                                                 \
-    auto&& qs_try_result_ = (__VA_ARGS__);                           \
-    if (!qs_try_result_) return std::unexpected(std::move(qs_try_result_).error()); \
-    std::move(qs_try_result_).value();                               \
-  })

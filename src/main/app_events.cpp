@@ -22,9 +22,7 @@ void on_run_event(App& app, const RunEvent& event) {
   // Registered by the setup step, which runs before the main loop can end.
   const auto diagnostics = app.state<UpdaterDiagnostics>();
   if (name == nullptr || diagnostics == nullptr) return;
-  if (auto recorded = diagnostics->record_event(name, std::nullopt); !recorded) {
-    std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
-  }
+  diagnostics->record_event_or_report(name, std::nullopt);
 }
 
 }  // namespace qs

@@ -3,7 +3,7 @@
 #include "library/block_json.h"
 #include "library/change_json.h"
 #include "library/json_value_read.h"
-#include "library/library_error.h"
+#include "platform/try.h"
 
 namespace qs {
 

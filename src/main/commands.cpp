@@ -2,16 +2,15 @@
 
 #include "agent_skill/agent_skill.h"
 #include "library/json_output.h"
-#include "library/library_error.h"
 #include "main/command_args.h"
 #include "main/library_state.h"
 #include "main/runtime_info.h"
 #include "platform/known_folders.h"
 #include "platform/program_path.h"
+#include "platform/try.h"
 #include "updater_diagnostics.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -115,9 +114,7 @@ ArgResult<std::string> quit_app(const App& app, const Call&) {
 
 ArgResult<std::string> restart_app(const App& app, const Call& call) {
   std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
-  if (auto recorded = diagnostics->record_event("restart.requested", std::nullopt); !recorded) {
-    std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
-  }
+  diagnostics->record_event_or_report("restart.requested", std::nullopt);
   app.restart();
   return "null";
 }

@@ -7,10 +7,9 @@
 #include "main/library_watcher.h"
 #include "main/threads.h"
 #include "platform/known_folders.h"
-#include "platform/program_path.h"
+#include "platform/try.h"
 #include "updater_diagnostics.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace qs {
@@ -22,25 +21,17 @@ std::string started_detail(const SemVer& version) { return "version=" + version_
 }  // namespace
 
 ShellResult<void> setup_app(App& app) {
-  const std::filesystem::path log_dir = QS_TRY(app.log_dir());
-  auto diagnostics = std::make_shared<UpdaterDiagnostics>(log_dir / "updater.jsonl");
-  if (auto recorded = diagnostics->record_event("app.started", started_detail(app.context().config.version));
-      !recorded) {
-    std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
-  }
+  auto diagnostics = std::make_shared<UpdaterDiagnostics>(app.log_dir() / "updater.jsonl");
+  diagnostics->record_event_or_report("app.started", started_detail(app.context().config.version));
   app.manage(diagnostics);
 
   const LibraryPlaces places = library_places(QS_TRY(local_data_dir()));
-  const std::filesystem::path program = QS_TRY(current_program_path());
+  const std::filesystem::path& program = app.program_path();
   auto choice = choose_library_file(places, program.string());
   if (!choice) return std::unexpected(display_text(choice.error()));
   auto library = std::make_shared<LibraryState>(choice->path, choice->testing);
 
-  if (auto home = home_dir()) {
-    if (auto program_again = current_program_path()) {
-      refresh_agent_skill_files(*home, *program_again, library->path, library->testing);
-    }
-  }
+  if (auto home = home_dir()) refresh_agent_skill_files(*home, program, library->path, library->testing);
 
   auto watcher = start_detached_thread([library, app] {
     watch_library_changes(library, [&app] {

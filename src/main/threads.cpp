@@ -1,7 +1,7 @@
 #include "main/threads.h"
 
-#include "library/library_error.h"
 #include "platform/os_error.h"
+#include "platform/try.h"
 
 #include <pthread.h>
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fd_io.h"
 #include "platform/os_error.h"
 
 namespace qs {
@@ -20,26 +21,15 @@ std::string dl_error_text() {
   return text != nullptr ? text : "unknown error";
 }
 
-std::expected<void, std::string> write_all(int fd, std::span<const unsigned char> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error_text(errno));
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 // Loads the module from the fresh file open as `fd` (negative: the errno of its failed opening).
 // The file stays open while the module is loaded: its /proc/self/fd path is the module's name in
 // the loader's list, which debuggers and sanitizer reports read the module's symbols from.
 std::expected<void*, std::string> load_from(int fd, std::span<const unsigned char> image) {
   if (fd < 0) return std::unexpected(os_error_text(errno));
-  if (auto written = write_all(fd, image); !written) {
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  if (auto written = write_all(fd, bytes); !written) {
     close(fd);
-    return std::unexpected(written.error());
+    return std::unexpected(os_error_text(written.error()));
   }
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   // Every reference is bound now: one that cannot be fails this start, not the program later on.

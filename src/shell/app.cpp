@@ -4,7 +4,6 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <future>
@@ -12,6 +11,7 @@
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
 #include "platform/program_path.h"
+#include "platform/try.h"
 #include "shell/app_state.h"
 
 extern char** environ;
@@ -67,6 +67,12 @@ gboolean run_setup(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Runs the work at once on the main loop; from any other thread it is posted there.
+void run_on_main_loop(const std::shared_ptr<AppState>& state, void (*work)(AppState&)) {
+  if (state->on_main_thread()) return work(*state);
+  post_to_main_loop([state, work] { work(*state); });
+}
+
 GdkPixbuf* icon_pixbuf(const Image& icon) {
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
   GdkPixbuf* pixbuf =
@@ -102,20 +108,12 @@ void request_exit(AppState& state, int code) {
 Window::Window(std::shared_ptr<AppState> state, std::string label) : state_(std::move(state)), label_(std::move(label)) {}
 
 ShellResult<void> Window::show() const {
-  if (!state_->on_main_thread()) {
-    post_to_main_loop([state = state_] { show_panel_window(*state); });
-    return {};
-  }
-  show_panel_window(*state_);
+  run_on_main_loop(state_, show_panel_window);
   return {};
 }
 
 ShellResult<void> Window::hide() const {
-  if (!state_->on_main_thread()) {
-    post_to_main_loop([state = state_] { gtk_widget_hide(state->window); });
-    return {};
-  }
-  gtk_widget_hide(state_->window);
+  run_on_main_loop(state_, [](AppState& state) { gtk_widget_hide(state.window); });
   return {};
 }
 
@@ -163,11 +161,9 @@ void App::restart() const {
 
 TaskRuntime& App::runtime() const { return state_->runtime; }
 
-ShellResult<std::filesystem::path> App::log_dir() const {
-  auto data = local_data_dir();
-  if (!data) return std::unexpected(data.error());
-  return *data / state_->context.config.identifier / "logs";
-}
+const std::filesystem::path& App::program_path() const { return state_->program_path; }
+
+std::filesystem::path App::log_dir() const { return state_->app_data_dir / "logs"; }
 
 void App::manage_any(std::type_index type, std::shared_ptr<void> value) const {
   std::lock_guard lock(state_->states_mutex);
@@ -182,10 +178,8 @@ std::shared_ptr<void> App::state_any(std::type_index type) const {
 
 ShellResult<App> build(Builder builder, AppContext context) {
   if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
-  auto program = current_program_path();
-  if (!program) return std::unexpected(program.error());
-  auto data = local_data_dir();
-  if (!data) return std::unexpected(data.error());
+  std::filesystem::path program = QS_TRY(current_program_path());
+  const std::filesystem::path data = QS_TRY(local_data_dir());
   // The window class is named after the product, whatever the program file is called.
   g_set_prgname(context.config.product_name.c_str());
   gdk_set_allowed_backends("x11");
@@ -195,8 +189,8 @@ ShellResult<App> build(Builder builder, AppContext context) {
   state->context = std::move(context);
   state->window_config = &state->context.config.windows.front();
   state->argv = std::move(builder.argv);
-  state->program_path = std::move(*program);
-  state->web_view_dir = *data / state->context.config.identifier / "webview";
+  state->program_path = std::move(program);
+  state->app_data_dir = data / state->context.config.identifier;
   state->command_handler = std::move(builder.command_handler);
   state->setup = std::move(builder.setup);
   state->window_listeners = std::move(builder.window_listeners);

@@ -100,8 +100,10 @@ class App {
   // again with the same arguments.
   void restart() const;
   TaskRuntime& runtime() const;
+  // The running program file, as found when the shell was built.
+  const std::filesystem::path& program_path() const;
   // "logs" in the application's folder (named by the identifier) under the local data folder.
-  ShellResult<std::filesystem::path> log_dir() const;
+  std::filesystem::path log_dir() const;
 
   // State registered once and asked for by type from any thread.
   template <typename T>

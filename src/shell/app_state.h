@@ -35,7 +35,7 @@ struct AppState : std::enable_shared_from_this<AppState> {
   const WindowConfig* window_config = nullptr;
   std::vector<std::string> argv;
   std::filesystem::path program_path;
-  std::filesystem::path web_view_dir;  // the web view's own data and cache
+  std::filesystem::path app_data_dir;  // the application's folder under the local data folder
   CommandHandler command_handler;
   std::function<ShellResult<void>(App&)> setup;
   std::vector<WindowListener> window_listeners;
@@ -68,9 +68,16 @@ void post_to_main_loop(std::move_only_function<void()> work);
 // panel_window.cpp
 void create_panel_window(AppState& state);
 void show_panel_window(AppState& state);
+// The window cannot be made smaller than this, in logical pixels.
+void apply_min_size(AppState& state, int width, int height);
 
 // web_view.cpp
 WebKitWebView* create_web_view(AppState& state);
+// Serves the scheme in the web context through `serve`: secure, so that the page is a secure
+// context and may call it; CORS-enabled, so that the page's module script loads and its calls
+// are allowed at all.
+void register_secure_scheme(WebKitWebContext* context, std::string_view scheme, WebKitURISchemeRequestCallback serve,
+                            AppState& state);
 
 // bridge.cpp: takes the page's calls on the bridge's scheme of the web context.
 void register_bridge(AppState& state, WebKitWebContext* context);
@@ -80,8 +87,9 @@ void register_bridge(AppState& state, WebKitWebContext* context);
 void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body,
                            SoupMessageHeaders* headers);
 
-// shell_operations.cpp: one of the shell's own operations, granted to the page already.
-void run_shell_operation(AppState& state, std::string_view operation, Call& call);
+// shell_operations.cpp: one of the shell's own operations, granted to the page already. Says
+// whether the shell has that operation; only then is the call taken.
+bool run_shell_operation(AppState& state, std::string_view operation, Call& call);
 
 // app.cpp
 void request_exit(AppState& state, int code);

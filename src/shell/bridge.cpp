@@ -73,11 +73,11 @@ void serve_call(WebKitURISchemeRequest* request, gpointer data) {
   Call call{message->command, std::move(message->args), responder_for(message->command, request)};
   const Route route = route_of(state.context, state.window_config->label, call.command);
   switch (route.kind) {
+    case RouteKind::shell_operation:
+      if (run_shell_operation(state, route.operation, call)) break;
+      [[fallthrough]];
     case RouteKind::refused:
       call.responder.reject("The shell operation `" + call.command + "` is not allowed.");
-      break;
-    case RouteKind::shell_operation:
-      run_shell_operation(state, route.operation, call);
       break;
     case RouteKind::program_command:
       App app = state.app();
@@ -91,12 +91,7 @@ void serve_call(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_bridge(AppState& state, WebKitWebContext* context) {
-  const std::string scheme(kBridgeScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_call, &state, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  // Secure, so that the page's secure context may call it; CORS-enabled, so that it may call it at all.
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  register_secure_scheme(context, kBridgeScheme, serve_call, state);
 }
 
 }  // namespace qs

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/try.h"
+
 namespace qs {
 namespace {
 
@@ -47,9 +49,7 @@ ArgResult<const nlohmann::json*> value_arg(const Call& call, std::string_view ke
 }
 
 ArgResult<std::string> string_arg(const Call& call, std::string_view key) {
-  auto found = value_arg(call, key);
-  if (!found) return std::unexpected(found.error());
-  const nlohmann::json* value = *found;
+  const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_string()) return std::unexpected(wrong_type(call, key, "a string", *value));
   return value->get<std::string>();
 }
@@ -62,17 +62,13 @@ ArgResult<std::optional<std::string>> optional_string_arg(const Call& call, std:
 }
 
 ArgResult<double> number_arg(const Call& call, std::string_view key) {
-  auto found = value_arg(call, key);
-  if (!found) return std::unexpected(found.error());
-  const nlohmann::json* value = *found;
+  const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_number()) return std::unexpected(wrong_type(call, key, "a number", *value));
   return value->get<double>();
 }
 
 ArgResult<std::int64_t> int64_arg(const Call& call, std::string_view key) {
-  auto found = value_arg(call, key);
-  if (!found) return std::unexpected(found.error());
-  const nlohmann::json* value = *found;
+  const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_number()) return std::unexpected(wrong_type(call, key, "an integer", *value));
   std::optional<std::int64_t> integer = as_int64(*value);
   if (!integer) return std::unexpected(invalid_argument_text(call, key, "the number is not a signed 64-bit integer"));
@@ -80,17 +76,13 @@ ArgResult<std::int64_t> int64_arg(const Call& call, std::string_view key) {
 }
 
 ArgResult<const nlohmann::json*> array_arg(const Call& call, std::string_view key) {
-  auto found = value_arg(call, key);
-  if (!found) return std::unexpected(found.error());
-  const nlohmann::json* value = *found;
+  const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_array()) return std::unexpected(wrong_type(call, key, "an array", *value));
   return value;
 }
 
 ArgResult<std::vector<std::int64_t>> int64_array_arg(const Call& call, std::string_view key) {
-  auto found = array_arg(call, key);
-  if (!found) return std::unexpected(found.error());
-  const nlohmann::json* array = *found;
+  const nlohmann::json* array = QS_TRY(array_arg(call, key));
   std::vector<std::int64_t> out;
   out.reserve(array->size());
   for (const nlohmann::json& element : *array) {

@@ -3,11 +3,6 @@
 #include <array>
 
 namespace qs {
-namespace {
-
-bool ends_with(std::string_view text, std::string_view end) { return text.ends_with(end); }
-
-}  // namespace
 
 std::string policy_with_script_sources(std::string_view policy, std::span<const std::string_view> sources) {
   std::string out;
@@ -38,7 +33,7 @@ std::string content_type_for(std::string_view path, std::string_view bytes) {
       {".css", "text/css"},
   }};
   for (const auto& [extension, type] : kByExtension) {
-    if (ends_with(path, extension)) return std::string(type);
+    if (path.ends_with(extension)) return std::string(type);
   }
   return "application/octet-stream";
 }
@@ -51,7 +46,7 @@ PageResponse page_response(const PageAssets& assets, std::string_view policy, st
     if (!bytes) continue;
     PageResponse response;
     response.content_type = content_type_for(candidate, *bytes);
-    if (ends_with(candidate, ".html")) {
+    if (candidate.ends_with(".html")) {
       response.content_security_policy = policy_with_script_sources(policy, hash_sources(assets, candidate));
     }
     response.body = std::move(*bytes);

@@ -79,12 +79,7 @@ void create_panel_window(AppState& state) {
   state.window = widget;
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, config.width, config.height);
-  state.min_width = config.min_width;
-  state.min_height = config.min_height;
-  GdkGeometry geometry{};
-  geometry.min_width = config.min_width;
-  geometry.min_height = config.min_height;
-  gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  apply_min_size(state, config.min_width, config.min_height);
   gtk_window_set_resizable(window, config.resizable);
   gtk_window_set_decorated(window, config.decorations);
   gtk_window_set_deletable(window, config.closable);
@@ -115,6 +110,15 @@ void create_panel_window(AppState& state) {
   } else if (config.visible) {
     gtk_widget_show(widget);
   }
+}
+
+void apply_min_size(AppState& state, int width, int height) {
+  state.min_width = width;
+  state.min_height = height;
+  GdkGeometry geometry{};
+  geometry.min_width = width;
+  geometry.min_height = height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(state.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
 void show_panel_window(AppState& state) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/try.h"
 #include "shell/app_state.h"
 #include "shell/call_args.h"
 
@@ -14,10 +15,6 @@ using nlohmann::json;
 // How long a resize or move waits for the window to report its new geometry; the window manager
 // may change or ignore the request, so the call is answered either way.
 constexpr guint kGeometryWaitMs = 1000;
-
-std::string size_json(int width, int height, int scale) {
-  return json{{"width", width * scale}, {"height", height * scale}}.dump();
-}
 
 json position_json(int x, int y, int scale) { return json{{"x", x * scale}, {"y", y * scale}}; }
 
@@ -33,21 +30,19 @@ GdkRectangle frame_of(const AppState& state) {
 
 // A positive, finite number of logical pixels, rounded to a whole one.
 std::expected<int, std::string> pixels_arg(const Call& call, std::string_view key) {
-  auto number = number_arg(call, key);
-  if (!number) return std::unexpected(number.error());
-  if (!std::isfinite(*number) || *number < 1 || *number > std::numeric_limits<int>::max()) {
+  const double number = QS_TRY(number_arg(call, key));
+  if (!std::isfinite(number) || number < 1 || number > std::numeric_limits<int>::max()) {
     return std::unexpected(invalid_argument_text(call, key, "a size of at least one pixel was expected"));
   }
-  return static_cast<int>(std::lround(*number));
+  return static_cast<int>(std::lround(number));
 }
 
 std::expected<int, std::string> coordinate_arg(const Call& call, std::string_view key) {
-  auto number = number_arg(call, key);
-  if (!number) return std::unexpected(number.error());
-  if (!std::isfinite(*number) || std::abs(*number) > std::numeric_limits<int>::max() / 2) {
+  const double number = QS_TRY(number_arg(call, key));
+  if (!std::isfinite(number) || std::abs(number) > std::numeric_limits<int>::max() / 2) {
     return std::unexpected(invalid_argument_text(call, key, "a screen coordinate was expected"));
   }
-  return static_cast<int>(std::lround(*number));
+  return static_cast<int>(std::lround(number));
 }
 
 // Answers once the window reports the geometry, or after the wait.
@@ -103,12 +98,7 @@ void set_min_size(AppState& state, const Call& call) {
   auto width = pixels_arg(call, "width");
   auto height = pixels_arg(call, "height");
   if (!width || !height) return call.responder.reject(!width ? width.error() : height.error());
-  state.min_width = *width;
-  state.min_height = *height;
-  GdkGeometry geometry{};
-  geometry.min_width = *width;
-  geometry.min_height = *height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(state.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  apply_min_size(state, *width, *height);
   call.responder.resolve("null");
 }
 
@@ -184,39 +174,46 @@ void unlisten(AppState& state, const Call& call) {
 
 }  // namespace
 
-void run_shell_operation(AppState& state, std::string_view operation, Call& call) {
-  const int scale = scale_of(state);
-  if (operation == "clipboard.writeText") return write_clipboard_text(call);
-  if (operation == "event.listen") return listen(state, call);
-  if (operation == "event.unlisten") return unlisten(state, call);
-  if (operation == "webview.setZoom") return set_zoom(state, call);
-  if (operation == "window.currentMonitor") return current_monitor(state, call);
-  if (operation == "window.hide") {
+bool run_shell_operation(AppState& state, std::string_view operation, Call& call) {
+  if (operation == "clipboard.writeText") {
+    write_clipboard_text(call);
+  } else if (operation == "event.listen") {
+    listen(state, call);
+  } else if (operation == "event.unlisten") {
+    unlisten(state, call);
+  } else if (operation == "webview.setZoom") {
+    set_zoom(state, call);
+  } else if (operation == "window.currentMonitor") {
+    current_monitor(state, call);
+  } else if (operation == "window.hide") {
     gtk_widget_hide(state.window);
-    return call.responder.resolve("null");
-  }
-  if (operation == "window.innerSize") {
+    call.responder.resolve("null");
+  } else if (operation == "window.innerSize") {
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(state.window), &width, &height);
-    return call.responder.resolve(size_json(width, height, scale));
-  }
-  if (operation == "window.outerSize") {
+    call.responder.resolve(size_value(width, height, scale_of(state)).dump());
+  } else if (operation == "window.outerSize") {
     const GdkRectangle frame = frame_of(state);
-    return call.responder.resolve(size_json(frame.width, frame.height, scale));
-  }
-  if (operation == "window.outerPosition") {
+    call.responder.resolve(size_value(frame.width, frame.height, scale_of(state)).dump());
+  } else if (operation == "window.outerPosition") {
     const GdkRectangle frame = frame_of(state);
-    return call.responder.resolve(position_json(frame.x, frame.y, scale).dump());
+    call.responder.resolve(position_json(frame.x, frame.y, scale_of(state)).dump());
+  } else if (operation == "window.scaleFactor") {
+    call.responder.resolve(std::to_string(scale_of(state)));
+  } else if (operation == "window.setMinSize") {
+    set_min_size(state, call);
+  } else if (operation == "window.setSize") {
+    set_size(state, call);
+  } else if (operation == "window.setPosition") {
+    set_position(state, call);
+  } else if (operation == "window.startDragging") {
+    start_dragging(state, call);
+  } else if (operation.starts_with("updater.") || operation == "resources.close") {
+    call.responder.reject("Updates are not available in this build.");
+  } else {
+    return false;
   }
-  if (operation == "window.scaleFactor") return call.responder.resolve(std::to_string(scale));
-  if (operation == "window.setMinSize") return set_min_size(state, call);
-  if (operation == "window.setSize") return set_size(state, call);
-  if (operation == "window.setPosition") return set_position(state, call);
-  if (operation == "window.startDragging") return start_dragging(state, call);
-  if (operation.starts_with("updater.") || operation == "resources.close") {
-    return call.responder.reject("Updates are not available in this build.");
-  }
-  call.responder.reject("The shell operation `shell:" + std::string(operation) + "` is not allowed.");
+  return true;
 }
 
 }  // namespace qs

@@ -1,6 +1,7 @@
 #include "shell/task_runtime.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace qs {
 

@@ -6,7 +6,6 @@
 #include <expected>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "shell/thread_pool.h"
 

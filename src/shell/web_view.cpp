@@ -58,24 +58,30 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 WebKitWebContext* create_web_context(AppState& state) {
-  const std::string data_dir = (state.web_view_dir / "data").string();
-  const std::string cache_dir = (state.web_view_dir / "cache").string();
+  // The web view's own data and cache.
+  const std::filesystem::path web_view_dir = state.app_data_dir / "webview";
+  const std::string data_dir = (web_view_dir / "data").string();
+  const std::string cache_dir = (web_view_dir / "cache").string();
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager, nullptr));
   g_object_unref(data_manager);
 
-  const std::string scheme(kPageScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_page_request, &state, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  // Secure, so that the page is a secure context; CORS-enabled, so that its module script loads.
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  register_secure_scheme(context, kPageScheme, serve_page_request, state);
   register_bridge(state, context);
   return context;
 }
 
 }  // namespace
+
+void register_secure_scheme(WebKitWebContext* context, std::string_view scheme, WebKitURISchemeRequestCallback serve,
+                            AppState& state) {
+  const std::string name(scheme);
+  webkit_web_context_register_uri_scheme(context, name.c_str(), serve, &state, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+}
 
 WebKitWebView* create_web_view(AppState& state) {
   WebKitWebContext* context = create_web_context(state);

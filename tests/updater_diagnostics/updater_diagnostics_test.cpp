@@ -128,6 +128,22 @@ TEST(UpdaterDiagnostics, AnswersTheOsErrorAndTriesAgainNextTime) {
   EXPECT_EQ(lines_of(read_file(diagnostics.log_path)).size(), 1u);
 }
 
+TEST(UpdaterDiagnostics, ReportsAFailedRecordOnStandardError) {
+  const TempDir dir;
+  UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
+  std::filesystem::create_directory(diagnostics.log_path);
+  testing::internal::CaptureStderr();
+  diagnostics.record_event_or_report("app.exited", std::nullopt);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Updater diagnostics: Is a directory (os error 21)\n");
+
+  std::filesystem::remove(diagnostics.log_path);
+  testing::internal::CaptureStderr();
+  diagnostics.record_event_or_report("app.exited", std::nullopt);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string text = read_file(diagnostics.log_path);
+  EXPECT_EQ(text, diagnostics_record(timestamp_of(text), own_pid(), "app.exited", std::nullopt));
+}
+
 TEST(UpdaterDiagnostics, AnswersAFolderThatCannotBeMade) {
   const TempDir dir;
   std::ofstream(dir.path() / "logs") << "a file, not a folder";

@@ -58,8 +58,7 @@ bool dispatch(const App& app, Call& call) {
     app.restart();
     responder.resolve("null");
   } else if (call.command == "log_dir") {
-    auto dir = app.log_dir();
-    dir ? responder.resolve(nlohmann::json(dir->string()).dump()) : responder.reject(dir.error());
+    responder.resolve(nlohmann::json(app.log_dir().string()).dump());
   } else if (call.command == "visible_from_thread") {
     app.runtime().spawn([window = *app.window("main"), responder] {
       auto visible = window.is_visible();
