@@ -83,14 +83,12 @@ class Generator {
       const std::optional<std::int64_t> type_id =
           pick(5) == 0 ? std::nullopt : std::optional<std::int64_t>(1 + pick(10));
       const bool copied = pick(5) < 3;
-      QS_TRY(insert_prompt.bind_all(bank_id, pick(10) == 0 ? std::string() : sentence(2 + pick(4)),
+      QS_TRY(insert_prompt.run_with(bank_id, pick(10) == 0 ? std::string() : sentence(2 + pick(4)),
                                     prompt_text(markers), type_id, std::int64_t{pick(8) == 0 ? 1 : 0},
                                     std::int64_t{copied ? pick(50) : 0},
                                     copied ? std::optional<std::int64_t>(1'700'000'000'000'000 + i * 1000)
                                            : std::nullopt,
                                     std::int64_t{1'600'000'000 + i * 60}, std::int64_t{pick(100000)}));
-      QS_TRY(insert_prompt.run());
-      insert_prompt.reset();
       const std::int64_t prompt_id = connection_.last_insert_rowid();
 
       for (const std::string_view key : own_keys) {
@@ -112,9 +110,7 @@ class Generator {
       std::ranges::sort(tags);
       tags.erase(std::ranges::unique(tags).begin(), tags.end());
       for (const std::int64_t tag : tags) {
-        QS_TRY(insert_tag.bind_all(prompt_id, tag));
-        QS_TRY(insert_tag.run());
-        insert_tag.reset();
+        QS_TRY(insert_tag.run_with(prompt_id, tag));
       }
     }
     if (selection == BankSelection::First) return {};  // a new library has its first bank selected
@@ -150,26 +146,19 @@ class Generator {
   // Inserts a block with 3 to 5 options and answers the options' ids in order.
   LibResult<std::vector<std::int64_t>> insert_block(std::optional<std::int64_t> prompt_id, std::string_view key,
                                                     std::string_view mode) {
-    QS_TRY(insert_block_.bind_all(prompt_id, key, mode));
-    QS_TRY(insert_block_.run());
-    insert_block_.reset();
+    QS_TRY(insert_block_.run_with(prompt_id, key, mode));
     const std::int64_t block_id = connection_.last_insert_rowid();
     std::vector<std::int64_t> options;
     for (int position = 0, count = 3 + pick(3); position < count; ++position) {
-      QS_TRY(insert_option_.bind_all(block_id, std::int64_t{position}, pick(3) == 0 ? std::string() : sentence(2),
+      QS_TRY(insert_option_.run_with(block_id, std::int64_t{position}, pick(3) == 0 ? std::string() : sentence(2),
                                      sentence(3 + pick(8))));
-      QS_TRY(insert_option_.run());
-      insert_option_.reset();
       options.push_back(connection_.last_insert_rowid());
     }
     return options;
   }
 
   LibResult<void> choose(std::int64_t prompt_id, std::int64_t option_id) {
-    QS_TRY(insert_choice_.bind_all(prompt_id, option_id));
-    const auto done = insert_choice_.run();
-    insert_choice_.reset();
-    return done;
+    return insert_choice_.run_with(prompt_id, option_id);
   }
 
   Connection& connection_;

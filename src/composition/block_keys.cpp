@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
 
-bool is_ascii(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool is_ascii_graphic(char c) { return c > ' ' && c < 0x7F; }
 
 // Stored keys are trimmed already; a visible ASCII character at both ends shows it without decoding.

@@ -41,15 +41,6 @@ void assign_block_value(std::string& value, const Block& block, const ChosenIds&
   }
 }
 
-const Block* find_block(std::string_view key, std::span<const Block> own_blocks, std::span<const Block> shared_blocks) {
-  for (const std::span<const Block> blocks : {own_blocks, shared_blocks}) {
-    for (const Block& block : blocks) {
-      if (block_keys_equal(block.key, key)) return &block;
-    }
-  }
-  return nullptr;
-}
-
 // Whether the marker is alone on its line. Only the stretches between it and its neighbouring
 // markers are looked at: a neighbour on the same line is never blank, so each byte of the text is
 // read at most once over the whole composition.
@@ -72,6 +63,15 @@ bool stands_alone(std::string_view text, const MarkerView& marker, std::optional
 bool is_space(std::string_view text, std::size_t pos) { return pos < text.size() && text[pos] == ' '; }
 
 }  // namespace
+
+const Block* find_block(std::string_view key, std::span<const Block> own_blocks, std::span<const Block> shared_blocks) {
+  for (const std::span<const Block> blocks : {own_blocks, shared_blocks}) {
+    for (const Block& block : blocks) {
+      if (block_keys_equal(block.key, key)) return &block;
+    }
+  }
+  return nullptr;
+}
 
 std::vector<std::string_view> chosen_option_texts(std::span<const BlockOption> options, const ChosenIds& chosen,
                                                   std::size_t limit) {

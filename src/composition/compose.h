@@ -30,6 +30,10 @@ class ChosenIds {
   std::vector<std::int64_t> ids_;
 };
 
+// The block that a marker of `key` names: the first own block of an equal key, else the first
+// shared one; null when none has it.
+const Block* find_block(std::string_view key, std::span<const Block> own_blocks, std::span<const Block> shared_blocks);
+
 // Own blocks hide shared blocks of an equal key.
 std::string compose_prompt(std::string_view text, std::span<const Block> own_blocks,
                            std::span<const Block> shared_blocks, const ChosenIds& chosen);

@@ -33,4 +33,10 @@ std::string to_valid_utf8(std::string_view text);
 // Unicode's default full toLowercase (root locale, Final_Sigma honoured, no folding).
 std::string to_lower(std::string_view text);
 
+// SQLite's ASCII folding: only the letters A to Z are lowered, every other byte stays.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Equal under SQLite's NOCASE: the same bytes once A to Z are lowered.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+bool is_ascii(std::string_view text);
+
 }  // namespace qs

@@ -1,10 +1,12 @@
 #include "library/bank_tag_type_changes.h"
 
-#include "composition/unicode_text.h"
 #include "library/change_steps.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace qs {
 
@@ -15,16 +17,26 @@ constexpr std::array<std::string_view, 20> kPromptTypeIcons{
     "briefcase", "graduation-cap", "lightbulb", "palette", "camera",   "music",     "gamepad-2",
     "heart-pulse", "dumbbell", "plane", "megaphone", "wrench",  "sparkles"};
 
-// A statement that changes one row by id must have changed exactly one.
-LibResult<void> require_one_changed_row(const Connection& connection) {
-  if (connection.changes() != 1) return invalid(std::string(kItemGone));
-  return {};
+// True when a tag other than `id` has the name under NOCASE.
+LibResult<bool> tag_name_taken(Connection& connection, std::string_view trimmed_name, std::int64_t id) {
+  return QS_TRY(connection.query_int64(
+             "SELECT EXISTS(SELECT 1 FROM tags WHERE name=?1 COLLATE NOCASE AND id<>?2)", trimmed_name, id)) != 0;
 }
 
-LibResult<std::string_view> trimmed_name(std::string_view name) {
-  const std::string_view trimmed = trim(name);
-  if (trimmed.empty()) return invalid(std::string(kEnterAName));
-  return trimmed;
+LibResult<std::int64_t> count_prompt_types(Connection& connection) {
+  return connection.query_int64("SELECT COUNT(*) FROM prompt_types");
+}
+
+// Answers the trimmed name, or the sentence for an empty or taken name.
+LibResult<std::string> check_prompt_type_name(Connection& connection, std::string_view name,
+                                              std::optional<std::int64_t> except_id) {
+  const std::string_view trimmed = QS_TRY(trimmed_name(name));
+  const bool taken = QS_TRY(connection.query_int64(
+                         "SELECT EXISTS(SELECT 1 FROM prompt_types WHERE name=?1 COLLATE NOCASE AND (?2 IS NULL OR "
+                         "id<>?2))",
+                         trimmed, except_id)) != 0;
+  if (taken) return invalid("A prompt type with that name already exists.");
+  return std::string(trimmed);
 }
 
 }  // namespace
@@ -33,7 +45,7 @@ LibResult<void> apply_create_bank(Connection& connection, const change::CreateBa
   const std::string_view name = QS_TRY(trimmed_name(change.name));
   // A duplicate name is left to the column's unique rule.
   QS_TRY(connection.run("INSERT INTO banks(name) VALUES (?1)", name));
-  if (follow_selection) QS_TRY(select_created_bank(connection, connection.last_insert_rowid()));
+  if (follow_selection) QS_TRY(select_bank(connection, connection.last_insert_rowid()));
   return {};
 }
 
@@ -81,26 +93,6 @@ LibResult<void> apply_update_prompt_type(Connection& connection, const change::U
   const std::string_view icon = QS_TRY(check_prompt_type_icon(change.icon));
   QS_TRY(connection.run("UPDATE prompt_types SET name=?1,icon=?2 WHERE id=?3", name, icon, change.id));
   return require_one_changed_row(connection);
-}
-
-LibResult<bool> tag_name_taken(Connection& connection, std::string_view trimmed_name, std::int64_t id) {
-  return QS_TRY(connection.query_int64(
-             "SELECT EXISTS(SELECT 1 FROM tags WHERE name=?1 COLLATE NOCASE AND id<>?2)", trimmed_name, id)) != 0;
-}
-
-LibResult<std::int64_t> count_prompt_types(Connection& connection) {
-  return connection.query_int64("SELECT COUNT(*) FROM prompt_types");
-}
-
-LibResult<std::string> check_prompt_type_name(Connection& connection, std::string_view name,
-                                              std::optional<std::int64_t> except_id) {
-  const std::string_view trimmed = QS_TRY(trimmed_name(name));
-  const bool taken = QS_TRY(connection.query_int64(
-                         "SELECT EXISTS(SELECT 1 FROM prompt_types WHERE name=?1 COLLATE NOCASE AND (?2 IS NULL OR "
-                         "id<>?2))",
-                         trimmed, except_id)) != 0;
-  if (taken) return invalid("A prompt type with that name already exists.");
-  return std::string(trimmed);
 }
 
 LibResult<std::string_view> check_prompt_type_icon(std::string_view icon) {

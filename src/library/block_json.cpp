@@ -44,14 +44,13 @@ JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place, std
 // A text of the enumeration, or an object whose one entry names it with a null value (inside a
 // change an empty object stands for null too).
 template <typename E, std::size_t N>
-JsonStatus read_enum_json(const nlohmann::json& value, const std::array<E, N>& values,
-                          std::string_view (*text_of)(E), E& out, JsonPlace place) {
+JsonStatus read_enum_json(const nlohmann::json& value, const EnumTexts<E, N>& table, E& out, JsonPlace place) {
   std::array<std::string_view, N> texts;
-  for (std::size_t i = 0; i < N; ++i) texts[i] = text_of(values[i]);
+  for (std::size_t i = 0; i < N; ++i) texts[i] = table[i].second;
   const auto match = [&](const std::string& text) -> JsonStatus {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (texts[i] == text) {
-        out = values[i];
+    for (const auto& [v, name] : table) {
+      if (name == text) {
+        out = v;
         return {};
       }
     }
@@ -80,23 +79,19 @@ JsonStatus read_json_into(const nlohmann::json& value, BlockOption& out, JsonPla
 }
 
 JsonStatus read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place) {
-  constexpr std::array kModes{BlockMode::One, BlockMode::Many, BlockMode::Fixed};
-  return read_enum_json(value, kModes, &block_mode_text, out, place);
+  return read_enum_json(value, kBlockModeTexts, out, place);
 }
 
 JsonStatus read_json_into(const nlohmann::json& value, Theme& out, JsonPlace place) {
-  constexpr std::array kThemes{Theme::Light, Theme::Dark};
-  return read_enum_json(value, kThemes, &theme_text, out, place);
+  return read_enum_json(value, kThemeTexts, out, place);
 }
 
 JsonStatus read_json_into(const nlohmann::json& value, ViewMode& out, JsonPlace place) {
-  constexpr std::array kViewModes{ViewMode::Use, ViewMode::Manage};
-  return read_enum_json(value, kViewModes, &view_mode_text, out, place);
+  return read_enum_json(value, kViewModeTexts, out, place);
 }
 
 JsonStatus read_json_into(const nlohmann::json& value, OrderBy& out, JsonPlace place) {
-  constexpr std::array kOrders{OrderBy::Date, OrderBy::Recent, OrderBy::Usage, OrderBy::Name};
-  return read_enum_json(value, kOrders, &order_by_text, out, place);
+  return read_enum_json(value, kOrderByTexts, out, place);
 }
 
 JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& out, JsonPlace place) {
@@ -104,9 +99,8 @@ JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& o
     out.reset();
     return {};
   }
-  constexpr std::array kGroupings{GroupBy::Type};
   GroupBy grouping = GroupBy::Type;
-  QS_TRY(read_enum_json(value, kGroupings, &group_by_text, grouping, place));
+  QS_TRY(read_enum_json(value, kGroupByTexts, grouping, place));
   out = grouping;
   return {};
 }

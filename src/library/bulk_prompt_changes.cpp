@@ -1,6 +1,5 @@
 #include "library/bulk_prompt_changes.h"
 
-#include "composition/unicode_text.h"
 #include "library/change_steps.h"
 
 #include <string_view>
@@ -9,16 +8,14 @@ namespace qs {
 
 namespace {
 
-// Runs one prepared statement for each prompt in turn; `bind` gives it the prompt's arguments and
-// `after` runs for each prompt whose statement changed a row.
-template <typename Bind, typename After>
+// Runs one prepared statement for each prompt in turn; `run` runs it with the prompt's arguments
+// and `after` runs for each prompt whose statement changed a row.
+template <typename Run, typename After>
 LibResult<void> for_each_prompt(Connection& connection, std::string_view sql, const std::vector<std::int64_t>& ids,
-                                Bind bind, After after) {
+                                Run run, After after) {
   Statement statement = QS_TRY(connection.prepare(sql));
   for (const std::int64_t id : ids) {
-    QS_TRY(bind(statement, id));
-    QS_TRY(statement.run());
-    statement.reset();
+    QS_TRY(run(statement, id));
     if (connection.changes() == 1) QS_TRY(after(id));
   }
   return {};
@@ -51,7 +48,7 @@ LibResult<void> apply_delete_prompts(Connection& connection, const change::Delet
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   QS_TRY(for_each_prompt(
       connection, "DELETE FROM prompts WHERE id=?1", ids,
-      [](Statement& statement, std::int64_t id) { return statement.bind_all(id); }, nothing_after));
+      [](Statement& statement, std::int64_t id) { return statement.run_with(id); }, nothing_after));
   return delete_orphan_tags(connection);
 }
 
@@ -61,7 +58,7 @@ LibResult<void> apply_move_prompts(Connection& connection, const change::MovePro
   QS_TRY(for_each_prompt(connection,
                          "UPDATE prompts SET bank_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
                          ids,
-                         [&](Statement& statement, std::int64_t id) { return statement.bind_all(change.bank_id, id); },
+                         [&](Statement& statement, std::int64_t id) { return statement.run_with(change.bank_id, id); },
                          nothing_after));
   if (follow_selection) QS_TRY(follow_bank_selection(connection, change.bank_id));
   return {};
@@ -72,7 +69,7 @@ LibResult<void> apply_set_prompts_type(Connection& connection, const change::Set
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   QS_TRY(for_each_prompt(
       connection, "UPDATE prompts SET prompt_type_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
-      ids, [&](Statement& statement, std::int64_t id) { return statement.bind_all(change.prompt_type_id, id); },
+      ids, [&](Statement& statement, std::int64_t id) { return statement.run_with(change.prompt_type_id, id); },
       nothing_after));
   if (follow_selection) QS_TRY(follow_type_selection(connection, change.prompt_type_id));
   return {};
@@ -80,8 +77,7 @@ LibResult<void> apply_set_prompts_type(Connection& connection, const change::Set
 
 LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPrompts& change) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
-  const std::string_view name = trim(change.tag_name);
-  if (name.empty()) return invalid(std::string(kEnterAName));
+  const std::string_view name = QS_TRY(trimmed_name(change.tag_name));
   std::optional<std::int64_t> tag_id = QS_TRY(find_tag_id(connection, name));
   if (!tag_id) {
     if (QS_TRY(count_tags(connection)) >= kMaxTags) return invalid("A library can have up to 20 tags.");
@@ -90,14 +86,14 @@ LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPromp
   }
   return for_each_prompt(
       connection, "INSERT OR IGNORE INTO prompt_tags(prompt_id,tag_id) VALUES (?1,?2)", ids,
-      [&](Statement& statement, std::int64_t id) { return statement.bind_all(id, *tag_id); }, touching(connection));
+      [&](Statement& statement, std::int64_t id) { return statement.run_with(id, *tag_id); }, touching(connection));
 }
 
 LibResult<void> apply_untag_prompts(Connection& connection, const change::UntagPrompts& change) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   QS_TRY(for_each_prompt(
       connection, "DELETE FROM prompt_tags WHERE prompt_id=?1 AND tag_id=?2", ids,
-      [&](Statement& statement, std::int64_t id) { return statement.bind_all(id, change.tag_id); },
+      [&](Statement& statement, std::int64_t id) { return statement.run_with(id, change.tag_id); },
       touching(connection)));
   return delete_orphan_tags(connection);
 }

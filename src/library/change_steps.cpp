@@ -1,10 +1,24 @@
 #include "library/change_steps.h"
 
+#include "composition/unicode_text.h"
+
 #include <algorithm>
+#include <string>
 
 namespace qs {
 
-LibResult<void> select_created_bank(Connection& connection, std::int64_t bank_id) {
+LibResult<void> require_one_changed_row(const Connection& connection) {
+  if (connection.changes() != 1) return invalid(std::string(kItemGone));
+  return {};
+}
+
+LibResult<std::string_view> trimmed_name(std::string_view name) {
+  const std::string_view trimmed = trim(name);
+  if (trimmed.empty()) return invalid(std::string(kEnterAName));
+  return trimmed;
+}
+
+LibResult<void> select_bank(Connection& connection, std::optional<std::int64_t> bank_id) {
   return connection.run("UPDATE preferences SET bank_id=?1 WHERE id=1", bank_id);
 }
 
@@ -28,10 +42,7 @@ LibResult<void> delete_orphan_tags(Connection& connection) {
 }
 
 LibResult<std::optional<std::int64_t>> find_tag_id(Connection& connection, std::string_view trimmed_name) {
-  Statement statement = QS_TRY(connection.prepare("SELECT id FROM tags WHERE name=?1 COLLATE NOCASE"));
-  QS_TRY(statement.bind_all(trimmed_name));
-  if (!QS_TRY(statement.step())) return std::optional<std::int64_t>();
-  return std::optional<std::int64_t>(QS_TRY(statement.int64(0)));
+  return connection.query_optional_int64("SELECT id FROM tags WHERE name=?1 COLLATE NOCASE", trimmed_name);
 }
 
 LibResult<std::int64_t> count_tags(Connection& connection) {

@@ -17,8 +17,13 @@ inline constexpr std::string_view kItemGone = "This item no longer exists. Reloa
 inline constexpr std::int64_t kMaxTags = 20;
 inline constexpr std::int64_t kMaxPromptTypes = 10;
 
+// A statement that changes one row by id must have changed exactly one.
+LibResult<void> require_one_changed_row(const Connection& connection);
+// The name without its surrounding white space; an empty one is refused.
+LibResult<std::string_view> trimmed_name(std::string_view name);
+
 // The selection steps; callers run them only when the selection follows the edit.
-LibResult<void> select_created_bank(Connection& connection, std::int64_t bank_id);
+LibResult<void> select_bank(Connection& connection, std::optional<std::int64_t> bank_id);
 LibResult<void> follow_type_selection(Connection& connection, std::optional<std::int64_t> prompt_type_id);
 LibResult<void> follow_bank_selection(Connection& connection, std::int64_t bank_id);
 

@@ -10,11 +10,11 @@ namespace qs {
 
 namespace {
 
-std::vector<Block> keep_shared_blocks(std::vector<OwnedBlock> blocks) {
+// The blocks without their owners: every one read here is shared.
+std::vector<Block> blocks_of(std::vector<OwnedBlock> blocks) {
   std::vector<Block> shared;
-  for (OwnedBlock& owned : blocks) {
-    if (!owned.prompt_id) shared.push_back(std::move(owned.block));
-  }
+  shared.reserve(blocks.size());
+  for (OwnedBlock& owned : blocks) shared.push_back(std::move(owned.block));
   return shared;
 }
 
@@ -34,7 +34,7 @@ LibResult<std::vector<OwnedBlock>> read_blocks_consistently(Connection& connecti
 LibResult<std::string> compose_draft_text(Connection& connection, std::string_view text,
                                           std::span<const Block> draft_blocks,
                                           std::span<const std::int64_t> chosen_option_ids) {
-  const std::vector<Block> shared = keep_shared_blocks(QS_TRY(read_blocks_consistently(connection)));
+  const std::vector<Block> shared = blocks_of(QS_TRY(read_blocks_consistently(connection)));
   const ChosenIds chosen(chosen_option_ids.begin(), chosen_option_ids.end());
   // Every draft block counts as the draft's own, whatever its `shared` flag and id say.
   return compose_prompt(text, draft_blocks, shared, chosen);

@@ -88,7 +88,7 @@ void write_block_members(std::string& out, const Block& block) {
 
 // Texts read from a file may be ill-formed; the tree forms must hold valid UTF-8 to be printed.
 nlohmann::json text_value(std::string_view text) {
-  return is_valid_utf8(text) ? nlohmann::json(std::string(text)) : nlohmann::json(to_valid_utf8(text));
+  return nlohmann::json(to_valid_utf8(text));
 }
 
 nlohmann::json optional_int_value(std::optional<std::int64_t> value) {

@@ -7,31 +7,18 @@
 
 namespace qs {
 
-namespace {
-
-LibResult<std::int64_t> changed_rows(Connection& connection, LibResult<void> result) {
-  if (!result) return std::unexpected(std::move(result).error());
-  return connection.changes();
-}
-
-}  // namespace
-
 // No arm here looks an id up: the foreign keys refuse one that names nothing.
 LibResult<void> apply_select_bank(Connection& connection, const change::SelectBank& change) {
-  return connection.run("UPDATE preferences SET bank_id=?1 WHERE id=1", change.id);
+  return select_bank(connection, change.id);
 }
 
 LibResult<void> apply_select_prompt_types(Connection& connection, const change::SelectPromptTypes& change) {
   const std::vector<std::int64_t> ids = sorted_distinct_ids(change.prompt_type_ids);
   // As many as a library can hold; whether they exist is left to the foreign key.
   if (std::ssize(ids) > kMaxPromptTypes) return invalid("Choose up to 10 prompt types.");
-  QS_TRY(clear_selected_prompt_types(connection));
+  QS_TRY(connection.run("DELETE FROM preference_prompt_types"));
   Statement insert = QS_TRY(connection.prepare("INSERT INTO preference_prompt_types(prompt_type_id) VALUES (?1)"));
-  for (const std::int64_t id : ids) {
-    QS_TRY(insert.bind_all(id));
-    QS_TRY(insert.run());
-    insert.reset();
-  }
+  for (const std::int64_t id : ids) QS_TRY(insert.run_with(id));
   return {};
 }
 
@@ -40,9 +27,8 @@ LibResult<void> apply_set_theme(Connection& connection, const change::SetTheme& 
 }
 
 LibResult<void> apply_set_interface_scale(Connection& connection, const change::SetInterfaceScale& change) {
-  switch (change.scale) {
-    case 80: case 90: case 100: case 110: case 120: break;
-    default: return invalid("Choose an interface size from 80% to 120% in 10% steps.");
+  if (!is_allowed_interface_scale(change.scale)) {
+    return invalid("Choose an interface size from 80% to 120% in 10% steps.");
   }
   return connection.run("UPDATE preferences SET interface_scale=?1 WHERE id=1", change.scale);
 }
@@ -59,8 +45,7 @@ LibResult<void> apply_set_arrangement(Connection& connection, const change::SetA
 }
 
 LibResult<void> apply_set_show_variations(Connection& connection, const change::SetShowVariations& change) {
-  QS_TRY(set_show_variations(connection, change.enabled));
-  return {};
+  return connection.run("UPDATE preferences SET show_variations=?1 WHERE id=1", std::int64_t{change.enabled ? 1 : 0});
 }
 
 LibResult<void> apply_set_group_collapsed(Connection& connection, const change::SetGroupCollapsed& change) {
@@ -73,15 +58,6 @@ LibResult<void> apply_set_group_collapsed(Connection& connection, const change::
 LibResult<void> apply_set_prompt_expanded(Connection& connection, const change::SetPromptExpanded& change) {
   if (change.expanded) return connection.run("INSERT OR IGNORE INTO expanded_prompts(prompt_id) VALUES (?1)", change.id);
   return connection.run("DELETE FROM expanded_prompts WHERE prompt_id=?1", change.id);
-}
-
-LibResult<std::int64_t> clear_selected_prompt_types(Connection& connection) {
-  return changed_rows(connection, connection.run("DELETE FROM preference_prompt_types"));
-}
-
-LibResult<std::int64_t> set_show_variations(Connection& connection, bool enabled) {
-  return changed_rows(connection, connection.run("UPDATE preferences SET show_variations=?1 WHERE id=1",
-                                                 std::int64_t{enabled ? 1 : 0}));
 }
 
 }  // namespace qs

@@ -5,8 +5,6 @@
 #include "library/library_error.h"
 #include "library/sqlite.h"
 
-#include <cstdint>
-
 namespace qs {
 
 LibResult<void> apply_select_bank(Connection& connection, const change::SelectBank& change);
@@ -18,9 +16,5 @@ LibResult<void> apply_set_arrangement(Connection& connection, const change::SetA
 LibResult<void> apply_set_show_variations(Connection& connection, const change::SetShowVariations& change);
 LibResult<void> apply_set_group_collapsed(Connection& connection, const change::SetGroupCollapsed& change);
 LibResult<void> apply_set_prompt_expanded(Connection& connection, const change::SetPromptExpanded& change);
-
-// Each answers the number of changed rows.
-LibResult<std::int64_t> clear_selected_prompt_types(Connection& connection);
-LibResult<std::int64_t> set_show_variations(Connection& connection, bool enabled);
 
 }  // namespace qs

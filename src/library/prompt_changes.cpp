@@ -6,16 +6,23 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qs {
 
 namespace {
 
-// Equal under SQLite's NOCASE: the same bytes once ASCII letters are folded.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+// The next copy order: SQLite's clock in microseconds (millisecond resolution), but always one
+// more than the largest stored value, so that it never repeats or goes back. The clock is built
+// from strftime because unixepoch('subsec') needs SQLite 3.42.
+constexpr std::string_view kNextCopyOrder =
+    "MAX(CAST(strftime('%s','now') AS INTEGER)*1000000+CAST(substr(strftime('%f','now'),4) AS INTEGER)*1000,"
+    "COALESCE((SELECT MAX(last_copied_at) FROM prompts),0)+1)";
+
+// The statement that sets a copy order: `before`, the next copy order, `after`.
+std::string with_next_copy_order(std::string_view before, std::string_view after) {
+  return std::string(before).append(kNextCopyOrder).append(after);
 }
 
 // The prompt's tags are replaced by those named; names that find no tag become new tags.
@@ -24,8 +31,7 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
   std::vector<std::int64_t> tag_ids;
   std::vector<std::string> new_names;
   for (const std::string& entry : tag_names) {
-    const std::string_view name = trim(entry);
-    if (name.empty()) return invalid(std::string(kEnterAName));
+    const std::string_view name = QS_TRY(trimmed_name(entry));
     if (std::any_of(new_names.begin(), new_names.end(),
                     [&](const std::string& known) { return equal_ignoring_ascii_case(known, name); })) {
       continue;
@@ -54,9 +60,6 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
 
 }  // namespace
 
-// The copy order is SQLite's clock in microseconds (millisecond resolution), but always one more
-// than the largest stored value, so that it never repeats or goes back. The clock is built from
-// strftime because unixepoch('subsec') needs SQLite 3.42.
 LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::SavePrompt& change,
                                           bool follow_selection) {
   const std::string name(trim(change.name));
@@ -68,13 +71,12 @@ LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::
         "UPDATE prompts SET bank_id=?1,name=?2,text=?3,prompt_type_id=?4,flagged=?5,"
         "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?6",
         change.bank_id, name, change.text, change.prompt_type_id, flagged, *change.id));
-    if (connection.changes() != 1) return invalid(std::string(kItemGone));
+    QS_TRY(require_one_changed_row(connection));
     prompt_id = *change.id;
   } else {
     QS_TRY(connection.run(
-        "INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,last_copied_at) VALUES (?1,?2,?3,?4,?5,"
-        "MAX(CAST(strftime('%s','now') AS INTEGER)*1000000+CAST(substr(strftime('%f','now'),4) AS INTEGER)*1000,"
-        "COALESCE((SELECT MAX(last_copied_at) FROM prompts),0)+1))",
+        with_next_copy_order(
+            "INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,last_copied_at) VALUES (?1,?2,?3,?4,?5,", ")"),
         change.bank_id, name, change.text, change.prompt_type_id, flagged));
     prompt_id = connection.last_insert_rowid();
   }
@@ -89,12 +91,8 @@ LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::
 
 LibResult<void> apply_record_copy(Connection& connection, const change::RecordCopy& change) {
   QS_TRY(connection.run(
-      "UPDATE prompts SET last_copied_at=MAX(CAST(strftime('%s','now') AS INTEGER)*1000000"
-      "+CAST(substr(strftime('%f','now'),4) AS INTEGER)*1000,"
-      "COALESCE((SELECT MAX(last_copied_at) FROM prompts),0)+1),copy_count=copy_count+1 WHERE id=?1",
-      change.id));
-  if (connection.changes() != 1) return invalid(std::string(kItemGone));
-  return {};
+      with_next_copy_order("UPDATE prompts SET last_copied_at=", ",copy_count=copy_count+1 WHERE id=?1"), change.id));
+  return require_one_changed_row(connection);
 }
 
 }  // namespace qs

@@ -1,14 +1,11 @@
 #include "library/records.h"
 
-#include <array>
-#include <utility>
-
 namespace qs {
 
 namespace {
 
 template <typename E, std::size_t N>
-std::optional<E> parse_text(const std::array<std::pair<E, std::string_view>, N>& table, std::string_view text) {
+std::optional<E> parse_text(const EnumTexts<E, N>& table, std::string_view text) {
   for (const auto& [value, name] : table) {
     if (name == text) return value;
   }
@@ -16,34 +13,32 @@ std::optional<E> parse_text(const std::array<std::pair<E, std::string_view>, N>&
 }
 
 template <typename E, std::size_t N>
-std::string_view text_of(const std::array<std::pair<E, std::string_view>, N>& table, E value) {
+std::string_view text_of(const EnumTexts<E, N>& table, E value) {
   for (const auto& [v, name] : table) {
     if (v == value) return name;
   }
   return {};
 }
 
-constexpr std::array<std::pair<BlockMode, std::string_view>, 3> kBlockModes{
-    {{BlockMode::One, "one"}, {BlockMode::Many, "many"}, {BlockMode::Fixed, "fixed"}}};
-constexpr std::array<std::pair<Theme, std::string_view>, 2> kThemes{{{Theme::Light, "light"}, {Theme::Dark, "dark"}}};
-constexpr std::array<std::pair<ViewMode, std::string_view>, 2> kViewModes{
-    {{ViewMode::Use, "use"}, {ViewMode::Manage, "manage"}}};
-constexpr std::array<std::pair<OrderBy, std::string_view>, 4> kOrders{
-    {{OrderBy::Date, "date"}, {OrderBy::Recent, "recent"}, {OrderBy::Usage, "usage"}, {OrderBy::Name, "name"}}};
-constexpr std::array<std::pair<GroupBy, std::string_view>, 1> kGroupings{{{GroupBy::Type, "type"}}};
-
 }  // namespace
 
-std::string_view block_mode_text(BlockMode mode) { return text_of(kBlockModes, mode); }
-std::string_view theme_text(Theme theme) { return text_of(kThemes, theme); }
-std::string_view view_mode_text(ViewMode mode) { return text_of(kViewModes, mode); }
-std::string_view order_by_text(OrderBy order) { return text_of(kOrders, order); }
-std::string_view group_by_text(GroupBy group) { return text_of(kGroupings, group); }
+std::string_view block_mode_text(BlockMode mode) { return text_of(kBlockModeTexts, mode); }
+std::string_view theme_text(Theme theme) { return text_of(kThemeTexts, theme); }
+std::string_view view_mode_text(ViewMode mode) { return text_of(kViewModeTexts, mode); }
+std::string_view order_by_text(OrderBy order) { return text_of(kOrderByTexts, order); }
+std::string_view group_by_text(GroupBy group) { return text_of(kGroupByTexts, group); }
 
-std::optional<BlockMode> parse_block_mode(std::string_view text) { return parse_text(kBlockModes, text); }
-std::optional<Theme> parse_theme(std::string_view text) { return parse_text(kThemes, text); }
-std::optional<ViewMode> parse_view_mode(std::string_view text) { return parse_text(kViewModes, text); }
-std::optional<OrderBy> parse_order_by(std::string_view text) { return parse_text(kOrders, text); }
-std::optional<GroupBy> parse_group_by(std::string_view text) { return parse_text(kGroupings, text); }
+std::optional<BlockMode> parse_block_mode(std::string_view text) { return parse_text(kBlockModeTexts, text); }
+std::optional<Theme> parse_theme(std::string_view text) { return parse_text(kThemeTexts, text); }
+std::optional<ViewMode> parse_view_mode(std::string_view text) { return parse_text(kViewModeTexts, text); }
+std::optional<OrderBy> parse_order_by(std::string_view text) { return parse_text(kOrderByTexts, text); }
+std::optional<GroupBy> parse_group_by(std::string_view text) { return parse_text(kGroupByTexts, text); }
+
+bool is_allowed_interface_scale(std::int64_t scale) {
+  switch (scale) {
+    case 80: case 90: case 100: case 110: case 120: return true;
+    default: return false;
+  }
+}
 
 }  // namespace qs

@@ -4,10 +4,13 @@
 
 #include "composition/block.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qs {
@@ -17,7 +20,18 @@ enum class ViewMode { Use, Manage };
 enum class OrderBy { Date, Recent, Usage, Name };
 enum class GroupBy { Type };  // always held as std::optional: absent means no grouping
 
-// The texts that stand for each value in JSON and in the database.
+// The texts that stand for each value in JSON and in the database, each table in the order in
+// which messages list the texts.
+template <typename E, std::size_t N>
+using EnumTexts = std::array<std::pair<E, std::string_view>, N>;
+inline constexpr EnumTexts<BlockMode, 3> kBlockModeTexts{
+    {{BlockMode::One, "one"}, {BlockMode::Many, "many"}, {BlockMode::Fixed, "fixed"}}};
+inline constexpr EnumTexts<Theme, 2> kThemeTexts{{{Theme::Light, "light"}, {Theme::Dark, "dark"}}};
+inline constexpr EnumTexts<ViewMode, 2> kViewModeTexts{{{ViewMode::Use, "use"}, {ViewMode::Manage, "manage"}}};
+inline constexpr EnumTexts<OrderBy, 4> kOrderByTexts{
+    {{OrderBy::Date, "date"}, {OrderBy::Recent, "recent"}, {OrderBy::Usage, "usage"}, {OrderBy::Name, "name"}}};
+inline constexpr EnumTexts<GroupBy, 1> kGroupByTexts{{{GroupBy::Type, "type"}}};
+
 std::string_view block_mode_text(BlockMode mode);
 std::string_view theme_text(Theme theme);
 std::string_view view_mode_text(ViewMode mode);
@@ -30,6 +44,9 @@ std::optional<Theme> parse_theme(std::string_view text);
 std::optional<ViewMode> parse_view_mode(std::string_view text);
 std::optional<OrderBy> parse_order_by(std::string_view text);
 std::optional<GroupBy> parse_group_by(std::string_view text);
+
+// The interface sizes a library may store: 80 to 120 percent in steps of 10.
+bool is_allowed_interface_scale(std::int64_t scale);
 
 struct BlockUsage {
   std::int64_t prompt_id = 0;

@@ -16,22 +16,12 @@ namespace qs {
 
 namespace {
 
-// The one text column of the statement's first row, or none when it returns no row.
-template <typename... Args>
-LibResult<std::optional<std::string>> query_optional_text(Connection& connection, std::string_view sql,
-                                                          const Args&... args) {
-  Statement statement = QS_TRY(connection.prepare(sql));
-  QS_TRY(statement.bind_all(args...));
-  if (!QS_TRY(statement.step())) return std::optional<std::string>();
-  return std::optional<std::string>(QS_TRY(statement.text(0)));
-}
-
 LibResult<std::optional<std::string>> shared_block_key(Connection& connection, std::int64_t block_id) {
-  return query_optional_text(connection, "SELECT key FROM blocks WHERE id=?1 AND prompt_id IS NULL", block_id);
+  return connection.query_optional_text("SELECT key FROM blocks WHERE id=?1 AND prompt_id IS NULL", block_id);
 }
 
 LibResult<std::optional<std::string>> read_prompt_text(Connection& connection, std::int64_t prompt_id) {
-  return query_optional_text(connection, "SELECT text FROM prompts WHERE id=?1", prompt_id);
+  return connection.query_optional_text("SELECT text FROM prompts WHERE id=?1", prompt_id);
 }
 
 // SQLite's lower and trim decide here (ASCII letters, spaces), as in the unique index of blocks.
@@ -70,7 +60,7 @@ LibResult<void> apply_save_shared_block(Connection& connection, const change::Sa
   const std::vector<OwnedBlock> stored =
       QS_TRY(read_blocks(connection, [](std::optional<std::int64_t> owner) { return !owner; }));
   for (const OwnedBlock& s : stored) {
-    if (!s.prompt_id && s.block.id != block.id && block_keys_equal(s.block.key, key)) {
+    if (s.block.id != block.id && block_keys_equal(s.block.key, key)) {
       return invalid("A shared block already has that name.");
     }
   }
@@ -82,7 +72,7 @@ LibResult<void> apply_save_shared_block(Connection& connection, const change::Sa
   } else {
     const auto found =
         std::find_if(stored.begin(), stored.end(), [&](const OwnedBlock& s) { return s.block.id == block.id; });
-    if (found == stored.end() || found->prompt_id) return invalid(std::string(kItemGone));
+    if (found == stored.end()) return invalid(std::string(kItemGone));
     block_id = *block.id;
     // A change of letter case or surrounding white space is no rename: the markers stay as written.
     if (!block_keys_equal(found->block.key, key)) QS_TRY(rename_shared_block_markers(connection, found->block.key, key));

@@ -13,12 +13,6 @@ namespace qs {
 
 namespace {
 
-BlockMode stored_block_mode(std::string_view text) {
-  if (text == "fixed") return BlockMode::Fixed;
-  if (text == "many") return BlockMode::Many;
-  return BlockMode::One;
-}
-
 // The stored selection as a WHERE clause with its parameters, shared by the prompts, choices and
 // tags statements so that all three see the same prompts.
 struct PromptFilter {
@@ -86,7 +80,7 @@ LibResult<Preferences> read_preferences_row(Connection& connection) {
   preferences.bank_id = bank_id;
   preferences.interface_scale = scale;
   preferences.show_variations = show_variations;
-  if (scale != 80 && scale != 90 && scale != 100 && scale != 110 && scale != 120) {
+  if (!is_allowed_interface_scale(scale)) {
     return invalid("The stored interface scale preference is invalid.");
   }
   const auto parsed_theme = parse_theme(theme);
@@ -246,9 +240,7 @@ std::string sql_folded_key(std::string_view key) {
   const std::size_t begin = key.find_first_not_of(' ');
   if (begin == std::string_view::npos) return {};
   std::string folded(key.substr(begin, key.find_last_not_of(' ') + 1 - begin));
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : folded) c = ascii_lower(c);
   return folded;
 }
 
@@ -363,9 +355,7 @@ LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connec
   return std::move(users).sorted();
 }
 
-// read_blocks, building only the blocks whose owner `keep` accepts (none for a shared block).
-// Every row is read as strictly as read_blocks reads it, so a file that read_blocks refuses is
-// refused here too.
+// read_blocks with any callable as `keep`.
 template <typename Keep>
 LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep keep) {
   std::vector<OwnedBlock> blocks;
@@ -377,7 +367,7 @@ LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep
       const std::int64_t id = QS_TRY(statement.int64(0));
       const std::optional<std::int64_t> prompt_id = QS_TRY(statement.optional_int64(1));
       const std::string_view key = QS_TRY(statement.text_view(2));
-      const BlockMode mode = stored_block_mode(QS_TRY(statement.text_view(3)));
+      const BlockMode mode = parse_block_mode(QS_TRY(statement.text_view(3))).value_or(BlockMode::One);
       if (!keep(prompt_id)) continue;
       positions.emplace(id, blocks.size());
       blocks.push_back(OwnedBlock{prompt_id, Block{id, std::string(key), mode, !prompt_id, {}}});
@@ -407,10 +397,6 @@ LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep
 
 }  // namespace
 
-LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection) {
-  return read_kept_blocks(connection, [](std::optional<std::int64_t>) { return true; });
-}
-
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
                                                const std::function<bool(std::optional<std::int64_t>)>& keep) {
   return read_kept_blocks(connection, keep);
@@ -426,13 +412,7 @@ std::vector<std::int64_t> collect_used_block_ids(std::span<const std::string> ma
                                                  std::span<const Block> shared_blocks) {
   std::vector<std::int64_t> ids;
   for (const std::string& key : marker_keys) {
-    const auto matches = [&](const Block& block) { return block_keys_equal(block.key, key); };
-    const Block* block = nullptr;
-    if (const auto own = std::ranges::find_if(own_blocks, matches); own != own_blocks.end()) {
-      block = &*own;
-    } else if (const auto shared = std::ranges::find_if(shared_blocks, matches); shared != shared_blocks.end()) {
-      block = &*shared;
-    }
+    const Block* block = find_block(key, own_blocks, shared_blocks);
     if (block != nullptr && block->id) ids.push_back(*block->id);
   }
   return ids;

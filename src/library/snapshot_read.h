@@ -26,10 +26,9 @@ struct OwnedBlock {
   std::optional<std::int64_t> prompt_id;  // none for a shared block
   Block block;
 };
-// Every block with its options: shared blocks first, then own blocks, each by lower(key), id.
-LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection);
-// The same, with only the blocks whose owner `keep` accepts (none for a shared block). Every row is
-// still read as strictly, so a library that read_blocks refuses is refused here too.
+// The blocks whose owner `keep` accepts (none for a shared block), with their options: shared
+// blocks first, then own blocks, each by lower(key), id. Every row is read strictly, whether its
+// block is kept or not, so a library with one bad row is refused whatever `keep` asks for.
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
                                                const std::function<bool(std::optional<std::int64_t>)>& keep);
 

@@ -90,8 +90,6 @@ void Connection::close() {
   }
 }
 
-DatabaseError Connection::last_error() const { return error_of(db_); }
-
 LibResult<void> Connection::set_busy_timeout(int milliseconds) {
   if (sqlite3_busy_timeout(db_, milliseconds) != SQLITE_OK) return failure(db_);
   return {};

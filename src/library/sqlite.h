@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,11 +31,7 @@ class Connection {
   ~Connection();
 
   sqlite3* handle() const { return db_; }
-  bool is_open() const { return db_ != nullptr; }
   void close();
-
-  // The codes and message of the connection's most recent failure.
-  DatabaseError last_error() const;
 
   LibResult<void> set_busy_timeout(int milliseconds);
   // Runs a batch of statements separated by semicolons.
@@ -49,6 +44,11 @@ class Connection {
   // Prepares, binds and answers the first column of the one row the statement must return.
   template <typename... Args>
   LibResult<std::int64_t> query_int64(std::string_view sql, const Args&... args);
+  // The same for a statement that may return no row: then none. A row's column is read as strictly.
+  template <typename... Args>
+  LibResult<std::optional<std::int64_t>> query_optional_int64(std::string_view sql, const Args&... args);
+  template <typename... Args>
+  LibResult<std::optional<std::string>> query_optional_text(std::string_view sql, const Args&... args);
 
   bool in_transaction() const;
   std::int64_t changes() const;
@@ -56,6 +56,10 @@ class Connection {
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}
+  // The first column of the first row as `read` reads it, or none when there is no row.
+  template <typename T, typename... Args>
+  LibResult<std::optional<T>> query_optional(LibResult<T> (Statement::*read)(int) const, std::string_view sql,
+                                             const Args&... args);
   sqlite3* db_ = nullptr;
 };
 
@@ -86,6 +90,9 @@ class Statement {
   // Steps to the end, ignoring any rows.
   LibResult<void> run();
   void reset();
+  // Binds the arguments, runs to the end and resets, so that the statement can run again.
+  template <typename... Args>
+  LibResult<void> run_with(const Args&... args);
 
   // Strict column reads: a NULL in a required column or another storage type is an error.
   bool is_null(int column) const;
@@ -152,6 +159,14 @@ LibResult<void> Statement::bind_all(const Args&... args) {
 }
 
 template <typename... Args>
+LibResult<void> Statement::run_with(const Args&... args) {
+  QS_TRY(bind_all(args...));
+  LibResult<void> done = run();
+  reset();
+  return done;
+}
+
+template <typename... Args>
 LibResult<void> Connection::run(std::string_view sql, const Args&... args) {
   Statement statement = QS_TRY(prepare(sql));
   QS_TRY(statement.bind_all(args...));
@@ -164,6 +179,25 @@ LibResult<std::int64_t> Connection::query_int64(std::string_view sql, const Args
   QS_TRY(statement.bind_all(args...));
   if (!QS_TRY(statement.step())) return no_rows_error();
   return statement.int64(0);
+}
+
+template <typename T, typename... Args>
+LibResult<std::optional<T>> Connection::query_optional(LibResult<T> (Statement::*read)(int) const,
+                                                       std::string_view sql, const Args&... args) {
+  Statement statement = QS_TRY(prepare(sql));
+  QS_TRY(statement.bind_all(args...));
+  if (!QS_TRY(statement.step())) return std::optional<T>();
+  return std::optional<T>(QS_TRY((statement.*read)(0)));
+}
+
+template <typename... Args>
+LibResult<std::optional<std::int64_t>> Connection::query_optional_int64(std::string_view sql, const Args&... args) {
+  return query_optional(&Statement::int64, sql, args...);
+}
+
+template <typename... Args>
+LibResult<std::optional<std::string>> Connection::query_optional_text(std::string_view sql, const Args&... args) {
+  return query_optional(&Statement::text, sql, args...);
 }
 
 }  // namespace qs

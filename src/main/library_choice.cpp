@@ -9,8 +9,6 @@ namespace qs {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whatever kind of entry it is; a failed query counts as missing.
 bool has_metadata(const std::string& path) {
   std::error_code error;
@@ -29,13 +27,7 @@ LibraryPlaces library_places(const std::filesystem::path& local_data_folder) {
 }
 
 bool same_path_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const std::string left = to_valid_utf8(a);
-  const std::string right = to_valid_utf8(b);
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    if (ascii_lower(left[i]) != ascii_lower(right[i])) return false;
-  }
-  return true;
+  return equal_ignoring_ascii_case(to_valid_utf8(a), to_valid_utf8(b));
 }
 
 LibResult<LibraryChoice> choose_library_file(const LibraryPlaces& places, std::string_view program_path) {

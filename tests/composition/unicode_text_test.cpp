@@ -49,6 +49,25 @@ TEST(UnicodeText, LowerCasesWithTheRootLocale) {
   EXPECT_EQ(to_lower("I"), "i");                                                    // no Turkish rule
 }
 
+TEST(UnicodeText, FoldsOnlyAsciiLettersForNocase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"Tag [1]", "tAG [1]", true},
+      {"", "", true},
+      {"tag", "tags", false},
+      {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", false},  // É and é differ
+      {"\xE2\x84\xAA", "k", false},                      // the Kelvin sign is no letter K
+      {"@[", "`{", false},                               // the bytes beside A-Z stay
+  };
+  for (const Case& c : cases) EXPECT_EQ(equal_ignoring_ascii_case(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  EXPECT_TRUE(is_ascii("plain text\x7F"));
+  EXPECT_FALSE(is_ascii("caf\xC3\xA9"));
+}
+
 TEST(UnicodeText, ReplacesIllFormedSequences) {
   EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9"));
   EXPECT_FALSE(is_valid_utf8("\xC3"));

@@ -27,6 +27,37 @@ TEST(Sqlite, ReadsColumnsStrictly) {
   EXPECT_FALSE(st.step().value());
 }
 
+TEST(Sqlite, AnOptionalQueryAnswersNoneForNoRowAndReadsARowStrictly) {
+  TempDir dir;
+  Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
+  ASSERT_TRUE(db.execute("CREATE TABLE t(i INTEGER, s TEXT); INSERT INTO t VALUES (5, 'x'), (NULL, NULL);"));
+  EXPECT_EQ(db.query_optional_int64("SELECT i FROM t WHERE rowid=?1", 1).value(), 5);
+  EXPECT_EQ(db.query_optional_text("SELECT s FROM t WHERE rowid=?1", 1).value(), "x");
+  EXPECT_EQ(db.query_optional_int64("SELECT i FROM t WHERE rowid=?1", 3).value(), std::nullopt);
+  EXPECT_EQ(db.query_optional_text("SELECT s FROM t WHERE rowid=?1", 3).value(), std::nullopt);
+  const auto null_int = db.query_optional_int64("SELECT i FROM t WHERE rowid=?1", 2);
+  ASSERT_FALSE(null_int);
+  EXPECT_EQ(display_text(null_int.error()), "Invalid column type Null at index: 0, name: i (expected Integer)");
+  const auto null_text = db.query_optional_text("SELECT s FROM t WHERE rowid=?1", 2);
+  ASSERT_FALSE(null_text);
+  EXPECT_EQ(display_text(null_text.error()), "Invalid column type Null at index: 0, name: s (expected Text)");
+}
+
+TEST(Sqlite, RunWithRunsAPreparedStatementAgainAndAgain) {
+  TempDir dir;
+  Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
+  ASSERT_TRUE(db.execute("CREATE TABLE t(name TEXT UNIQUE)"));
+  Statement insert = db.prepare("INSERT INTO t VALUES (?1)").value();
+  ASSERT_TRUE(insert.run_with("a"));
+  ASSERT_TRUE(insert.run_with("b"));
+  const auto repeated = insert.run_with("a");
+  ASSERT_FALSE(repeated);
+  EXPECT_EQ(display_text(repeated.error()), "UNIQUE constraint failed: t.name");
+  ASSERT_TRUE(insert.run_with("c"));
+  EXPECT_EQ(db.query_optional_text("SELECT group_concat(name, ',') FROM (SELECT name FROM t ORDER BY name)").value(),
+            "a,b,c");
+}
+
 TEST(Sqlite, CapturesErrorsAtTheFailingCall) {
   TempDir dir;
   Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
