@@ -7,19 +7,8 @@
 
 namespace qs {
 
-namespace {
-
-LibResult<LibrarySnapshot> read_whole_library(Connection& connection) {
-  Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
-  LibrarySnapshot snapshot = QS_TRY(read_library(connection, /*filtered=*/false));
-  QS_TRY(transaction.commit());
-  return snapshot;
-}
-
-}  // namespace
-
 std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection) {
-  auto snapshot = read_whole_library(connection);
+  auto snapshot = read_library_in_transaction(connection, /*filtered=*/false);
   if (!snapshot) return std::unexpected(display_text(snapshot.error()));
   return std::move(*snapshot);
 }

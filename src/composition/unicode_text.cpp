@@ -168,15 +168,16 @@ UCaseMap* root_case_map() {
 }  // namespace
 
 std::string to_lower(std::string_view text) {
-  std::string out(text);
   if (is_ascii(text)) {
+    std::string out(text);
     for (char& c : out) c = ascii_lower(c);
     return out;
   }
   // ICU works on well-formed text; ill-formed bytes become U+FFFD first.
   const std::string source = to_valid_utf8(text);
   UCaseMap* map = root_case_map();
-  out.resize(source.size() + source.size() / 2 + 16);
+  if (map == nullptr) return source;
+  std::string out(source.size() + source.size() / 2 + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), source.data(),
@@ -185,7 +186,7 @@ std::string to_lower(std::string_view text) {
       out.resize(static_cast<std::size_t>(length));
       continue;
     }
-    if (U_FAILURE(status) || map == nullptr) return source;
+    if (U_FAILURE(status)) return source;
     out.resize(static_cast<std::size_t>(length));
     return out;
   }

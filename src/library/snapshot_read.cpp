@@ -519,9 +519,9 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
   return snapshot;
 }
 
-LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection) {
+LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection, bool filtered) {
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
-  LibrarySnapshot snapshot = QS_TRY(read_library(connection, true));
+  LibrarySnapshot snapshot = QS_TRY(read_library(connection, filtered));
   QS_TRY(transaction.commit());
   return snapshot;
 }

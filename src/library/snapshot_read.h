@@ -19,8 +19,8 @@ namespace qs {
 // Runs inside a transaction the caller holds. Filtered: only the prompts of the stored bank and
 // prompt-type selection.
 LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered);
-// Its own deferred transaction around read_library with the filter on.
-LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection);
+// Its own deferred transaction around read_library (the filter on unless asked otherwise).
+LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection, bool filtered = true);
 
 struct OwnedBlock {
   std::optional<std::int64_t> prompt_id;  // none for a shared block
