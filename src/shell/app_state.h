@@ -90,6 +90,8 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status, const ch
 // shell_operations.cpp: one of the shell's own operations, granted to the page already. Says
 // whether the shell has that operation; only then is the call taken.
 bool run_shell_operation(AppState& state, std::string_view operation, Call& call);
+// Whether the shell has the operation: a handler, or a deliberate refusal.
+bool has_shell_operation(std::string_view operation);
 
 // app.cpp
 void request_exit(AppState& state, int code);

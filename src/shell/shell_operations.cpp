@@ -1,5 +1,6 @@
 // The shell's own operations that the page may call: window, web view, events and clipboard.
 // The updater's operations answer a refusal until the updater service is part of the shell.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -141,7 +142,7 @@ void start_dragging(AppState& state, const Call& call) {
   call.responder.resolve("null");
 }
 
-void write_clipboard_text(const Call& call) {
+void write_clipboard_text(AppState&, const Call& call) {
   auto text = string_arg(call, "text");
   if (!text) return call.responder.reject(text.error());
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text->data(), static_cast<gint>(text->size()));
@@ -172,47 +173,70 @@ void unlisten(AppState& state, const Call& call) {
   call.responder.resolve("null");
 }
 
+void hide(AppState& state, const Call& call) {
+  gtk_widget_hide(state.window);
+  call.responder.resolve("null");
+}
+
+void inner_size(AppState& state, const Call& call) {
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(state.window), &width, &height);
+  call.responder.resolve(size_value(width, height, scale_of(state)).dump());
+}
+
+void outer_size(AppState& state, const Call& call) {
+  const GdkRectangle frame = frame_of(state);
+  call.responder.resolve(size_value(frame.width, frame.height, scale_of(state)).dump());
+}
+
+void outer_position(AppState& state, const Call& call) {
+  const GdkRectangle frame = frame_of(state);
+  call.responder.resolve(position_json(frame.x, frame.y, scale_of(state)).dump());
+}
+
+void scale_factor(AppState& state, const Call& call) { call.responder.resolve(std::to_string(scale_of(state))); }
+
+void refuse_updates(AppState&, const Call& call) { call.responder.reject("Updates are not available in this build."); }
+
+struct ShellOperation {
+  std::string_view name;  // as the page names it after "shell:"
+  void (*run)(AppState&, const Call&);
+};
+
+constexpr ShellOperation kOperations[] = {
+    {"clipboard.writeText", write_clipboard_text},
+    {"event.listen", listen},
+    {"event.unlisten", unlisten},
+    {"resources.close", refuse_updates},
+    {"updater.check", refuse_updates},
+    {"updater.download", refuse_updates},
+    {"updater.install", refuse_updates},
+    {"webview.setZoom", set_zoom},
+    {"window.currentMonitor", current_monitor},
+    {"window.hide", hide},
+    {"window.innerSize", inner_size},
+    {"window.outerPosition", outer_position},
+    {"window.outerSize", outer_size},
+    {"window.scaleFactor", scale_factor},
+    {"window.setMinSize", set_min_size},
+    {"window.setPosition", set_position},
+    {"window.setSize", set_size},
+    {"window.startDragging", start_dragging},
+};
+
+const ShellOperation* find_operation(std::string_view name) {
+  const auto found = std::ranges::find(kOperations, name, &ShellOperation::name);
+  return found != std::end(kOperations) ? found : nullptr;
+}
+
 }  // namespace
 
+bool has_shell_operation(std::string_view operation) { return find_operation(operation) != nullptr; }
+
 bool run_shell_operation(AppState& state, std::string_view operation, Call& call) {
-  if (operation == "clipboard.writeText") {
-    write_clipboard_text(call);
-  } else if (operation == "event.listen") {
-    listen(state, call);
-  } else if (operation == "event.unlisten") {
-    unlisten(state, call);
-  } else if (operation == "webview.setZoom") {
-    set_zoom(state, call);
-  } else if (operation == "window.currentMonitor") {
-    current_monitor(state, call);
-  } else if (operation == "window.hide") {
-    gtk_widget_hide(state.window);
-    call.responder.resolve("null");
-  } else if (operation == "window.innerSize") {
-    int width = 0, height = 0;
-    gtk_window_get_size(GTK_WINDOW(state.window), &width, &height);
-    call.responder.resolve(size_value(width, height, scale_of(state)).dump());
-  } else if (operation == "window.outerSize") {
-    const GdkRectangle frame = frame_of(state);
-    call.responder.resolve(size_value(frame.width, frame.height, scale_of(state)).dump());
-  } else if (operation == "window.outerPosition") {
-    const GdkRectangle frame = frame_of(state);
-    call.responder.resolve(position_json(frame.x, frame.y, scale_of(state)).dump());
-  } else if (operation == "window.scaleFactor") {
-    call.responder.resolve(std::to_string(scale_of(state)));
-  } else if (operation == "window.setMinSize") {
-    set_min_size(state, call);
-  } else if (operation == "window.setSize") {
-    set_size(state, call);
-  } else if (operation == "window.setPosition") {
-    set_position(state, call);
-  } else if (operation == "window.startDragging") {
-    start_dragging(state, call);
-  } else if (operation.starts_with("updater.") || operation == "resources.close") {
-    call.responder.reject("Updates are not available in this build.");
-  } else {
-    return false;
-  }
+  const ShellOperation* found = find_operation(operation);
+  if (found == nullptr) return false;
+  found->run(state, call);
   return true;
 }
 
