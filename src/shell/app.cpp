@@ -108,7 +108,7 @@ void request_exit(AppState& state, int code) {
 Window::Window(std::shared_ptr<AppState> state, std::string label) : state_(std::move(state)), label_(std::move(label)) {}
 
 ShellResult<void> Window::show() const {
-  run_on_main_loop(state_, show_panel_window);
+  run_on_main_loop(state_, [](AppState& state) { gtk_widget_show(state.window); });
   return {};
 }
 
@@ -128,6 +128,13 @@ ShellResult<bool> Window::is_visible() const {
   }
   return visible.get();
 }
+
+std::optional<unsigned long> Window::x11_window() const {
+  if (state_->x11_window == 0) return std::nullopt;
+  return state_->x11_window;
+}
+
+void Window::bring_to_front() const { run_on_main_loop(state_, present_panel_window); }
 
 void Window::emit(std::string event, nlohmann::json payload) const {
   post_to_main_loop([state = state_, event = std::move(event), payload = std::move(payload)] {

@@ -6,9 +6,9 @@
 // setup hook runs once on the main loop when it has started and the window exists; the window
 // listeners, the command handler and the run-event handler run on the main loop too.
 //
-// Threads: App and Window are cheap handles that may be copied to any thread. Window's show and
-// hide, `emit`, `exit` and `restart` called off the main loop are queued to it and return at once;
-// `is_visible` waits for the main loop's answer.
+// Threads: App and Window are cheap handles that may be copied to any thread. Window's show, hide
+// and bring_to_front, `emit`, `exit` and `restart` called off the main loop are queued to it in
+// the order of the calls and return at once; `is_visible` waits for the main loop's answer.
 #pragma once
 
 #include <expected>
@@ -43,10 +43,16 @@ class Window {
   Window(std::shared_ptr<AppState> state, std::string label);
 
   const std::string& label() const { return label_; }
-  // Shows the window and brings it to the front, with the keyboard focus.
+  // Maps the window where it was; it is not raised and takes no focus.
   ShellResult<void> show() const;
   ShellResult<void> hide() const;
   ShellResult<bool> is_visible() const;
+  // The X11 window behind the window, made with it and fixed for the run; none on another
+  // window system.
+  std::optional<unsigned long> x11_window() const;
+  // Shows the window and asks the window manager to activate it (raise it and give it the
+  // keyboard focus) with the X server's current time, as a user's own action would.
+  void bring_to_front() const;
   // Delivers the event to the window's page, always on the main loop, and only while the page
   // has a listener for it: window.__quillstacksEvent(event, payload).
   void emit(std::string event, nlohmann::json payload) const;

@@ -46,6 +46,9 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::mutex states_mutex;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states;
 
+  // Set when the window is made, before the setup step; read from any thread.
+  unsigned long x11_window = 0;
+
   // Main loop only from here on.
   GtkWidget* window = nullptr;
   WebKitWebView* web_view = nullptr;
@@ -67,7 +70,8 @@ void post_to_main_loop(std::move_only_function<void()> work);
 
 // panel_window.cpp
 void create_panel_window(AppState& state);
-void show_panel_window(AppState& state);
+// Shows the window and asks the window manager to activate it.
+void present_panel_window(AppState& state);
 // The window cannot be made smaller than this, in logical pixels.
 void apply_min_size(AppState& state, int width, int height);
 

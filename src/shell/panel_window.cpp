@@ -105,8 +105,11 @@ void create_panel_window(AppState& state) {
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(state.web_view));
   gtk_widget_show(GTK_WIDGET(state.web_view));
   gtk_widget_realize(widget);
+  if (GdkWindow* gdk_window = gtk_widget_get_window(widget); GDK_IS_X11_WINDOW(gdk_window)) {
+    state.x11_window = gdk_x11_window_get_xid(gdk_window);
+  }
   if (config.visible && config.focused) {
-    show_panel_window(state);
+    present_panel_window(state);
   } else if (config.visible) {
     gtk_widget_show(widget);
   }
@@ -121,7 +124,7 @@ void apply_min_size(AppState& state, int width, int height) {
   gtk_window_set_geometry_hints(GTK_WINDOW(state.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
-void show_panel_window(AppState& state) {
+void present_panel_window(AppState& state) {
   GtkWindow* window = GTK_WINDOW(state.window);
   gtk_widget_show(state.window);
   GdkWindow* gdk_window = gtk_widget_get_window(state.window);

@@ -285,6 +285,23 @@ class ShellTest(unittest.TestCase):
         wait_for(lambda: self.geometry()["mapped"], what="the window to show")
         self.assertEqual(self.answer("visible_from_thread"), "true")
 
+    def focused(self):
+        return self.x11("xdotool", "getwindowfocus").strip()
+
+    def test_panel_control_from_a_worker_thread(self):
+        root = re.search(r"Window id: (0x[0-9a-f]+)", self.x11("xwininfo", "-root")).group(1)
+        panel = str(int(self.window, 0))
+        self.answer("toggle_panel")
+        wait_for(lambda: not self.geometry()["mapped"], what="the panel to hide")
+        self.assertEqual(self.answer("visible_from_thread"), "false")
+        self.answer("toggle_panel")
+        wait_for(lambda: self.geometry()["mapped"] and self.focused() == panel, what="the panel in front")
+        # Shown already: it stays shown and is brought to the front again.
+        self.x11("xdotool", "windowfocus", "--sync", root)
+        self.answer("show_panel")
+        wait_for(lambda: self.focused() == panel, what="the panel in front")
+        self.assertTrue(self.geometry()["mapped"])
+
     def test_close_request_goes_to_the_window_listeners(self):
         start = len(self.program.stdout_lines)
         self.desktop.x11(CLOSE_REQUEST, self.window)

@@ -1,5 +1,6 @@
 // A small program that opens the shell with a test page and a placeholder command dispatcher, so
-// that the end-to-end harness can drive the shell on its own. It reports what the tests watch on
+// that the end-to-end harness can drive the shell on its own, and the program's panel control
+// from a thread other than the main loop's. It reports what the tests watch on
 // standard output, one line each: "ready <pid> <arguments>", "close-requested",
 // "run-event <kind> <code>".
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "main/panel_control.h"
 #include "shell/app.h"
 #include "shell/call_args.h"
 #include "shell/webdriver/webdriver_automation.h"
@@ -68,6 +70,11 @@ bool dispatch(const App& app, Call& call) {
     app.runtime().spawn([window = *app.window("main"), responder] {
       auto shown = window.show();
       shown ? responder.resolve("null") : responder.reject(shown.error());
+    });
+  } else if (call.command == "show_panel" || call.command == "toggle_panel") {
+    app.runtime().spawn([app, responder, toggle = call.command == "toggle_panel"] {
+      auto done = toggle ? toggle_panel(app) : show_panel(app);
+      done ? responder.resolve("null") : responder.reject(done.error());
     });
   } else {
     return false;

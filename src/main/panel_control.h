@@ -1,0 +1,19 @@
+// Bringing the panel up or putting it away, for the tray, a second start of the program and the
+// Double-Control shortcut.
+#pragma once
+
+#include "shell/app.h"
+
+namespace qs {
+
+// Shows the panel and brings it to the front. Callable from any thread: off the main loop the
+// work is queued to it and the call returns at once. Fails with the shell's text; a panel without
+// an X11 window has been shown already.
+ShellResult<void> show_panel(const App& app);
+
+// Hides a visible panel, else shows it as `show_panel` does; visibility alone decides, so a
+// covered panel is hidden. Callable from any thread: the visibility query waits for the main
+// loop's answer, show and hide are queued.
+ShellResult<void> toggle_panel(const App& app);
+
+}  // namespace qs
