@@ -1,6 +1,9 @@
 # Each module is a static library of its own folder; its tests live in tests/<module>/.
 
-set(QS_WARNINGS -Wall -Wextra -Werror)
+set(QS_WARNINGS -Wall -Wextra)
+if(QS_WERROR)
+  list(APPEND QS_WARNINGS -Werror)
+endif()
 if(QS_SANITIZE)
   set(QS_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${QS_SANITIZER_FLAGS})

@@ -12,7 +12,7 @@ jobs=$(nproc)
 build() {  # <dir> <cmake args...>
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -DQS_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
 status=0

@@ -17,6 +17,9 @@ std::string repeat(std::string_view piece, int times) {
   return out;
 }
 
+// GCC 12 at -O3 reports a false overlap in `"literal" + std::string` (its bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 TEST(BlockKeys, ValidKeys) {
   struct Case {
     std::string text;
@@ -45,6 +48,7 @@ TEST(BlockKeys, ValidKeys) {
   };
   for (const Case& c : cases) EXPECT_EQ(is_valid_block_key(c.text), c.valid) << c.text;
 }
+#pragma GCC diagnostic pop
 
 TEST(BlockKeys, KeysEqual) {
   struct Case {

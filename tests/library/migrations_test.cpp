@@ -26,7 +26,11 @@ std::string fresh_schema() {
   return logical_schema(fresh.connection());
 }
 
+// GCC 12 at -O3 reports a false overlap in `"literal" + std::string` (its bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 std::string json_text(std::string_view text) { return "\"" + std::string(text) + "\""; }
+#pragma GCC diagnostic pop
 std::string when(bool condition, std::string_view then, std::string_view otherwise) {
   return std::string(condition ? then : otherwise);
 }
