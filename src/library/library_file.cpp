@@ -22,13 +22,20 @@ LibResult<void> create_parent_folders(std::string_view path) {
   return {};
 }
 
+enum class SchemaWork { None, Written };
+
 // Brings the file to the current schema inside the caller's write transaction.
-LibResult<void> bring_to_current_schema(Connection& connection) {
+LibResult<SchemaWork> bring_to_current_schema(Connection& connection) {
   const std::int64_t version = QS_TRY(read_user_version(connection));
-  if (version == 0) return connection.execute(fresh_schema_script());
-  if (version == kSchemaVersion) return {};
-  if (is_migratable_version(version)) return run_migration_chain(connection, version);
-  return invalid(std::string(kNewerLibrary));
+  if (version == kSchemaVersion) return SchemaWork::None;
+  if (version == 0) {
+    QS_TRY(connection.execute(fresh_schema_script()));
+  } else if (is_migratable_version(version)) {
+    QS_TRY(run_migration_chain(connection, version));
+  } else {
+    return invalid(std::string(kNewerLibrary));
+  }
+  return SchemaWork::Written;
 }
 
 }  // namespace
@@ -43,8 +50,13 @@ LibResult<Connection> open_library(std::string_view path) {
   // Every way out below rolls back before the connection closes, so a refused or failed opening
   // leaves the file as it was.
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
-  QS_TRY(bring_to_current_schema(connection));
-  QS_TRY(transaction.commit());
+  // A COMMIT with the rollback journal waits for every reader to finish, and keeps new readers out
+  // meanwhile; a file that needed nothing is let go with ROLLBACK.
+  if (QS_TRY(bring_to_current_schema(connection)) == SchemaWork::None) {
+    transaction.rollback();
+  } else {
+    QS_TRY(transaction.commit());
+  }
   return connection;
 }
 

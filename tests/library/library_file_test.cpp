@@ -149,6 +149,16 @@ TEST(OpenLibrary, AnswersDatabaseIsLockedWhileAnotherConnectionWrites) {
   EXPECT_TRUE(open_library(library.path()));
 }
 
+TEST(OpenLibrary, OpensBesideALongReader) {
+  TempLibrary library;
+  Connection reader = Connection::open(library.path(), Connection::Access::ReadOnly).value();
+  auto reading = Transaction::begin(reader, Transaction::Kind::Deferred).value();
+  ASSERT_EQ(reader.query_int64("SELECT count(*) FROM banks").value(), 1);
+  const auto opened = open_library(library.path());
+  ASSERT_TRUE(opened) << debug_text(opened.error());
+  EXPECT_FALSE(opened->in_transaction());
+}
+
 TEST(OpenLibrary, AFolderThatCannotBeMadeIsAFilesystemError) {
   TempDir dir;
   ASSERT_TRUE(write_file_bytes(dir.file("plain"), "x"));
