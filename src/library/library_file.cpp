@@ -2,7 +2,11 @@
 
 #include "library/fresh_schema.h"
 #include "library/migrations.h"
+#include "platform/private_files.h"
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +25,18 @@ LibResult<void> create_parent_folders(std::string_view path) {
   if (error) return std::unexpected(LibraryError::filesystem(error.value()));
   return {};
 }
+
+// SQLite's own refusal of a VACUUM INTO target that holds data.
+DatabaseError destination_taken() { return {SQLITE_ERROR, SQLITE_ERROR, "output file already exists"}; }
+
+// A file being written, removed unless it was moved to its place.
+struct PartialFile {
+  std::filesystem::path path;
+  ~PartialFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
 
 enum class SchemaWork { None, Written };
 
@@ -69,12 +85,24 @@ LibResult<std::int64_t> read_data_version(Connection& connection) {
 }
 
 LibResult<void> copy_library(std::string_view source, std::string_view destination) {
-  // VACUUM INTO opens its target like ATTACH: anchored, so ":memory:" or "" cannot swallow the copy.
-  const std::string target = QS_TRY(sqlite_file_name(destination));
+  QS_TRY(sqlite_file_name(destination));
   QS_TRY(create_parent_folders(destination));
   Connection connection = QS_TRY(Connection::open(source, Connection::Access::ReadOnly));
   QS_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
-  return connection.run("VACUUM INTO ?1", target);
+  // The copy is written beside the destination and renamed into place whole: a copy that fails
+  // halfway (a locked or damaged source, a full disk) leaves no file that a later start would
+  // take for the library.
+  const auto made = create_file_beside(destination);
+  if (!made) return std::unexpected(LibraryError::filesystem(made.error()));
+  const PartialFile partial{*made};
+  // VACUUM INTO opens its target like ATTACH: anchored, so ":memory:" or "" cannot swallow the copy.
+  QS_TRY(connection.run("VACUUM INTO ?1", QS_TRY(sqlite_file_name(partial.path.string()))));
+  connection.close();
+  if (auto moved = move_into_place(partial.path, destination); !moved) {
+    if (moved.error() == EEXIST) return std::unexpected(LibraryError::database(destination_taken()));
+    return std::unexpected(LibraryError::filesystem(moved.error()));
+  }
+  return {};
 }
 
 }  // namespace qs

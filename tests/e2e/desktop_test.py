@@ -157,6 +157,7 @@ class StartTest(DesktopCase):
         program = self.desktop.start_program([PROGRAM])
         self.assertEqual(program.wait(timeout=60), 101)
         self.assertIn("file is not a database", program.stderr_lines)
+        self.assertFalse(os.path.exists(self.testing_library))
 
     def test_without_a_display_the_build_fails_with_status_101(self):
         env = self.env_without_display()

@@ -236,6 +236,27 @@ TEST(CopyLibrary, AMissingSourceCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("copy.sqlite3")));
 }
 
+TEST(CopyLibrary, AFailedCopyLeavesNothingBehind) {
+  TempDir dir;
+  const std::string source = dir.file("damaged.sqlite3");
+  ASSERT_TRUE(write_file_bytes(source, "SQLite format 3" + std::string(200, '\x01')));
+  const auto result = copy_library(source, dir.file("copy.sqlite3"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(display_text(result.error()), "file is not a database");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"damaged.sqlite3"});
+}
+
+TEST(CopyLibrary, AnEmptyDestinationIsReplaced) {
+  TempLibrary library;
+  const std::string destination = library.dir().file("empty.sqlite3");
+  ASSERT_TRUE(write_file_bytes(destination, ""));
+  ASSERT_TRUE(copy_library(library.path(), destination));
+  Connection db = Connection::open(destination, Connection::Access::ReadOnly).value();
+  EXPECT_EQ(read_user_version(db).value(), 28);
+}
+
 TEST(CopyLibrary, DestinationNamesAreFiles) {
   TempLibrary library;
   WorkingFolder in(library.dir().path());

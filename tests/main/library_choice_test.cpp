@@ -118,9 +118,13 @@ TEST(ChooseLibraryFile, AFailedCopyIsTheError) {
   const LibraryPlaces places = library_places(dir.path());
   std::filesystem::create_directories(dir.path() / "quillstack");
   ASSERT_TRUE(write_file_bytes(places.installed_library, "this is not a database, only some text"));
-  const auto choice = choose_library_file(places, "/elsewhere/quillstacks");
-  ASSERT_FALSE(choice);
-  EXPECT_EQ(display_text(choice.error()), "file is not a database");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    const auto choice = choose_library_file(places, "/elsewhere/quillstacks");
+    ASSERT_FALSE(choice);
+    EXPECT_EQ(display_text(choice.error()), "file is not a database");
+    EXPECT_FALSE(std::filesystem::exists(places.testing_library));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Folders and files that the program creates hold its user's private data: folders are made 0700
+// and files 0600, whatever the umask. What already exists keeps the mode it has.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+
+namespace qs {
+
+// A new empty file beside `destination`, named after it with a unique ending: the place to write
+// a file that `move_into_place` then puts at `destination` whole.
+std::expected<std::filesystem::path, int> create_file_beside(const std::filesystem::path& destination);
+
+// Flushes `written` to the disk and renames it to `destination`, which must be missing or an
+// empty file (EEXIST otherwise); then flushes the folder, so the new name survives a crash.
+std::expected<void, int> move_into_place(const std::filesystem::path& written,
+                                         const std::filesystem::path& destination);
+
+}  // namespace qs
