@@ -2,13 +2,12 @@
 
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
+#include "platform/private_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 namespace qs {
 
@@ -80,13 +79,12 @@ std::string diagnostics_record(std::uint64_t timestamp_ms, std::uint32_t pid, st
 std::expected<void, std::string> UpdaterDiagnostics::record_event(std::string_view event,
                                                                   std::optional<std::string_view> detail) {
   const std::lock_guard lock(append_lock);
-  if (log_path.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::create_directories(log_path.parent_path(), error);
-    if (error) return std::unexpected(os_error_text(error.value()));
+  if (auto made = create_private_folders(log_path.parent_path()); !made) {
+    return std::unexpected(os_error_text(made.error()));
   }
-  const FileDescriptor file(::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  if (file.get() < 0) return std::unexpected(os_error_text(errno));
+  const auto opened = open_private_file(log_path, O_WRONLY | O_APPEND);
+  if (!opened) return std::unexpected(os_error_text(opened.error()));
+  const FileDescriptor file(*opened);
   // One write per record, so that the record lands whole at the end of the file.
   const std::string record = diagnostics_record(timestamp_ms(std::chrono::system_clock::now()),
                                                 static_cast<std::uint32_t>(::getpid()), event, detail);

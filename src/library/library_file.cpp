@@ -18,11 +18,9 @@ constexpr int kBusyTimeoutMs = 3000;
 constexpr std::string_view kNewerLibrary = "This library was created by a newer app. It has not been changed.";
 
 LibResult<void> create_parent_folders(std::string_view path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (parent.empty()) return {};
-  std::error_code error;
-  std::filesystem::create_directories(parent, error);
-  if (error) return std::unexpected(LibraryError::filesystem(error.value()));
+  if (auto made = create_private_folders(std::filesystem::path(path).parent_path()); !made) {
+    return std::unexpected(LibraryError::filesystem(made.error()));
+  }
   return {};
 }
 
@@ -60,6 +58,9 @@ LibResult<Connection> open_library(std::string_view path) {
   // The name is checked before any folder is made, so a NUL byte cannot create a shortened one.
   QS_TRY(sqlite_file_name(path));
   QS_TRY(create_parent_folders(path));
+  // SQLite would create a missing file with the umask's mode; made here first, it is the user's
+  // alone. Whatever fails here, SQLite's own opening reports.
+  (void)create_private_file(path);
   Connection connection = QS_TRY(Connection::open(path, Connection::Access::ReadWriteCreate));
   QS_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
   QS_TRY(connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;"));

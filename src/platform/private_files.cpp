@@ -13,7 +13,13 @@ namespace qs {
 
 namespace {
 
+constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
+
+bool is_folder(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 // The umask may only take bits away, so the mode is set again on what was just created.
 std::expected<int, int> owned_by_user_alone(int fd) {
@@ -36,6 +42,51 @@ std::expected<void, int> flush(const std::filesystem::path& path, int flags) {
 }
 
 }  // namespace
+
+std::expected<void, int> create_private_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return {};
+    return std::unexpected(ENOTDIR);
+  }
+  if (errno != ENOENT) return std::unexpected(errno);
+  const std::filesystem::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) {
+    if (auto made = create_private_folders(parent); !made) return made;
+  }
+  if (::mkdir(folder.c_str(), kFolderMode) != 0) {
+    if (errno == EEXIST && is_folder(folder)) return {};
+    return std::unexpected(errno);
+  }
+  if (::chmod(folder.c_str(), kFolderMode) != 0) return std::unexpected(errno);
+  return {};
+}
+
+std::expected<void, int> create_private_file(const std::filesystem::path& path) {
+  const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+  if (created < 0) {
+    if (errno == EEXIST) return {};
+    return std::unexpected(errno);
+  }
+  const auto owned = owned_by_user_alone(created);
+  if (!owned) return std::unexpected(owned.error());
+  ::close(*owned);
+  return {};
+}
+
+std::expected<int, int> open_private_file(const std::filesystem::path& path, int flags) {
+  // Open what is there first, so an existing file keeps its mode; create only what is missing.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int existing = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+    if (existing >= 0) return existing;
+    if (errno != ENOENT) return std::unexpected(errno);
+    const int created = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (created >= 0) return owned_by_user_alone(created);
+    if (errno != EEXIST) return std::unexpected(errno);
+  }
+  return std::unexpected(EEXIST);
+}
 
 std::expected<std::filesystem::path, int> create_file_beside(const std::filesystem::path& destination) {
   std::string name = destination.string() + ".XXXXXX";

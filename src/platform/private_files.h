@@ -7,6 +7,18 @@
 
 namespace qs {
 
+// Creates the folder and every missing folder above it; an existing folder is fine. The errno of
+// the first failure.
+std::expected<void, int> create_private_folders(const std::filesystem::path& folder);
+
+// Creates the file empty unless something is there already (then nothing is done). The errno of
+// a failure.
+std::expected<void, int> create_private_file(const std::filesystem::path& path);
+
+// Opens the file with `flags` (O_CREAT is implied), creating it 0600 when it is missing. The
+// descriptor, or the errno of the failure.
+std::expected<int, int> open_private_file(const std::filesystem::path& path, int flags);
+
 // A new empty file beside `destination`, named after it with a unique ending: the place to write
 // a file that `move_into_place` then puts at `destination` whole.
 std::expected<std::filesystem::path, int> create_file_beside(const std::filesystem::path& destination);

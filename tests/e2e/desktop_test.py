@@ -11,6 +11,7 @@ import os
 import shutil
 import signal
 import sqlite3
+import stat
 import subprocess
 import time
 import unittest
@@ -116,6 +117,7 @@ class StartTest(DesktopCase):
         self.assertEqual(decorations, 0)
 
     def test_a_copy_that_is_not_installed_works_on_the_testing_library(self):
+        self.addCleanup(os.umask, os.umask(0o022))
         program = self.start()
         info = self.answer(program, "runtime_info", {"ignored": 1})
         self.assertEqual(info, {
@@ -126,6 +128,12 @@ class StartTest(DesktopCase):
         })
         self.assertTrue(os.path.isfile(self.testing_library))
         self.assertFalse(os.path.exists(self.installed_library))
+        # What the program made is its user's alone, whatever the umask.
+        app_folder = os.path.join(self.data, "local.quillstack")
+        modes = {path: stat.S_IMODE(os.stat(path).st_mode) for path in [
+            os.path.dirname(self.testing_library), self.testing_library,
+            app_folder, os.path.join(app_folder, "logs"), log_path(self.desktop)]}
+        self.assertEqual(modes, {path: 0o700 if os.path.isdir(path) else 0o600 for path in modes})
         started = log_records(self.desktop)
         self.assertEqual([(r["event"], r["detail"], r["pid"]) for r in started],
                          [("app.started", "version=1.14.0 platform=linux", program.process.pid)])

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "test_support/file_bytes.h"
+#include "test_support/file_mode.h"
 #include "test_support/temp_dir.h"
 #include "test_support/temp_library.h"
 
@@ -70,6 +71,27 @@ TEST(OpenLibrary, CreatesMissingFoldersAndTheFreshSchema) {
             "    tag_id INTEGER NOT NULL REFERENCES tags(id) ON DELETE CASCADE,\n"
             "    PRIMARY KEY(prompt_id, tag_id)\n"
             ")");
+}
+
+TEST(OpenLibrary, ANewLibraryAndItsCopyAreTheUsersAloneWhateverTheUmask) {
+  TempDir dir;
+  const ScopedUmask mask(0);
+  const std::filesystem::path folder = dir.path() / "quillstack";
+  const std::string path = (folder / "library.sqlite3").string();
+  open_library(path).value();
+  ASSERT_TRUE(copy_library(path, (folder / "library.testing.sqlite3").string()));
+  EXPECT_EQ(permissions_of(folder), 0700u);
+  EXPECT_EQ(permissions_of(path), 0600u);
+  EXPECT_EQ(permissions_of(folder / "library.testing.sqlite3"), 0600u);
+}
+
+TEST(OpenLibrary, AnExistingFileKeepsItsMode) {
+  TempDir dir;
+  const std::string path = dir.file("shared.sqlite3");
+  ASSERT_TRUE(write_file_bytes(path, ""));
+  std::filesystem::permissions(path, std::filesystem::perms(0640));
+  open_library(path).value();
+  EXPECT_EQ(permissions_of(path), 0640u);
 }
 
 TEST(OpenLibrary, EnforcesForeignKeys) {

@@ -1,5 +1,6 @@
 #include "updater_diagnostics.h"
 
+#include "test_support/file_mode.h"
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,16 @@ TEST(UpdaterDiagnostics, FirstRecordMakesTheFoldersAndTheFile) {
   EXPECT_LE(before, timestamp);
   EXPECT_LE(timestamp, after);
   EXPECT_EQ(text, diagnostics_record(timestamp, own_pid(), "app.started", "version=1 platform=linux"));
+}
+
+TEST(UpdaterDiagnostics, TheLogAndItsFoldersAreTheUsersAloneWhateverTheUmask) {
+  const TempDir dir;
+  const ScopedUmask mask(0);
+  UpdaterDiagnostics diagnostics(dir.path() / "local.quillstack" / "logs" / "updater.jsonl");
+  ASSERT_TRUE(diagnostics.record_event("app.started", std::nullopt));
+  EXPECT_EQ(permissions_of(dir.path() / "local.quillstack"), 0700u);
+  EXPECT_EQ(permissions_of(dir.path() / "local.quillstack" / "logs"), 0700u);
+  EXPECT_EQ(permissions_of(diagnostics.log_path), 0600u);
 }
 
 TEST(UpdaterDiagnostics, AppendsAndMakesADeletedFileAgain) {
