@@ -58,15 +58,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 WebKitWebContext* create_web_context(AppState& state) {
-  // The web view's own data and cache.
-  const std::filesystem::path web_view_dir = state.app_data_dir / "webview";
-  const std::string data_dir = (web_view_dir / "data").string();
-  const std::string cache_dir = (web_view_dir / "cache").string();
-  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager, nullptr));
-  g_object_unref(data_manager);
-
+  // The page keeps nothing in the browser: its session lives in memory and no data folder is made.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
   register_secure_scheme(context, kPageScheme, serve_page_request, state);
   register_bridge(state, context);
   return context;

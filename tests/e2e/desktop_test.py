@@ -134,6 +134,8 @@ class StartTest(DesktopCase):
             os.path.dirname(self.testing_library), self.testing_library,
             app_folder, os.path.join(app_folder, "logs"), log_path(self.desktop)]}
         self.assertEqual(modes, {path: 0o700 if os.path.isdir(path) else 0o600 for path in modes})
+        # The web view keeps no data folder of its own.
+        self.assertEqual(os.listdir(app_folder), ["logs"])
         started = log_records(self.desktop)
         self.assertEqual([(r["event"], r["detail"], r["pid"]) for r in started],
                          [("app.started", "version=1.14.0 platform=linux", program.process.pid)])
