@@ -1,10 +1,15 @@
 #include "platform/known_folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
+
+#include "platform/os_error.h"
 
 namespace qs {
 
@@ -30,6 +35,33 @@ std::expected<std::filesystem::path, std::string> local_data_dir() {
   auto home = home_dir();
   if (!home) return std::unexpected(std::string("unknown path: the local data folder is not known"));
   return *home / ".local" / "share";
+}
+
+std::optional<std::filesystem::path> xdg_runtime_dir() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+    return std::filesystem::path(runtime);
+  }
+  return std::nullopt;
+}
+
+std::expected<std::filesystem::path, std::string> private_runtime_dir() {
+  if (auto runtime = xdg_runtime_dir()) return *runtime;
+  std::error_code ignored;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ignored);
+  if (temp.empty()) temp = "/tmp";
+  const std::filesystem::path folder = temp / ("quillstacks-" + std::to_string(getuid()));
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return std::unexpected("Could not make the folder " + folder.string() + ": " + os_error_text(errno));
+  }
+  // Made by someone else before us, it must still be ours alone.
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) {
+    return std::unexpected("Could not read the folder " + folder.string() + ": " + os_error_text(errno));
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+    return std::unexpected("The folder " + folder.string() + " is not a folder of this user's alone.");
+  }
+  return folder;
 }
 
 }  // namespace qs

@@ -1,8 +1,9 @@
-// The user's known folders: local application data and home.
+// The user's known folders: local application data, home and the runtime folder.
 #pragma once
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace qs {
@@ -13,5 +14,14 @@ std::expected<std::filesystem::path, std::string> home_dir();
 
 // $XDG_DATA_HOME when it is an absolute path, else ".local/share" in the home folder.
 std::expected<std::filesystem::path, std::string> local_data_dir();
+
+// $XDG_RUNTIME_DIR when it is an absolute path.
+std::optional<std::filesystem::path> xdg_runtime_dir();
+
+// A folder for the run's sockets and locks that only this user can reach: $XDG_RUNTIME_DIR when
+// it is an absolute path, else "quillstacks-<uid>" in the system's temporary folder, made 0700
+// when missing. Fails with a text when that folder cannot be made, or is a link, another user's
+// or open to others.
+std::expected<std::filesystem::path, std::string> private_runtime_dir();
 
 }  // namespace qs

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/fd_io.h"
+#include "platform/known_folders.h"
 #include "platform/os_error.h"
 
 namespace qs {
@@ -43,7 +43,7 @@ std::expected<void*, std::string> load_from(int fd, std::span<const unsigned cha
 }
 
 std::filesystem::path runtime_dir() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') return runtime;
+  if (auto runtime = xdg_runtime_dir()) return *runtime;
   std::error_code ignored;
   const std::filesystem::path temp = std::filesystem::temp_directory_path(ignored);
   return temp.empty() ? "/tmp" : temp;

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "test_support/temp_dir.h"
 
 namespace qs {
 namespace {
@@ -60,6 +65,37 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"/home/ann", "data/ann", "/home/ann", "/home/ann/.local/share"},
                     FolderCase{std::nullopt, "/data/ann", "<passwd>", "/data/ann"},
                     FolderCase{"", std::nullopt, "<passwd>", "<passwd>/.local/share"}));
+
+TEST(PrivateRuntimeDir, IsTheRuntimeFolderWhenItIsAbsolute) {
+  ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+  EXPECT_EQ(private_runtime_dir().value(), "/run/user/1000");
+}
+
+class PrivateRuntimeDirInTemp : public testing::Test {
+ protected:
+  TempDir temp_;
+  ScopedEnv runtime_{"XDG_RUNTIME_DIR", "relative/run"};
+  ScopedEnv tmpdir_{"TMPDIR", temp_.path().string()};
+  std::filesystem::path expected_ = temp_.path() / ("quillstacks-" + std::to_string(getuid()));
+};
+
+TEST_F(PrivateRuntimeDirInTemp, IsMadeForThisUserAlone) {
+  EXPECT_EQ(private_runtime_dir().value(), expected_);
+  struct stat info {};
+  ASSERT_EQ(lstat(expected_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(private_runtime_dir().value(), expected_);
+}
+
+TEST_F(PrivateRuntimeDirInTemp, RefusesAFolderOpenToOthersOrALink) {
+  std::filesystem::create_directory(temp_.path() / "elsewhere");
+  std::filesystem::create_directory_symlink(temp_.path() / "elsewhere", expected_);
+  EXPECT_EQ(private_runtime_dir().error(), "The folder " + expected_.string() + " is not a folder of this user's alone.");
+  std::filesystem::remove(expected_);
+  ASSERT_EQ(mkdir(expected_.c_str(), 0755), 0);
+  chmod(expected_.c_str(), 0755);
+  EXPECT_FALSE(private_runtime_dir());
+}
 
 }  // namespace
 }  // namespace qs
