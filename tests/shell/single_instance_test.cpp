@@ -1,0 +1,149 @@
+#include "shell/single_instance.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "test_support/temp_dir.h"
+
+namespace qs {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr char kIdentifier[] = "local.test";
+
+// What the instance received, waited for across threads.
+class Received {
+ public:
+  std::function<void(SecondStart)> deliver() {
+    return [this](SecondStart start) {
+      std::lock_guard lock(mutex_);
+      starts_.push_back(std::move(start));
+      changed_.notify_all();
+    };
+  }
+  std::vector<SecondStart> wait_for(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return starts_.size() >= count; });
+    return starts_;
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex_);
+    return starts_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<SecondStart> starts_;
+};
+
+class SingleInstance : public testing::Test {
+ protected:
+  GuardOutcome take(const SecondStart& own, std::function<void(SecondStart)> deliver = [](SecondStart) {}) {
+    return take_single_instance_guard(folder_.path(), kIdentifier, own, std::move(deliver)).value();
+  }
+  std::unique_ptr<SingleInstanceGuard> take_guard() {
+    GuardOutcome outcome = take({{"first"}, "/"}, received_.deliver());
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<SingleInstanceGuard>>(outcome));
+    return std::get<std::unique_ptr<SingleInstanceGuard>>(std::move(outcome));
+  }
+  std::string socket_path() const { return folder_.file("local.test.socket"); }
+
+  // A connection to the instance's socket, as any process of this user could make it.
+  int connect_raw() const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket_path().c_str());
+    EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  }
+  // The instance's answer to what was sent: its byte, or "" when it closed the connection.
+  std::string answer_to(const std::string& bytes, bool close_after) const {
+    const int fd = connect_raw();
+    EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    if (close_after) shutdown(fd, SHUT_WR);
+    char answer = 0;
+    const ssize_t got = recv(fd, &answer, 1, 0);
+    close(fd);
+    return got == 1 ? std::string(1, answer) : "";
+  }
+
+  TempDir folder_;
+  Received received_;
+};
+
+TEST_F(SingleInstance, ALaterStartHandsItsArgumentsAndFolderToTheInstance) {
+  auto guard = take_guard();
+  const GuardOutcome later = take({{"/other/copy/quillstacks", "--x"}, "/home/ann"});
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(later));
+  const std::vector<SecondStart> starts = received_.wait_for(1);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].args, (std::vector<std::string>{"/other/copy/quillstacks", "--x"}));
+  EXPECT_EQ(starts[0].working_dir, "/home/ann");
+}
+
+TEST_F(SingleInstance, AReleasedGuardIsTakenAtOnceWithASocketOfItsOwn) {
+  auto guard = take_guard();
+  guard->release();
+  EXPECT_FALSE(std::filesystem::exists(socket_path()));
+  auto next = take_guard();
+  EXPECT_TRUE(std::filesystem::exists(socket_path()));
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(take({{"again"}, "/"})));
+  EXPECT_EQ(received_.wait_for(1).size(), 1u);
+}
+
+TEST_F(SingleInstance, ALockAndSocketLeftByAKilledInstanceDoNotStopTheNextStart) {
+  // A socket nobody listens on any more, beside a lock file nobody holds.
+  const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket_path().c_str());
+  ASSERT_EQ(bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(stale);
+  close(open(folder_.file("local.test.lock").c_str(), O_CREAT | O_RDWR, 0600));
+
+  auto guard = take_guard();
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(take({{"later"}, "/"})));
+}
+
+TEST_F(SingleInstance, BrokenMessagesAreDroppedAndTheInstanceGoesOn) {
+  auto guard = take_guard();
+  EXPECT_EQ(answer_to("\0\1\0\1"s + std::string(200, 'x'), false), "");  // over the bound
+  EXPECT_EQ(answer_to("\0\0\0\x10/home\0pr"s, true), "");                 // cut short
+  EXPECT_EQ(answer_to("\0\0\0\6/home\0"s, false), "");                    // no program path
+  EXPECT_EQ(answer_to("\0\0\0\x0b/home\0prog\0"s, false), "\1");
+  EXPECT_EQ(received_.wait_for(1).size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(take({{"later"}, "/"})));
+  EXPECT_EQ(received_.wait_for(2).size(), 2u);
+}
+
+TEST_F(SingleInstance, AStartThatCannotReachTheHolderOfTheLockSaysWhy) {
+  const int held = open(folder_.file("local.test.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const GuardOutcome outcome = take({{"later"}, "/"});
+  ASSERT_TRUE(std::holds_alternative<NotHandedOver>(outcome));
+  EXPECT_EQ(std::get<NotHandedOver>(outcome).reason,
+            "it does not listen: No such file or directory (os error 2)");
+  close(held);
+}
+
+TEST_F(SingleInstance, AFolderThatCannotHoldTheLockFailsTheStart) {
+  const std::filesystem::path missing = folder_.path() / "missing";
+  auto outcome = take_single_instance_guard(missing, kIdentifier, {{"p"}, "/"}, [](SecondStart) {});
+  EXPECT_EQ(outcome.error(), "Could not open " + (missing / "local.test.lock").string() +
+                                 ": No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace qs
