@@ -2,6 +2,7 @@
 
 #include "main/app_events.h"
 #include "main/commands.h"
+#include "main/panel_control.h"
 #include "main/setup.h"
 #include "main/threads.h"
 #include "shell/embedded_page_assets.h"
@@ -28,8 +29,9 @@ void run_desktop(std::vector<std::string> argv, AutomationHook automation) {
   Builder builder;
   builder.argv = std::move(argv);
   builder.automation = automation;
-  // The single-instance guard and the updater service go before the dispatcher; the clipboard
-  // is one of the shell's own operations.
+  builder.on_second_instance = on_second_instance;
+  // The updater service goes before the dispatcher; the clipboard is one of the shell's own
+  // operations.
   builder.command_handler = app_invoke_handler;
   builder.setup = setup_app;
   builder.window_listeners.push_back(hide_panel_on_close);

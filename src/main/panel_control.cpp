@@ -37,4 +37,10 @@ ShellResult<void> toggle_panel(const App& app) {
   return show_panel(app);
 }
 
+void on_second_instance(App& app, const SecondStart&) {
+  if (auto toggled = toggle_panel(app); !toggled) {
+    std::fprintf(stderr, "Could not toggle panel: %s\n", toggled.error().c_str());
+  }
+}
+
 }  // namespace qs

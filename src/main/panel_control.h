@@ -16,4 +16,8 @@ ShellResult<void> show_panel(const App& app);
 // loop's answer, show and hide are queued.
 ShellResult<void> toggle_panel(const App& app);
 
+// A later start of the program handed over: the panel is toggled. Its arguments and working
+// folder are not looked at. A failure is written to standard error.
+void on_second_instance(App& app, const SecondStart& start);
+
 }  // namespace qs

@@ -1,20 +1,19 @@
 #include "shell/app.h"
 
 #include <glib-unix.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <system_error>
+#include <variant>
 
 #include "platform/known_folders.h"
-#include "platform/os_error.h"
 #include "platform/program_path.h"
 #include "platform/try.h"
 #include "shell/app_state.h"
-
-extern char** environ;
+#include "shell/relaunch.h"
 
 namespace qs {
 namespace {
@@ -24,29 +23,6 @@ namespace {
   std::fflush(stderr);
   // Worker threads may still run: nothing static is torn down under them.
   _exit(code);
-}
-
-// The same program file with the same arguments, detached from this process's end.
-void start_again(const AppState& state) {
-  std::vector<std::string> args = state.argv;
-  if (args.empty()) args.push_back(state.program_path.string());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, reset;
-  sigemptyset(&none);
-  sigemptyset(&reset);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&reset, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &reset);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, state.program_path.c_str(), nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) std::fprintf(stderr, "Could not restart: %s\n", os_error_text(error).c_str());
 }
 
 gboolean on_exit_signal(gpointer data) {
@@ -79,6 +55,30 @@ GdkPixbuf* icon_pixbuf(const Image& icon) {
       gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
   g_bytes_unref(bytes);
   return pixbuf;
+}
+
+// This start becomes the instance and answers the guard, or it hands over to the instance that
+// runs already and ends here; a hand-over that could not be delivered is said in one line.
+ShellResult<std::unique_ptr<SingleInstanceGuard>> guard_single_instance(const std::shared_ptr<AppState>& state,
+                                                                        const AppConfig& config) {
+  const std::filesystem::path folder = QS_TRY(private_runtime_dir());
+  std::error_code unknown;
+  const SecondStart own{state->argv, std::filesystem::current_path(unknown).string()};
+  GuardOutcome outcome =
+      QS_TRY(take_single_instance_guard(folder, config.identifier, own, [weak = std::weak_ptr(state)](SecondStart start) {
+        post_to_main_loop([weak, start = std::move(start)] {
+          const std::shared_ptr<AppState> state = weak.lock();
+          if (state == nullptr || state->exiting) return;
+          App app = state->app();
+          state->on_second_instance(app, start);
+        });
+      }));
+  if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&outcome)) return std::move(*guard);
+  if (const auto* failed = std::get_if<NotHandedOver>(&outcome)) {
+    std::fprintf(stderr, "%s is running already, but this start could not hand over to it: %s.\n",
+                 config.product_name.c_str(), failed->reason.c_str());
+  }
+  end_process(0);
 }
 
 }  // namespace
@@ -187,15 +187,19 @@ ShellResult<App> build(Builder builder, AppContext context) {
   if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
   std::filesystem::path program = QS_TRY(current_program_path());
   const std::filesystem::path data = QS_TRY(local_data_dir());
+  auto state = std::make_shared<AppState>();
+  state->argv = std::move(builder.argv);
+  state->on_second_instance = std::move(builder.on_second_instance);
+  // Before the display: a start that hands over ends here, having opened nothing.
+  if (state->on_second_instance) state->single_instance = QS_TRY(guard_single_instance(state, context.config));
+
   // The window class is named after the product, whatever the program file is called.
   g_set_prgname(context.config.product_name.c_str());
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X11 display"));
 
-  auto state = std::make_shared<AppState>();
   state->context = std::move(context);
   state->window_config = &state->context.config.windows.front();
-  state->argv = std::move(builder.argv);
   state->program_path = std::move(program);
   state->app_data_dir = data / state->context.config.identifier;
   state->command_handler = std::move(builder.command_handler);
@@ -221,7 +225,9 @@ void run(App app, RunEventHandler on_run_event) {
   if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exited, state.exit_code});
   // Copied text outlives the program where a clipboard manager takes it over.
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  if (state.restart) start_again(state);
+  if (state.restart) relaunch_program(state, state.program_path);
+  // A start from now on becomes the instance rather than hand over to this ending one.
+  if (state.single_instance) state.single_instance->release();
   end_process(state.exit_code);
 }
 

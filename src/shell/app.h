@@ -25,6 +25,7 @@
 
 #include "shell/app_context.h"
 #include "shell/call.h"
+#include "shell/hand_over.h"
 #include "shell/task_runtime.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -143,10 +144,15 @@ struct Builder {
   // Runs once; an error ends the process with status 101 after its text on standard error.
   std::function<ShellResult<void>(App& app)> setup;
   std::vector<WindowListener> window_listeners;
+  // Set, the program runs once per user: a later start hands this instance its arguments and
+  // working folder during its build, before it has a window, and ends with status 0; the
+  // instance calls this on the main loop, after the setup step.
+  std::function<void(App& app, const SecondStart& start)> on_second_instance;
   AutomationHook automation = nullptr;
 };
 
-// Opens the display (X11) and readies the shell; fails with a text.
+// Takes the single-instance guard (or hands over and ends the process), opens the display (X11)
+// and readies the shell; fails with a text.
 ShellResult<App> build(Builder builder, AppContext context);
 
 }  // namespace qs

@@ -14,6 +14,7 @@
 
 #include "shell/app.h"
 #include "shell/event_listeners.h"
+#include "shell/single_instance.h"
 
 namespace qs {
 
@@ -39,6 +40,8 @@ struct AppState : std::enable_shared_from_this<AppState> {
   CommandHandler command_handler;
   std::function<ShellResult<void>(App&)> setup;
   std::vector<WindowListener> window_listeners;
+  std::function<void(App&, const SecondStart&)> on_second_instance;
+  std::unique_ptr<SingleInstanceGuard> single_instance;  // released before a new process starts
   AutomationHook automation = nullptr;
   std::thread::id main_thread;
   TaskRuntime runtime;

@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import sqlite3
 import stat
 import subprocess
@@ -34,6 +35,35 @@ if (!window.__recordedEvents) {
   };
 }
 """
+
+# Run as another user (by /usr/bin/python3, which that user can run): sends a well-formed
+# hand-over to the socket and says whether it was taken.
+FOREIGN_SENDER = r"""
+import socket, sys
+with socket.socket(socket.AF_UNIX) as s:
+    s.connect(sys.argv[1])
+    payload = b"/\0/usr/bin/quillstacks\0"
+    try:
+        s.sendall(len(payload).to_bytes(4, "big") + payload)
+        print("taken" if s.recv(1) == b"\1" else "refused")
+    except OSError:
+        print("refused")
+"""
+
+# Run as another user: holds the lock of an instance and listens on its socket, in that user's
+# folder, until its standard input closes.
+FOREIGN_INSTANCE = r"""
+import fcntl, os, socket, sys
+folder = sys.argv[1]
+lock = open(os.path.join(folder, "local.quillstack.lock"), "w")
+fcntl.flock(lock, fcntl.LOCK_EX)
+listener = socket.socket(socket.AF_UNIX)
+listener.bind(os.path.join(folder, "local.quillstack.socket"))
+listener.listen()
+print("listening", flush=True)
+sys.stdin.read()
+"""
+AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/python3", "-c"]
 
 
 def query(path, sql):
@@ -83,6 +113,10 @@ class DesktopCase(unittest.TestCase):
         result = program.call(command, args)
         self.assertFalse(result["ok"], result)
         return result["error"]
+
+    def own_lines(self, program):
+        """What the program wrote to standard error, without the web processes' log messages."""
+        return [line for line in program.stderr_lines if line and not line.startswith("** (")]
 
     def quit(self, program):
         program.send("quit_app")
@@ -291,6 +325,8 @@ class PanelTest(DesktopCase):
         self.assertNotEqual(started[0]["pid"], program.process.pid)
         self.assertEqual([r["event"] for r in log_records(self.desktop)],
                          ["app.started", "restart.requested", "app.exitRequested", "app.exited", "app.started"])
+        # The new process is the instance now, with its own panel.
+        program.window_id(pid=started[0]["pid"])
 
     def test_quitting_completes_when_the_log_cannot_be_written(self):
         program = self.start()
@@ -301,6 +337,92 @@ class PanelTest(DesktopCase):
         self.assertEqual(self.quit(program), 0)
         failures = [line for line in program.stderr_lines if line.startswith("Updater diagnostics: ")]
         self.assertEqual(len(failures), 2, program.stderr_lines)
+
+
+class SecondLaunchTest(DesktopCase):
+    def socket_path(self):
+        return os.path.join(self.desktop.folder("runtime"), "local.quillstack.socket")
+
+    def later_start(self, path, env=None):
+        """Runs a later start to its end: its result and how long it took."""
+        started = time.monotonic()
+        done = subprocess.run([path], env=env or self.desktop.env, capture_output=True, text=True,
+                              timeout=STEP_TIMEOUT)
+        return done, time.monotonic() - started
+
+    def assert_hands_over(self, path):
+        done, took = self.later_start(path)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
+        self.assertLess(took, 1.0)
+
+    def test_a_later_start_of_any_copy_toggles_the_panel(self):
+        installed = self.install_program()
+        elsewhere = os.path.join(self.desktop.root, "elsewhere", "quillstacks")
+        os.makedirs(os.path.dirname(elsewhere))
+        shutil.copy2(PROGRAM, elsewhere)
+        program = self.start(installed)
+        window = program.window_id()
+        for path, visible in ((PROGRAM, False), (elsewhere, True), (installed, False), (PROGRAM, True)):
+            self.assert_hands_over(path)
+            wait_for(lambda: bool(program.visible_windows()) == visible, what=f"the panel visible: {visible}")
+        wait_for(lambda: self.desktop.x11("xdotool", "getwindowfocus").strip() == window, what="the panel in front")
+        self.assertEqual([r["event"] for r in log_records(self.desktop)], ["app.started"])
+
+        # Messages cut short or over the bound are dropped; the instance goes on taking starts.
+        for message in (b"\0\1\0\1" + b"x" * 100, b"\0\0\0\x10/\0quill"):
+            with socket.socket(socket.AF_UNIX) as sender:
+                sender.settimeout(STEP_TIMEOUT)
+                sender.connect(self.socket_path())
+                sender.sendall(message)
+                sender.shutdown(socket.SHUT_WR)
+                try:
+                    answer = sender.recv(1)
+                except ConnectionResetError:
+                    answer = b""
+                self.assertEqual(answer, b"", message)
+        self.assertTrue(program.visible_windows())
+        self.assert_hands_over(PROGRAM)
+        wait_for(lambda: not program.visible_windows(), what="the panel hidden")
+        self.assertEqual(self.own_lines(program), [])
+
+        # A killed instance leaves its lock and socket behind; the next start runs all the same.
+        program.process.kill()
+        program.wait()
+        self.assertTrue(os.path.exists(self.socket_path()))
+        again = self.start()
+        again.window_id()
+        self.assertEqual([r["event"] for r in log_records(self.desktop)], ["app.started", "app.started"])
+
+    @unittest.skipUnless(os.geteuid() == 0 and os.path.exists("/usr/bin/python3"), "needs root to act as another user")
+    def test_processes_of_another_user_are_refused_both_ways(self):
+        program = self.start()
+        program.window_id()
+        # The instance refuses a well-formed hand-over from another user's process.
+        for folder in (self.desktop.root, self.desktop.folder("runtime")):
+            os.chmod(folder, 0o711)
+        os.chmod(self.socket_path(), 0o666)
+        done = subprocess.run(AS_NOBODY + [FOREIGN_SENDER, self.socket_path()], capture_output=True, text=True,
+                              timeout=STEP_TIMEOUT)
+        self.assertEqual(done.stdout, "refused\n", done.stderr)
+        self.assertTrue(program.visible_windows())
+
+        # A start does not hand over to another user's process holding the guard; it says so.
+        foreign = os.path.join(self.desktop.root, "foreign")
+        os.makedirs(foreign, mode=0o700)
+        shutil.chown(foreign, "nobody", "nogroup")
+        holder = subprocess.Popen(AS_NOBODY + [FOREIGN_INSTANCE, foreign], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(holder.stdout.readline(), "listening\n")
+            done, _ = self.later_start(PROGRAM, dict(self.desktop.env, XDG_RUNTIME_DIR=foreign))
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=STEP_TIMEOUT)
+            holder.stdout.close()
+        self.assertEqual((done.returncode, done.stdout), (0, ""))
+        self.assertEqual(done.stderr, "quillstacks is running already, but this start could not hand over to it: "
+                                      "it runs under another user.\n")
+        self.assertEqual([r["event"] for r in log_records(self.desktop)], ["app.started"])
 
 
 class PageSecurityTest(DesktopCase):
@@ -361,7 +483,8 @@ class ShippedProgramTest(DesktopCase):
                               timeout=STEP_TIMEOUT)
         self.assertEqual(done.returncode, 101)
         self.assertTrue(done.stderr.startswith("could not build quillstacks: "), done.stderr)
-        self.assertEqual(os.listdir(self.desktop.folder("runtime")), [])
+        # The module's file was never linked there; the single-instance lock file stays by design.
+        self.assertEqual(os.listdir(self.desktop.folder("runtime")), ["local.quillstack.lock"])
 
     def test_where_neither_place_can_load_the_module_the_start_ends_with_status_101(self):
         missing = os.path.join(self.desktop.root, "missing")
