@@ -1,90 +1,58 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { listen } from "./bridge";
-import { EmptyState } from "./EmptyState";
-import { ErrorBar } from "./ErrorBar";
-import { FeedbackToast } from "./FeedbackToast";
-import { createLibrarySession } from "./library_session";
-import { fetchRuntimeInfo, fetchSnapshot, quitApp, sendChange } from "./native_commands";
-import {
-  anyDialogOpen,
-  hasUnsavedWork,
-  initialPageState,
-  themeOf,
-  viewOf,
-  type PageState,
-} from "./page_state";
-import { requestQuit as runQuitFlow, type QuitHost } from "./quit_flow";
-import { startPage } from "./startup";
-import { createToaster } from "./toast";
+import { useEffect, useState } from "react";
+import { AppMenu } from "./chrome/AppMenu";
+import { EmptyState } from "./chrome/EmptyState";
+import { onSearchShortcut } from "./chrome/search_shortcut";
+import { TitleBar } from "./chrome/TitleBar";
+import type { UpdateOffer } from "./chrome/update_offer";
+import { useWindowLayout } from "./chrome/use_window_layout";
+import { Dialogs } from "./dialogs/Dialogs";
+import { nativeCalls } from "./native/native_commands";
+import { createPage, type Page } from "./state/page";
+import { PageContext, usePage, usePageState } from "./state/page_context";
+import { anyDialogOpen, themeOf, viewOf } from "./state/page_state";
+import { ErrorBar } from "./widgets/ErrorBar";
+import { FeedbackToast } from "./widgets/FeedbackToast";
 
-/** The page's root: owns the whole page state and the one way to the library. */
-export function App() {
-  const [state, setState] = useState<PageState>(initialPageState);
-  // Read by callbacks that outlive a render (events, timers, answers), so they see the state
-  // of the moment they run in, not the one they were made in.
-  const stateRef = useRef(state);
-  useLayoutEffect(() => {
-    stateRef.current = state;
-  });
-  const alive = useRef(false);
-
-  const [page] = useState(() => {
-    const patch = (change: Partial<PageState>) => setState((s) => ({ ...s, ...change }));
-    const setError = (error: string) => patch({ error });
-    const session = createLibrarySession(
-      {
-        isAlive: () => alive.current,
-        setBusy: (busy) => patch({ busy }),
-        setError,
-        setSnapshot: (snapshot) => patch({ snapshot }),
-        clearSearchText: () => patch({ searchText: "" }),
-      },
-      { fetchSnapshot, sendChange },
-    );
-    const quitHost: QuitHost = {
-      isBusy: session.isBusy,
-      // Nothing in the page fetches or installs an update yet, so nothing holds quitting back.
-      canQuit: () => true,
-      hasUnsavedWork: () => hasUnsavedWork(stateRef.current),
-      setError,
-      setConfirmRequest: (confirmRequest) => patch({ confirmRequest }),
-      quitApp,
-    };
-    const toaster = createToaster((change) => setState((s) => ({ ...s, toast: change(s.toast) })));
-    return { patch, setError, session, quitHost, toaster };
-  });
-  const { patch, setError, session, quitHost, toaster } = page;
-
+/** The page's root: owns the page's controller, which owns the whole page state. */
+export function App({ page: given }: { page?: Page }) {
+  const [page] = useState(() => given ?? createPage(nativeCalls));
+  useEffect(() => page.start(), [page]);
   useEffect(() => {
-    alive.current = true;
-    const stop = startPage(
-      {
-        isAlive: () => alive.current,
-        setError,
-        setRuntimeInfo: ({ testLibrary, macOS, updaterLogPath, appVersion }) =>
-          patch({ testLibrary, macOS, updaterLogPath, appVersion }),
-        loadLibrary: () => void session.loadLibrary(),
-        requestQuit: () => runQuitFlow(quitHost),
-        reloadAfterOutsideChange: session.reloadAfterOutsideChange,
-      },
-      { fetchRuntimeInfo, listen },
-    );
-    return () => {
-      alive.current = false;
-      stop();
-      toaster.dispose();
-    };
-  }, [patch, setError, session, quitHost, toaster]);
-
+    const onKeyDown = (event: KeyboardEvent) => onSearchShortcut(page, event);
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [page]);
   return (
-    <div className={`app mode-${viewOf(state)} theme-${themeOf(state)}`}>
+    <PageContext.Provider value={page}>
+      <Panel />
+    </PageContext.Provider>
+  );
+}
+
+function Panel() {
+  const page = usePage();
+  const state = usePageState();
+  useWindowLayout(state);
+  const view = viewOf(state);
+  // The update flow tells of a release here once it has found one.
+  const offer: UpdateOffer | null = null;
+  return (
+    <div className={`app mode-${view} theme-${themeOf(state)}`}>
+      <TitleBar state={state} offer={offer} />
+      <AppMenu state={state} offer={offer} />
       {state.snapshot ? (
-        <div className="workspace" />
+        <main className={`workspace mode-${view}`} />
       ) : (
-        <EmptyState busy={state.busy} onRetry={() => void session.loadLibrary()} />
+        <EmptyState
+          opening={state.busy || !state.firstLoadAnswered}
+          offer={offer}
+          onRetry={() => void page.loadLibrary()}
+          onUpdate={() => page.set({ updatesDialogOpen: true })}
+        />
       )}
-      {!anyDialogOpen(state) && <ErrorBar error={state.error} onDismiss={() => setError("")} />}
+      {!anyDialogOpen(state) && <ErrorBar error={state.error} onDismiss={() => page.setError("")} />}
       {state.toast && <FeedbackToast key={state.toast.id} message={state.toast.message} />}
+      <Dialogs state={state} />
     </div>
   );
 }

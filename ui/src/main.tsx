@@ -1,7 +1,13 @@
 import { createRoot } from "react-dom/client";
-import "./app.css";
+// One stylesheet, in this order: fonts, the base and shared controls, each part's rules, and
+// reduced motion over everything.
+import "./styles/fonts.css";
+import "./styles/base.css";
+import "./styles/chrome.css";
+import "./styles/dialogs.css";
+import "./styles/reduced_motion.css";
 import { App } from "./App";
-import { enableDragRegions } from "./bridge";
+import { enableDragRegions } from "./native/bridge";
 
 enableDragRegions(document);
 createRoot(document.getElementById("root")!).render(<App />);

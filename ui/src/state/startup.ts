@@ -1,7 +1,7 @@
 // What the page does once when it is first shown: ask the program what it is, load the
 // library and subscribe to the native side's three events. The steps start one after the other
 // without waiting for each other's answers.
-import { failureText, type UnlistenFn } from "./bridge";
+import { failureText, type UnlistenFn } from "../native/bridge";
 import type { RuntimeInfo } from "./library_types";
 
 export interface StartupHost {

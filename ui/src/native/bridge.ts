@@ -19,8 +19,8 @@
  * the function it answers removes the handler at once and tells the shell with
  * "shell:event.unlisten" {event, id}.
  *
- * Sizes and positions are those of the shell: the read operations answer physical pixels;
- * setMinSize, setSize and setPosition take logical pixels.
+ * Sizes and positions are those of the shell: the read operations answer physical pixels, and so
+ * does setPosition take them; setMinSize and setSize take logical pixels.
  *
  * Drag regions. An element that carries the attribute `dragRegionAttribute` starts moving the
  * window when the primary button is pressed on it ("shell:window.startDragging"); only the
@@ -48,11 +48,6 @@ export interface PhysicalPosition {
 export interface LogicalSize {
   width: number;
   height: number;
-}
-
-export interface LogicalPosition {
-  x: number;
-  y: number;
 }
 
 export interface Monitor {
@@ -180,7 +175,7 @@ export const appWindow = {
   currentMonitor: (): Promise<Monitor | null> => invoke("shell:window.currentMonitor"),
   setMinSize: (size: LogicalSize): Promise<void> => invoke("shell:window.setMinSize", size),
   setSize: (size: LogicalSize): Promise<void> => invoke("shell:window.setSize", size),
-  setPosition: (position: LogicalPosition): Promise<void> =>
+  setPosition: (position: PhysicalPosition): Promise<void> =>
     invoke("shell:window.setPosition", position),
   startDragging: (): Promise<void> => invoke("shell:window.startDragging"),
 };

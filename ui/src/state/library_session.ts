@@ -2,7 +2,7 @@
 // change. One operation of the page runs at a time; the guard is a plain variable, set before
 // any call is sent, so a second click in the same moment is dropped even before the displayed
 // busy flag has disabled anything.
-import { failureText } from "./bridge";
+import { failureText } from "../native/bridge";
 import type { Change, ChangeResult, LibrarySnapshot } from "./library_types";
 
 export interface LibraryHost {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { UnlistenFn } from "./bridge";
+import type { UnlistenFn } from "../native/bridge";
 import type { RuntimeInfo } from "./library_types";
 import { startPage } from "./startup";
 import { deferred } from "./test_fixtures";

@@ -1,5 +1,5 @@
 // Quitting from the menu, the tray's "quit-requested" or the updates dialog.
-import { failureText } from "./bridge";
+import { failureText } from "../native/bridge";
 import type { ConfirmRequest } from "./dialog_state";
 
 export interface QuitHost {

@@ -1,15 +1,26 @@
-// The page's whole transient state, held by App, and the values derived from it.
+// The page's whole transient state, held by the page's store, and the values derived from it.
 import type { ConfirmRequest, NameDialogState, PromptTypeForm } from "./dialog_state";
-import type { Bank, InterfaceScale, LibrarySnapshot, Theme, ViewMode } from "./library_types";
+import {
+  promptDraftUnsaved,
+  sharedBlockDraftUnsaved,
+  type PromptEditorState,
+  type SharedBlockEditorState,
+} from "./editor_state";
+import type { Bank, Id, InterfaceScale, LibrarySnapshot, Theme, ViewMode } from "./library_types";
 
 export interface Toast {
   id: number;
   message: string;
 }
 
+export type ManageTab = "prompts" | "blocks";
+
 export interface PageState {
   snapshot: LibrarySnapshot | null;
   busy: boolean;
+  // False until the first load has answered, so the start-up screen says "Opening" from the
+  // first paint instead of flashing the failure.
+  firstLoadAnswered: boolean;
   error: string;
   searchText: string;
   toast: Toast | null;
@@ -24,11 +35,17 @@ export interface PageState {
   arrangeDialogOpen: boolean;
   promptTypeForm: PromptTypeForm | null;
   updatesDialogOpen: boolean;
+  layoutBusy: boolean;
+  promptEditor: PromptEditorState | null;
+  sharedBlockEditor: SharedBlockEditorState | null;
+  manageTab: ManageTab;
+  checkedPromptIds: ReadonlySet<Id>;
 }
 
 export const initialPageState: PageState = {
   snapshot: null,
   busy: false,
+  firstLoadAnswered: false,
   error: "",
   searchText: "",
   toast: null,
@@ -41,6 +58,11 @@ export const initialPageState: PageState = {
   arrangeDialogOpen: false,
   promptTypeForm: null,
   updatesDialogOpen: false,
+  layoutBusy: false,
+  promptEditor: null,
+  sharedBlockEditor: null,
+  manageTab: "prompts",
+  checkedPromptIds: new Set(),
 };
 
 export const themeOf = (state: PageState): Theme => state.snapshot?.preferences.theme ?? "light";
@@ -56,12 +78,23 @@ export function selectedBank(state: PageState): Bank | undefined {
   return snapshot?.banks.find((bank) => bank.id === snapshot.preferences.bankId);
 }
 
+export const promptEditorUnsaved = (state: PageState): boolean =>
+  state.promptEditor !== null && promptDraftUnsaved(state.promptEditor);
+
+export const sharedBlockEditorUnsaved = (state: PageState): boolean =>
+  state.sharedBlockEditor !== null && sharedBlockDraftUnsaved(state.sharedBlockEditor);
+
+export function promptTypeFormChanged(form: PromptTypeForm | null): boolean {
+  return form !== null && (form.name !== form.originalName || form.icon !== form.originalIcon);
+}
+
 export function hasUnsavedWork(state: PageState): boolean {
   const name = state.nameDialog;
-  const form = state.promptTypeForm;
   return (
+    promptEditorUnsaved(state) ||
+    sharedBlockEditorUnsaved(state) ||
     (name !== null && name.name !== name.originalName) ||
-    (form !== null && (form.name !== form.originalName || form.icon !== form.originalIcon))
+    promptTypeFormChanged(state.promptTypeForm)
   );
 }
 
@@ -77,3 +110,11 @@ export function hideLabel(state: PageState): string {
   if (state.macOS === undefined) return "Hide";
   return state.macOS ? "Hide to menu bar" : "Hide to tray";
 }
+
+/** The menu's entries are off while the page works, an editor of Manage is open, or a
+ *  management dialog stands in front. */
+export const menuLocked = (state: PageState): boolean =>
+  state.busy ||
+  (viewOf(state) === "manage" && (state.promptEditor !== null || state.sharedBlockEditor !== null)) ||
+  state.tagsDialogOpen ||
+  state.promptTypesDialogOpen;

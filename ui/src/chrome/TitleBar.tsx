@@ -1,0 +1,84 @@
+import { Ellipsis, Minus, Moon, Sun } from "lucide-react";
+import { dragRegionAttribute, failureText } from "../native/bridge";
+import type { ViewMode } from "../state/library_types";
+import { usePage } from "../state/page_context";
+import { anyDialogOpen, hideLabel, themeOf, viewOf, type PageState } from "../state/page_state";
+import { IconButton } from "../widgets/IconButton";
+import logo from "./logo.svg";
+import type { UpdateOffer } from "./update_offer";
+import { useDragRegionReport } from "./use_drag_region_report";
+
+const views: readonly { view: ViewMode; label: string; title: string }[] = [
+  { view: "use", label: "Use", title: "Use: find prompts and copy them with one click" },
+  { view: "manage", label: "Manage", title: "Manage: create, edit and organise prompts" },
+];
+
+export const menuId = "app-menu";
+
+export function TitleBar({ state, offer }: { state: PageState; offer: UpdateOffer | null }) {
+  const page = usePage();
+  const ref = useDragRegionReport(state);
+  // Only where the shell moves the window itself; before runtime_info answers nothing does.
+  const drag = state.macOS === false ? { [dragRegionAttribute]: "" } : {};
+  const view = viewOf(state);
+  const theme = themeOf(state);
+  const switchLocked = state.busy || state.layoutBusy || anyDialogOpen(state);
+
+  const hide = () => page.calls.hideWindow().catch((failure) => page.setError(failureText(failure)));
+
+  return (
+    <header ref={ref} className="titlebar" {...drag}>
+      <span className="wordmark" {...drag}>
+        <img className="brand-logo" src={logo} width={20} height={20} alt="" draggable={false} {...drag} />
+        quillstacks
+        {state.testLibrary === true && (
+          <span className="testing-tag" {...drag}>
+            Testing
+          </span>
+        )}
+        <span className="app-version" {...drag}>
+          v{state.appVersion}
+        </span>
+      </span>
+      <span className="titlebar-spacer" {...drag} />
+      {state.snapshot && (
+        <nav className="view-switch" aria-label="View">
+          {views.map((entry) => (
+            <button
+              key={entry.view}
+              type="button"
+              title={entry.title}
+              aria-current={entry.view === view ? "page" : undefined}
+              disabled={switchLocked}
+              onClick={() => {
+                if (entry.view !== view) void page.applyChange({ type: "setViewMode", viewMode: entry.view });
+              }}
+            >
+              {entry.label}
+            </button>
+          ))}
+        </nav>
+      )}
+      {state.snapshot && (
+        <IconButton
+          label={theme === "dark" ? "Use light theme" : "Use dark theme"}
+          disabled={state.busy}
+          onClick={() => void page.applyChange({ type: "setTheme", theme: theme === "dark" ? "light" : "dark" })}
+        >
+          {theme === "dark" ? <Sun size={16} aria-hidden="true" /> : <Moon size={16} aria-hidden="true" />}
+        </IconButton>
+      )}
+      <IconButton
+        label={offer ? "Application menu — update available" : "Application menu"}
+        className="update-menu-trigger"
+        popoverTarget={menuId}
+      >
+        <Ellipsis size={16} aria-hidden="true" />
+        {offer && <span className="update-dot" aria-hidden="true" />}
+      </IconButton>
+      <IconButton label={hideLabel(state)} onClick={hide}>
+        <Minus size={16} aria-hidden="true" />
+      </IconButton>
+    </header>
+  );
+}

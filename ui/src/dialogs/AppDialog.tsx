@@ -1,0 +1,63 @@
+import { X } from "lucide-react";
+import { useId, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode, type SyntheticEvent } from "react";
+import { IconButton } from "../widgets/IconButton";
+
+export interface AppDialogProps {
+  title: string;
+  busy: boolean;
+  onCancel: () => void;
+  children: ReactNode;
+}
+
+const popoverOpenWithin = (element: Element): boolean => {
+  try {
+    return element.querySelector(":popover-open") !== null;
+  } catch {
+    return false; // an engine without popovers has none open
+  }
+};
+
+/** The frame of every dialog: modal while shown, closed when removed. Escape and the close
+ *  button run the cancel action, never while busy. */
+export function AppDialog({ title, busy, onCancel, children }: AppDialogProps) {
+  const ref = useRef<HTMLDialogElement>(null);
+  const headingId = useId();
+  // Escape inside an open popover reaches the dialog too; it only closes the popover.
+  const escapeClosedPopover = useRef(false);
+
+  useLayoutEffect(() => {
+    const dialog = ref.current!;
+    dialog.showModal?.();
+    // showModal focuses the first control (the close button); the dialog says where focus goes.
+    dialog.querySelector<HTMLElement>("[data-autofocus]")?.focus();
+    return () => dialog.close?.();
+  }, []);
+
+  const onKeyDownCapture = (event: KeyboardEvent) => {
+    if (event.key === "Escape") escapeClosedPopover.current = popoverOpenWithin(ref.current!);
+  };
+  const onDialogCancel = (event: SyntheticEvent) => {
+    event.preventDefault();
+    const ignore = escapeClosedPopover.current || popoverOpenWithin(ref.current!);
+    escapeClosedPopover.current = false;
+    if (!busy && !ignore) onCancel();
+  };
+
+  return (
+    <dialog
+      ref={ref}
+      className="app-dialog"
+      aria-labelledby={headingId}
+      onCancel={onDialogCancel}
+      onKeyDownCapture={onKeyDownCapture}
+    >
+      <div className="dialog-heading">
+        <h2 id={headingId}>{title}</h2>
+        <IconButton label="Close dialog" disabled={busy} onClick={onCancel}>
+          <X size={15} aria-hidden="true" />
+        </IconButton>
+      </div>
+      {children}
+    </dialog>
+  );
+}

@@ -1,0 +1,29 @@
+// What a confirmed request does: quit, discard an editor's or a dialog's work, or send its change.
+import type { Page } from "../state/page";
+
+export async function runConfirmedAction(page: Page): Promise<void> {
+  const request = page.get().confirmRequest;
+  if (!request || page.isBusy()) return;
+  const action = request.action;
+  if (action === "quit") {
+    // The request stays, so a refusal or failure shows inside the confirmation.
+    await page.quitNow();
+    return;
+  }
+  if (action === "discardEditor") page.set({ promptEditor: null });
+  else if (action === "discardBlock") page.set({ sharedBlockEditor: null });
+  else if (action === "discardName") page.set({ nameDialog: null });
+  else if (action === "discardTypeManager") page.set({ promptTypeForm: null, promptTypesDialogOpen: false });
+  else {
+    if (!(await page.applyChange(action))) return;
+    if (action.type === "deleteSharedBlock") page.set({ sharedBlockEditor: null });
+    if (action.type === "deletePrompts") {
+      const editor = page.get().promptEditor;
+      const deleted = editor?.draft.id != null && action.ids.includes(editor.draft.id);
+      page.set({ checkedPromptIds: new Set(), ...(deleted && { promptEditor: null }) });
+    }
+  }
+  page.set({ confirmRequest: null, error: "" });
+}
+
+export const cancelConfirmation = (page: Page): void => page.set({ confirmRequest: null, error: "" });

@@ -1,0 +1,15 @@
+// The program's own commands and the shell's operations that the page calls.
+import { appWindow, invoke, listen } from "./bridge";
+import type { PageCalls } from "../state/page";
+import type { Change, ChangeResult, LibrarySnapshot, RuntimeInfo } from "../state/library_types";
+
+export const nativeCalls: PageCalls = {
+  fetchSnapshot: (): Promise<LibrarySnapshot> => invoke("load_library"),
+  sendChange: (change: Change): Promise<ChangeResult> => invoke("change_library", { change }),
+  fetchRuntimeInfo: (): Promise<RuntimeInfo> => invoke("runtime_info"),
+  listen,
+  quitApp: (): Promise<void> => invoke("quit_app"),
+  installAgentSkill: (): Promise<string[]> => invoke("install_agent_skill"),
+  hideWindow: appWindow.hide,
+  reportDragRegion: (width, height) => invoke("set_drag_region", { width, height }),
+};

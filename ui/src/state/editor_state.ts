@@ -1,0 +1,40 @@
+// What the two editors hold while they are open, and when their work counts as unsaved.
+import type { Block, Id } from "./library_types";
+
+export interface PromptDraft {
+  id: Id | null;
+  bankId: Id | null;
+  promptTypeId: Id | null;
+  flagged: boolean;
+  name: string;
+  text: string;
+  blocks: Block[];
+  tagNames: string[];
+}
+
+export interface PromptEditorState {
+  draft: PromptDraft;
+  original: PromptDraft;
+}
+
+export interface SharedBlockEditorState {
+  draft: Block;
+  original: Block;
+}
+
+export function promptDraftUnsaved({ draft, original }: PromptEditorState): boolean {
+  return (
+    draft.name !== original.name ||
+    draft.text !== original.text ||
+    draft.bankId !== original.bankId ||
+    // The blocks compare as JSON texts: their order, every field and the fields' order count.
+    JSON.stringify(draft.blocks) !== JSON.stringify(original.blocks) ||
+    draft.tagNames.length !== original.tagNames.length ||
+    draft.tagNames.some((name, i) => name !== original.tagNames[i]) ||
+    draft.promptTypeId !== original.promptTypeId ||
+    draft.flagged !== original.flagged
+  );
+}
+
+export const sharedBlockDraftUnsaved = ({ draft, original }: SharedBlockEditorState): boolean =>
+  JSON.stringify(draft) !== JSON.stringify(original);

@@ -1,0 +1,124 @@
+// The page's one controller: the store of its state, the one way to the library, the toast, the
+// quit flow and the start-up. Views and dialogs get it through `usePage()` and call the
+// operations of their own modules with it, so every handler reads the state of the moment it
+// runs in.
+import type { UnlistenFn } from "../native/bridge";
+import type { ConfirmRequest } from "./dialog_state";
+import { createLibrarySession, type LibraryCalls } from "./library_session";
+import type { Change, ChangeResult, RuntimeInfo } from "./library_types";
+import { hasUnsavedWork, initialPageState, type PageState } from "./page_state";
+import { createStore, type StateChange, type Store } from "./page_store";
+import { quitNow, requestQuit, type QuitHost } from "./quit_flow";
+import { startPage } from "./startup";
+import { createToaster } from "./toast";
+
+export interface PageCalls extends LibraryCalls {
+  fetchRuntimeInfo(): Promise<RuntimeInfo>;
+  listen<T>(event: string, handler: (payload: T) => void): Promise<UnlistenFn>;
+  quitApp(): Promise<void>;
+  installAgentSkill(): Promise<string[]>;
+  hideWindow(): Promise<void>;
+  reportDragRegion(width: number, height: number): Promise<void>;
+}
+
+/** Elements that operations of other parts of the page act on. */
+export interface PageElements {
+  search: HTMLInputElement | null;
+  menu: HTMLElement | null;
+}
+
+export interface Page {
+  readonly calls: PageCalls;
+  readonly store: Store<PageState>;
+  readonly elements: PageElements;
+  get(): PageState;
+  set(change: StateChange<PageState>): void;
+  setError(text: string): void;
+  isBusy(): boolean;
+  /** The change gate: one library operation at a time; answers nothing when dropped or failed. */
+  applyChange(change: Change): Promise<ChangeResult | undefined>;
+  loadLibrary(): Promise<void>;
+  showToast(message: string): void;
+  clearToast(): void;
+  confirm(request: ConfirmRequest): void;
+  requestQuit(): void;
+  quitNow(): Promise<void>;
+  /** The update flow says here whether quitting is allowed now. */
+  setQuitGuard(canQuit: () => boolean): void;
+  /** Starts the page once it is shown; answers the function that stops it. */
+  start(): () => void;
+}
+
+export function createPage(calls: PageCalls): Page {
+  const store = createStore<PageState>(initialPageState);
+  let alive = false;
+  let canQuit = () => true;
+  const set = store.set;
+  const setError = (error: string) => set({ error });
+  const session = createLibrarySession(
+    {
+      isAlive: () => alive,
+      setBusy: (busy) => set({ busy }),
+      setError,
+      setSnapshot: (snapshot) => set({ snapshot }),
+      clearSearchText: () => set({ searchText: "" }),
+    },
+    calls,
+  );
+  const toaster = createToaster((change) => set((s) => ({ toast: change(s.toast) })));
+  const quitHost: QuitHost = {
+    isBusy: session.isBusy,
+    canQuit: () => canQuit(),
+    hasUnsavedWork: () => hasUnsavedWork(store.get()),
+    setError,
+    setConfirmRequest: (confirmRequest) => set({ confirmRequest }),
+    quitApp: calls.quitApp,
+  };
+  const loadLibrary = async () => {
+    await session.loadLibrary();
+    if (alive) set({ firstLoadAnswered: true });
+  };
+
+  return {
+    calls,
+    store,
+    elements: { search: null, menu: null },
+    get: store.get,
+    set,
+    setError,
+    isBusy: session.isBusy,
+    applyChange: session.applyChange,
+    loadLibrary,
+    showToast: toaster.show,
+    clearToast: () => {
+      toaster.dispose();
+      set({ toast: null });
+    },
+    confirm: (confirmRequest) => set({ confirmRequest }),
+    requestQuit: () => requestQuit(quitHost),
+    quitNow: () => quitNow(quitHost),
+    setQuitGuard: (guard) => {
+      canQuit = guard;
+    },
+    start() {
+      alive = true;
+      const stop = startPage(
+        {
+          isAlive: () => alive,
+          setError,
+          setRuntimeInfo: ({ testLibrary, macOS, updaterLogPath, appVersion }) =>
+            set({ testLibrary, macOS, updaterLogPath, appVersion }),
+          loadLibrary: () => void loadLibrary(),
+          requestQuit: () => requestQuit(quitHost),
+          reloadAfterOutsideChange: session.reloadAfterOutsideChange,
+        },
+        calls,
+      );
+      return () => {
+        alive = false;
+        stop();
+        toaster.dispose();
+      };
+    },
+  };
+}
