@@ -58,6 +58,10 @@ struct AppState : std::enable_shared_from_this<AppState> {
   EventListeners listeners;
   std::list<GeometryWaiter> geometry_waiters;
   PointerPress last_press;
+  // While the pointer rests on a resize edge: the window showing the resize cursor and the
+  // page's cursor to give it back.
+  GdkWindow* edge_cursor_window = nullptr;
+  GdkCursor* page_cursor = nullptr;
   int min_width = 0, min_height = 0;
   RunEventHandler on_run_event;
   bool exiting = false;

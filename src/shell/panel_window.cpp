@@ -2,6 +2,7 @@
 #include <gdk/gdkx.h>
 
 #include "shell/app_state.h"
+#include "shell/resize_edges.h"
 
 namespace qs {
 namespace {
@@ -51,11 +52,76 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   return FALSE;
 }
 
-// Every event passes here before GTK hands it to a widget: the last button press is kept (for a
-// window drag), and the gestures that would zoom the page go no further while zooming is off.
+struct EdgeLook {
+  GdkWindowEdge edge;
+  const char* cursor;
+};
+
+EdgeLook edge_look(ResizeEdge edge) {
+  switch (edge) {
+    case ResizeEdge::north_west: return {GDK_WINDOW_EDGE_NORTH_WEST, "nw-resize"};
+    case ResizeEdge::north: return {GDK_WINDOW_EDGE_NORTH, "n-resize"};
+    case ResizeEdge::north_east: return {GDK_WINDOW_EDGE_NORTH_EAST, "ne-resize"};
+    case ResizeEdge::west: return {GDK_WINDOW_EDGE_WEST, "w-resize"};
+    case ResizeEdge::east: return {GDK_WINDOW_EDGE_EAST, "e-resize"};
+    case ResizeEdge::south_west: return {GDK_WINDOW_EDGE_SOUTH_WEST, "sw-resize"};
+    case ResizeEdge::south: return {GDK_WINDOW_EDGE_SOUTH, "s-resize"};
+    case ResizeEdge::south_east: break;
+  }
+  return {GDK_WINDOW_EDGE_SOUTH_EAST, "se-resize"};
+}
+
+// The resize edge under the pointer of a press or move over the panel, when it may be resized.
+std::optional<ResizeEdge> edge_under(const AppState& state, double x_root, double y_root) {
+  GdkWindow* window = gtk_widget_get_window(state.window);
+  if (!state.window_config->resizable || window == nullptr ||
+      (gdk_window_get_state(window) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) {
+    return std::nullopt;
+  }
+  int x = 0, y = 0, width = 0, height = 0;
+  gdk_window_get_origin(window, &x, &y);
+  gtk_window_get_size(GTK_WINDOW(state.window), &width, &height);
+  return resize_edge_at(x_root - x, y_root - y, width, height);
+}
+
+// Shows the resize cursor while the pointer is on an edge, and the page's own again after it.
+void show_edge_cursor(AppState& state, GdkWindow* under, std::optional<ResizeEdge> edge) {
+  if (edge) {
+    if (state.edge_cursor_window == nullptr) {
+      state.edge_cursor_window = GDK_WINDOW(g_object_ref(under));
+      GdkCursor* page_cursor = gdk_window_get_cursor(under);
+      state.page_cursor = page_cursor != nullptr ? GDK_CURSOR(g_object_ref(page_cursor)) : nullptr;
+    }
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(under), edge_look(*edge).cursor);
+    gdk_window_set_cursor(state.edge_cursor_window, cursor);
+    if (cursor != nullptr) g_object_unref(cursor);
+  } else if (state.edge_cursor_window != nullptr) {
+    gdk_window_set_cursor(state.edge_cursor_window, state.page_cursor);
+    g_object_unref(state.edge_cursor_window);
+    if (state.page_cursor != nullptr) g_object_unref(state.page_cursor);
+    state.edge_cursor_window = nullptr;
+    state.page_cursor = nullptr;
+  }
+}
+
+// Every event passes here before GTK hands it to a widget: a press on the panel's edge starts a
+// resize, the last button press is kept (for a window drag), and the gestures that would zoom the
+// page go no further while zooming is off.
 void filter_event(GdkEvent* event, gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
   const bool zoom_off = !state.window_config->zoom_hotkeys;
+  if (event->type == GDK_MOTION_NOTIFY && (event->motion.state & GDK_BUTTON1_MASK) == 0) {
+    const std::optional<ResizeEdge> edge = edge_under(state, event->motion.x_root, event->motion.y_root);
+    show_edge_cursor(state, event->motion.window, edge);
+    if (edge) return;
+  } else if (event->type == GDK_BUTTON_PRESS && event->button.button == GDK_BUTTON_PRIMARY) {
+    if (const std::optional<ResizeEdge> edge = edge_under(state, event->button.x_root, event->button.y_root)) {
+      gtk_window_begin_resize_drag(GTK_WINDOW(state.window), edge_look(*edge).edge, GDK_BUTTON_PRIMARY,
+                                   static_cast<gint>(event->button.x_root), static_cast<gint>(event->button.y_root),
+                                   event->button.time);
+      return;
+    }
+  }
   if (event->type == GDK_BUTTON_PRESS) {
     state.last_press = PointerPress{event->button.button, event->button.x_root, event->button.y_root,
                                     event->button.time};

@@ -86,10 +86,15 @@ void set_position(AppState& state, const Call& call) {
   auto x = coordinate_arg(call, "x");
   auto y = coordinate_arg(call, "y");
   if (!x || !y) return call.responder.reject(!x ? x.error() : y.error());
+  // The page places the window in physical pixels, as it reads them; GTK moves it in logical ones.
+  const int scale = scale_of(state);
+  const int logical_x = *x / scale, logical_y = *y / scale;
   const GdkRectangle frame = frame_of(state);
-  gtk_window_move(GTK_WINDOW(state.window), *x, *y);
-  if (!gtk_widget_get_mapped(state.window) || (frame.x == *x && frame.y == *y)) return call.responder.resolve("null");
-  answer_when(state, call, [&state, x = *x, y = *y](const GdkEventConfigure&) {
+  gtk_window_move(GTK_WINDOW(state.window), logical_x, logical_y);
+  if (!gtk_widget_get_mapped(state.window) || (frame.x == logical_x && frame.y == logical_y)) {
+    return call.responder.resolve("null");
+  }
+  answer_when(state, call, [&state, x = logical_x, y = logical_y](const GdkEventConfigure&) {
     const GdkRectangle now = frame_of(state);
     return now.x == x && now.y == y;
   });
