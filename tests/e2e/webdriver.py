@@ -1,5 +1,6 @@
 """A small client of the W3C WebDriver protocol, enough to drive one page through WebKitWebDriver."""
 
+import base64
 import json
 import urllib.error
 import urllib.request
@@ -7,6 +8,14 @@ import urllib.request
 
 class WebDriverError(Exception):
     pass
+
+
+# The key under which WebDriver hands out a reference to an element of the page.
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+
+def element_id(element):
+    return element[ELEMENT]
 
 
 class WebDriver:
@@ -53,6 +62,19 @@ class WebDriver:
 
     def execute_async(self, script, *args):
         return self._request("POST", self._session_path("/execute/async"), {"script": script, "args": list(args)})
+
+    def click(self, element):
+        self._request("POST", self._session_path(f"/element/{element_id(element)}/click"), {})
+
+    def clear(self, element):
+        self._request("POST", self._session_path(f"/element/{element_id(element)}/clear"), {})
+
+    def send_keys(self, element, text):
+        self._request("POST", self._session_path(f"/element/{element_id(element)}/value"), {"text": text})
+
+    def screenshot(self):
+        """The page as PNG bytes."""
+        return base64.b64decode(self._request("GET", self._session_path("/screenshot")))
 
     def url_of_page(self):
         return self._request("GET", self._session_path("/url"))

@@ -1,0 +1,126 @@
+"""Drives the page the way a person does: elements are found by their role and accessible name
+(or visible text), clicked and typed into through WebDriver, and keys are pressed on the X
+display. The library is then checked through the command line."""
+
+import json
+import os
+import subprocess
+
+from harness import STEP_TIMEOUT, wait_for
+
+# Finds the visible elements of a role whose accessible name is the given one: an approximation
+# of the accessible-name rules that is exact for the page's own markup (aria-labelledby,
+# aria-label, the label of a field, the text of a button, the title, the placeholder).
+FIND = r"""
+const [role, name, withinSelector, exact] = arguments;
+const implicit = {
+  button: 'button:not([role]), input[type=button]:not([role]), input[type=submit]:not([role])',
+  textbox: 'input:not([type]):not([role]), input[type=text]:not([role]), input[type=search]:not([role]), textarea:not([role])',
+  checkbox: 'input[type=checkbox]:not([role])',
+  dialog: 'dialog:not([role])',
+  heading: 'h1:not([role]), h2:not([role]), h3:not([role]), h4:not([role])',
+  navigation: 'nav:not([role])',
+  main: 'main:not([role])',
+  complementary: 'aside:not([role])',
+  region: 'section[aria-label]:not([role]), section[aria-labelledby]:not([role])',
+  group: 'fieldset:not([role])',
+  form: 'form:not([role])',
+  listitem: 'li:not([role])',
+  link: 'a[href]:not([role])',
+};
+const text = el => (el.textContent || '').replace(/\s+/g, ' ').trim();
+const accessibleName = el => {
+  const by = el.getAttribute('aria-labelledby');
+  if (by) return by.split(/\s+/).map(id => text(document.getElementById(id) || document.createElement('i'))).join(' ').trim();
+  const label = el.getAttribute('aria-label');
+  if (label) return label.trim();
+  if (el.labels && el.labels.length) return [...el.labels].map(text).join(' ').trim();
+  const own = text(el);
+  if (own && !['INPUT', 'TEXTAREA', 'DIALOG', 'NAV', 'MAIN', 'ASIDE', 'SECTION', 'FORM', 'FIELDSET', 'DIV'].includes(el.tagName)) return own;
+  return (el.getAttribute('title') || el.getAttribute('placeholder') || '').trim();
+};
+const visible = el => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+const root = withinSelector ? document.querySelector(withinSelector) : document;
+if (!root) return [];
+const candidates = [...root.querySelectorAll(`[role="${role}"]${implicit[role] ? ', ' + implicit[role] : ''}`)];
+return candidates.filter(el => visible(el) && (name === null ||
+  (exact ? accessibleName(el) === name : accessibleName(el).includes(name))));
+"""
+
+
+class Page:
+    def __init__(self, program):
+        self.program = program
+        self.driver = program.webdriver()
+
+    def run(self, script, *args):
+        return self.driver.execute(script, *args)
+
+    def find_all(self, role, name=None, within=None, exact=True):
+        return self.run(FIND, role, name, within, exact)
+
+    def find(self, role, name=None, within=None, exact=True, timeout=STEP_TIMEOUT):
+        """The one visible element of that role and name; waits for it to appear."""
+        def one():
+            found = self.find_all(role, name, within, exact)
+            if len(found) > 1:
+                raise AssertionError(f"{len(found)} elements are {role} {name!r}")
+            return found[0] if found else None
+
+        return wait_for(one, timeout, what=f"the {role} {name!r}")
+
+    def absent(self, role, name=None, within=None):
+        return not self.find_all(role, name, within)
+
+    def wait_gone(self, role, name=None, within=None):
+        wait_for(lambda: self.absent(role, name, within), what=f"the {role} {name!r} gone")
+
+    def click(self, role, name=None, within=None):
+        element = self.find(role, name, within)
+        self.driver.click(element)
+        return element
+
+    def fill(self, role, name, text, within=None):
+        """Replaces the field's text with the given one, as typed."""
+        element = self.find(role, name, within)
+        self.driver.clear(element)
+        if text:
+            self.driver.send_keys(element, text)
+        return element
+
+    def attribute(self, element, name):
+        return self.run("return arguments[0].getAttribute(arguments[1])", element, name)
+
+    def text(self, element):
+        return self.run("return arguments[0].textContent", element)
+
+    def texts(self, selector):
+        return self.run("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
+
+    def focused_name(self):
+        """The accessible name (or text) of the element that has the focus."""
+        return self.run("const e = document.activeElement; return e && (e.getAttribute('aria-label') || "
+                        "(e.labels && e.labels[0] && e.labels[0].textContent) || e.textContent)")
+
+    def key(self, *keys):
+        """Presses keys (xdotool names, e.g. "Escape", "ctrl+k") on the panel, as the keyboard does."""
+        window = self.program.window_id()
+        self.program.desktop.x11("xdotool", "mousemove", "--window", window, "200", "20")
+        self.program.desktop.x11("xdotool", "key", "--delay", "30", *keys)
+
+    def wait_text(self, selector, expected):
+        wait_for(lambda: expected in (self.texts(selector) or []), what=f"{expected!r} in {selector}")
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(self.driver.screenshot())
+
+
+def cli(program_path, library, *args, env=None):
+    """Runs the command line on the library; its answer as JSON."""
+    done = subprocess.run([program_path, "cli", "--library", library, *args], env=env, capture_output=True,
+                          text=True, timeout=STEP_TIMEOUT)
+    if done.returncode != 0:
+        raise AssertionError(f"cli {args} failed: {done.stderr}")
+    return json.loads(done.stdout)
