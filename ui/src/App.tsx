@@ -6,9 +6,11 @@ import { TitleBar } from "./chrome/TitleBar";
 import type { UpdateOffer } from "./chrome/update_offer";
 import { useWindowLayout } from "./chrome/use_window_layout";
 import { Dialogs } from "./dialogs/Dialogs";
+import { ManageView } from "./manage/ManageView";
 import { nativeCalls } from "./native/native_commands";
 import { createPage, type Page } from "./state/page";
 import { PageContext, usePage, usePageState } from "./state/page_context";
+import { UseView } from "./use/UseView";
 import { anyDialogOpen, themeOf, viewOf } from "./state/page_state";
 import { ErrorBar } from "./widgets/ErrorBar";
 import { FeedbackToast } from "./widgets/FeedbackToast";
@@ -41,7 +43,11 @@ function Panel() {
       <TitleBar state={state} offer={offer} />
       <AppMenu state={state} offer={offer} />
       {state.snapshot ? (
-        <main className={`workspace mode-${view}`} />
+        view === "use" ? (
+          <UseView />
+        ) : (
+          <ManageView />
+        )
       ) : (
         <EmptyState
           opening={state.busy || !state.firstLoadAnswered}
