@@ -1,9 +1,10 @@
-import { defineConfig } from "vite";
+import { defineConfig } from "vitest/config";
 
 // The build is embedded in the program file: one page, one script, one stylesheet and the four
 // font files, nothing else.
 export default defineConfig({
   publicDir: false,
+  test: { setupFiles: ["src/test_setup.ts"] },
   build: {
     modulePreload: { polyfill: false },
     rollupOptions: {

@@ -1,7 +1,6 @@
 // Lays the window out whenever the view, the scale, the layout's own busy flag or the presence
 // of the library changes.
 import { useEffect, useState } from "react";
-import { appWindow, setZoom } from "../native/bridge";
 import { usePage } from "../state/page_context";
 import { scaleOf, viewOf, type PageState } from "../state/page_state";
 import { createWindowLayout } from "./window_layout";
@@ -18,7 +17,7 @@ export function useWindowLayout(state: PageState): void {
         setLayoutBusy: (layoutBusy) => page.set({ layoutBusy }),
         setError: page.setError,
       },
-      { ...appWindow, setZoom },
+      page.calls.window,
     ),
   );
   const library = state.snapshot !== null;

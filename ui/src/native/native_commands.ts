@@ -1,5 +1,5 @@
 // The program's own commands and the shell's operations that the page calls.
-import { appWindow, invoke, listen } from "./bridge";
+import { appWindow, invoke, listen, setZoom } from "./bridge";
 import type { PageCalls } from "../state/page";
 import type { Change, ChangeResult, LibrarySnapshot, RuntimeInfo } from "../state/library_types";
 
@@ -12,4 +12,5 @@ export const nativeCalls: PageCalls = {
   installAgentSkill: (): Promise<string[]> => invoke("install_agent_skill"),
   hideWindow: appWindow.hide,
   reportDragRegion: (width, height) => invoke("set_drag_region", { width, height }),
+  window: { ...appWindow, setZoom },
 };

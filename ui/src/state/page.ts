@@ -2,6 +2,7 @@
 // quit flow and the start-up. Views and dialogs get it through `usePage()` and call the
 // operations of their own modules with it, so every handler reads the state of the moment it
 // runs in.
+import type { WindowOps } from "../chrome/window_layout";
 import type { UnlistenFn } from "../native/bridge";
 import type { ConfirmRequest } from "./dialog_state";
 import { createLibrarySession, type LibraryCalls } from "./library_session";
@@ -19,6 +20,8 @@ export interface PageCalls extends LibraryCalls {
   installAgentSkill(): Promise<string[]>;
   hideWindow(): Promise<void>;
   reportDragRegion(width: number, height: number): Promise<void>;
+  /** The panel window's geometry and the web view's zoom. */
+  window: WindowOps;
 }
 
 /** Elements that operations of other parts of the page act on. */
