@@ -20,6 +20,7 @@ const implicit = {
   dialog: 'dialog:not([role])',
   heading: 'h1:not([role]), h2:not([role]), h3:not([role]), h4:not([role])',
   navigation: 'nav:not([role])',
+  banner: 'header:not([role])',
   main: 'main:not([role])',
   complementary: 'aside:not([role])',
   region: 'section[aria-label]:not([role]), section[aria-labelledby]:not([role])',
@@ -45,6 +46,16 @@ if (!root) return [];
 const candidates = [...root.querySelectorAll(`[role="${role}"]${implicit[role] ? ', ' + implicit[role] : ''}`)];
 return candidates.filter(el => visible(el) && (name === null ||
   (exact ? accessibleName(el) === name : accessibleName(el).includes(name))));
+"""
+
+
+# The centre of an element in the window's pixels: page pixels times the page's zoom.
+POINT = """
+const element = arguments[0];
+element.scrollIntoView({block: 'nearest', inline: 'nearest'});
+const box = element.getBoundingClientRect();
+const zoom = window.outerWidth / document.documentElement.clientWidth;
+return [(box.left + box.width / 2) * zoom, (box.top + box.height / 2) * zoom];
 """
 
 
@@ -77,8 +88,16 @@ class Page:
 
     def click(self, role, name=None, within=None):
         element = self.find(role, name, within)
-        self.driver.click(element)
+        self.pointer_click(element)
         return element
+
+    def pointer_click(self, element, button="1"):
+        """Clicks the element's centre with the X pointer (WebDriver's own clicks miss under the
+        page's zoom)."""
+        x, y = self.run(POINT, element)
+        window = self.program.window_id()
+        self.program.desktop.x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x)), str(round(y)),
+                                 "click", button)
 
     def fill(self, role, name, text, within=None):
         """Replaces the field's text with the given one, as typed."""

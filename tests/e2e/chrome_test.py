@@ -1,0 +1,154 @@
+"""The panel's frame end to end: the title bar, the application menu and its dialogs, the theme,
+the interface sizes and the window's size per view, in the real program."""
+
+import json
+import sqlite3
+import unittest
+
+from harness import wait_for
+from page_case import PageCase
+
+
+def stored(library, column):
+    with sqlite3.connect(library) as connection:
+        return connection.execute(f"SELECT {column} FROM preferences").fetchone()[0]
+
+
+class MenuAndDialogsTest(PageCase):
+    def test_the_menu_and_its_dialogs(self):
+        page = self.start()
+        bar = page.find("banner")
+        wait_for(lambda: "v1.14.0" in page.text(bar), what="the version")
+        self.assertEqual(page.text(bar)[:31], "quillstacksTestingv1.14.0UseMan")
+        self.screenshot("use-light")
+
+        # A new bank, then the same name again in another case: the error stays in the dialog.
+        page.click("button", "Application menu")
+        self.screenshot("menu-light")
+        page.click("button", "New bank…")
+        dialog = page.find("dialog", "New bank")
+        self.assertEqual(page.focused_name(), "Name")
+        page.fill("textbox", "Name", "Work", within="dialog")
+        self.screenshot("name-dialog-light")
+        page.click("button", "Save name")
+        page.wait_gone("dialog", "New bank")
+        self.assertEqual([b["name"] for b in self.cli("overview")["banks"]], ["Personal", "Work"])
+
+        page.click("button", "Application menu")
+        page.click("button", "New bank…")
+        page.fill("textbox", "Name", "personal", within="dialog")
+        page.click("button", "Save name")
+        alert = page.find("alert", within="dialog")
+        self.assertEqual(page.text(alert), "Changes were not saved: A bank with that name already exists.")
+        self.screenshot("name-dialog-error-light")
+
+        # Escape with a changed name asks first; Cancel returns to the typed name.
+        page.key("Escape")
+        page.find("dialog", "Discard name changes?")
+        self.assertEqual(page.focused_name(), "Cancel")
+        self.screenshot("confirm-light")
+        page.click("button", "Cancel")
+        field = page.find("textbox", "Name", within="dialog")
+        self.assertEqual(page.run("return arguments[0].value", field), "personal")
+        page.key("Escape")
+        page.click("button", "Discard changes")
+        page.wait_gone("dialog")
+        self.assertEqual(len(self.cli("overview")["banks"]), 2)
+
+        # Renaming a tag from the tags dialog comes back to the tags dialog.
+        self.cli("save", json.dumps({"bank": "Work", "text": "Hello", "tags": ["draft"]}))
+        page.click("button", "Application menu")
+        page.click("button", "Manage tags…")
+        page.find("dialog", "Manage tags")
+        page.click("button", "Rename draft")
+        page.find("dialog", "Rename tag")
+        page.fill("textbox", "Name", "final", within="dialog")
+        page.click("button", "Save name")
+        page.find("dialog", "Manage tags")
+        wait_for(lambda: page.find_all("button", "Rename final"), what="the renamed tag listed")
+        self.screenshot("tags-dialog-light")
+        self.assertEqual([t["name"] for t in self.cli("overview")["tags"]], ["final"])
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+
+        # Prompt types: an unchanged form cannot be saved, another icon can; ten are the limit.
+        page.click("button", "Application menu")
+        page.click("button", "Manage prompt types…")
+        page.find("dialog", "Prompt types")
+        page.click("button", "Code")
+        save = page.find("button", "Save type")
+        self.assertFalse(page.run("return arguments[0].disabled === false", save))
+        page.click("button", "Music")
+        self.assertTrue(page.run("return arguments[0].disabled === false", save))
+        self.screenshot("prompt-types-light")
+        page.click("button", "Save type")
+        wait_for(lambda: page.absent("button", "Save type"), what="the form closed")
+        self.assertIn({"icon": "music", "id": 1, "name": "Code"}, self.cli("overview")["types"])
+        for n in range(7):
+            self.cli("type-create", f"Type {n}", "sparkles")
+        wait_for(lambda: page.find_all("button", "Type 6"), what="ten types listed")
+        self.assertTrue(page.run("return arguments[0].disabled", page.find("button", "New type")))
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+
+        # The theme button.
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        self.assertEqual(stored(self.library, "theme"), "dark")
+        self.screenshot("use-dark")
+        page.click("button", "Application menu")
+        self.screenshot("menu-dark")
+        page.click("button", "New bank…")
+        self.screenshot("name-dialog-dark")
+        page.key("Escape")
+        page.click("button", "Use light theme")
+        self.wait_class(".app.theme-light")
+
+
+class WindowLayoutTest(PageCase):
+    def geometry(self):
+        window = self.program.window_id()
+        info = self.desktop.x11("xwininfo", "-id", window)
+        size = tuple(int(line.split(":")[1]) for line in info.splitlines()
+                     if line.strip().startswith(("Width:", "Height:")))
+        hints = self.desktop.x11("xprop", "-id", window, "WM_NORMAL_HINTS")
+        minimum = next(line for line in hints.splitlines() if "minimum size" in line).split(":")[1].strip()
+        return size, minimum
+
+    def inner_width(self):
+        return self.page.run("return document.documentElement.clientWidth")
+
+    def test_interface_sizes_and_the_size_of_each_view(self):
+        page = self.start()
+        self.assertEqual(self.geometry(), ((420, 800), "320 by 460"))
+        for scale, size, minimum in [(120, (504, 960), "384 by 552"), (80, (336, 640), "256 by 368"),
+                                     (100, (420, 800), "320 by 460")]:
+            page.click("button", "Application menu")
+            page.click("button", f"{scale}%")
+            wait_for(lambda: self.geometry() == (size, minimum), what=f"the window at {scale} %")
+            # The page shows the same content at every size: its width in page pixels stays.
+            wait_for(lambda: self.inner_width() == 420, what=f"the zoom at {scale} %")
+            self.assertEqual(stored(self.library, "interface_scale"), scale)
+
+        # A size given by hand comes back after a visit to Manage.
+        self.desktop.x11("xdotool", "windowsize", "--sync", self.program.window_id(), "500", "760")
+        page.click("button", "Manage")
+        wait_for(lambda: self.geometry() == ((1360, 900), "860 by 560"), what="the manage size")
+        page.click("button", "Use")
+        wait_for(lambda: self.geometry() == ((500, 760), "320 by 460"), what="the hand-made size again")
+
+    def test_the_edges_resize_the_window(self):
+        page = self.start()
+        window = self.program.window_id()
+        self.desktop.x11("xdotool", "mousemove", "--window", window, "418", "798", "mousedown", "1")
+        self.desktop.x11("xdotool", "mousemove_relative", "--sync", "--", "60", "40")
+        self.desktop.x11("xdotool", "mousemove_relative", "--sync", "--", "20", "10")
+        self.desktop.x11("xdotool", "mouseup", "1")
+        wait_for(lambda: self.geometry()[0] == (500, 850), what="the window resized from its corner")
+        # The middle of the page still takes clicks.
+        page.click("button", "Application menu")
+        page.find("button", "Quit")
+
+
+if __name__ == "__main__":
+    unittest.main()
