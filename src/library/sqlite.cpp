@@ -108,13 +108,19 @@ LibResult<void> Connection::execute(std::string_view sql) {
 
 LibResult<Statement> Connection::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     return failure(db_);
   }
   if (stmt == nullptr) return layer_failure("The statement is empty.");
-  return Statement(db_, stmt);
+  Statement statement(db_, stmt);
+  const std::string_view rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
+  if (rest.find_first_not_of(" \t\n\r") != std::string_view::npos) {
+    return layer_failure("Only one statement can be prepared at a time.");
+  }
+  return statement;
 }
 
 bool Connection::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
@@ -231,6 +237,7 @@ LibResult<Transaction> Transaction::begin(Connection& connection, Kind kind) {
 
 LibResult<void> Transaction::commit() {
   Connection* connection = connection_;
+  if (connection == nullptr) return layer_failure("The transaction has already ended.");
   connection_ = nullptr;
   if (auto committed = connection->execute("COMMIT"); !committed) {
     if (connection->in_transaction()) (void)connection->execute("ROLLBACK");

@@ -30,12 +30,12 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
-  sqlite3* handle() const { return db_; }
   void close();
 
   LibResult<void> set_busy_timeout(int milliseconds);
   // Runs a batch of statements separated by semicolons.
   LibResult<void> execute(std::string_view sql);
+  // One statement; text after it, other than white space, is refused rather than left unrun.
   LibResult<Statement> prepare(std::string_view sql);
 
   // Prepares, binds every parameter in order and runs the statement to its end.
@@ -117,7 +117,7 @@ class Statement {
 };
 
 // Rolls back on destruction unless committed; the connection is in autocommit mode again on
-// every way out.
+// every way out. Once committed, rolled back or moved from, it neither commits nor rolls back again.
 class Transaction {
  public:
   enum class Kind { Deferred, Immediate };
@@ -129,7 +129,8 @@ class Transaction {
   Transaction(const Transaction&) = delete;
   ~Transaction() { rollback(); }
 
-  // A failed COMMIT answers its error and rolls back when a transaction is still open.
+  // A failed COMMIT answers its error and rolls back when a transaction is still open. A
+  // transaction that has ended answers an error and touches the connection no more.
   LibResult<void> commit();
   // Rolls back when a transaction is still open; its own failure is ignored.
   void rollback();

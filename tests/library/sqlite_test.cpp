@@ -82,6 +82,40 @@ TEST(Sqlite, RefusesAWrongParameterCount) {
   EXPECT_EQ(display_text(result.error()), "Wrong number of parameters passed to query. Got 1, needed 2");
 }
 
+TEST(Sqlite, PreparesOneStatementAndRefusesTextAfterIt) {
+  TempDir dir;
+  Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
+  EXPECT_EQ(db.query_int64("SELECT 1; \n").value(), 1);
+  for (const char* sql : {"SELECT 1; SELECT 2", "SELECT 1; DROP TABLE t", "SELECT 1;x"}) {
+    const auto prepared = db.prepare(sql);
+    ASSERT_FALSE(prepared) << sql;
+    EXPECT_EQ(display_text(prepared.error()), "Only one statement can be prepared at a time.");
+  }
+}
+
+TEST(Sqlite, AnEndedTransactionNeitherCommitsNorRollsBackAgain) {
+  TempDir dir;
+  Connection db = Connection::open(dir.file("a.sqlite3"), Connection::Access::ReadWriteCreate).value();
+  ASSERT_TRUE(db.execute("CREATE TABLE t(x)"));
+  auto committed = Transaction::begin(db, Transaction::Kind::Immediate).value();
+  ASSERT_TRUE(db.run("INSERT INTO t VALUES (1)"));
+  ASSERT_TRUE(committed.commit());
+  // A later transaction on the connection is not the ended one's to end.
+  auto later = Transaction::begin(db, Transaction::Kind::Immediate).value();
+  ASSERT_TRUE(db.run("INSERT INTO t VALUES (2)"));
+  const auto again = committed.commit();
+  ASSERT_FALSE(again);
+  EXPECT_EQ(display_text(again.error()), "The transaction has already ended.");
+  committed.rollback();
+  EXPECT_TRUE(db.in_transaction());
+  Transaction moved = std::move(later);
+  EXPECT_FALSE(later.commit());
+  later.rollback();
+  EXPECT_TRUE(db.in_transaction());
+  ASSERT_TRUE(moved.commit());
+  EXPECT_EQ(db.query_int64("SELECT COUNT(*) FROM t").value(), 2);
+}
+
 TEST(Sqlite, NamesAreNeverUris) {
   TempDir dir;
   const auto cwd = std::filesystem::current_path();

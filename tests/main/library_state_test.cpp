@@ -63,13 +63,14 @@ TEST(LibraryState, OpensOnFirstUseAndKeepsTheConnection) {
   ASSERT_TRUE(snapshot) << snapshot.error();
   EXPECT_EQ(bank_names(*snapshot), std::vector<std::string>{"Personal"});
   ASSERT_TRUE(state.connection.has_value());
-  const sqlite3* first = state.connection->handle();
+  // A temporary table lives as long as the connection that made it.
+  ASSERT_TRUE(state.connection->execute("CREATE TEMP TABLE first_connection(x)"));
 
   const auto changed = state_apply(state, change::CreateBank{"  Work "});
   ASSERT_TRUE(changed) << changed.error();
   EXPECT_EQ(bank_names(changed->library), (std::vector<std::string>{"Personal", "Work"}));
   EXPECT_EQ(changed->prompt_id, std::nullopt);
-  EXPECT_EQ(state.connection->handle(), first);
+  EXPECT_TRUE(state.connection->query_int64("SELECT COUNT(*) FROM temp.first_connection"));
 }
 
 TEST(LibraryState, LetsTheSelectionFollowTheEdit) {
