@@ -1,0 +1,91 @@
+import { describe, expect, it } from "vitest";
+import type { PromptDraft } from "../state/editor_state";
+import type { LibrarySnapshot, Preferences } from "../state/library_types";
+import { prompt, snapshot, testPage } from "../state/test_fixtures";
+import { openEditor } from "./open_editor";
+
+function library(preferences: Partial<Preferences> = {}): LibrarySnapshot {
+  return {
+    ...snapshot("x", ["Work", "Home"], { viewMode: "manage", ...preferences }),
+    tags: [
+      { id: 5, name: "été", promptCount: 1 },
+      { id: 6, name: "Draft", promptCount: 1 },
+    ],
+    prompts: [prompt(7, { bankId: 2, promptTypeId: 3, flagged: true, tagIds: [6, 99, 5] })],
+  };
+}
+
+const newDraft: PromptDraft = {
+  id: null,
+  bankId: null,
+  promptTypeId: null,
+  flagged: false,
+  name: "",
+  text: "",
+  blocks: [],
+  tagNames: [],
+};
+
+describe("openEditor", () => {
+  it("opens a prompt with its tag names in its order, unknown tags skipped, and clears the error", async () => {
+    const { page } = await testPage(library());
+    page.setError("old");
+    await openEditor(page, page.get().snapshot!.prompts[0]);
+    const draft = page.get().promptEditor!.draft;
+    expect(draft).toMatchObject({ id: 7, bankId: 2, promptTypeId: 3, flagged: true, tagNames: ["Draft", "été"] });
+    expect(page.get().promptEditor!.original).toEqual(draft);
+    expect(page.get().error).toBe("");
+  });
+
+  it.each([
+    ["all banks and types", {}, newDraft],
+    ["a bank and one type", { bankId: 2, promptTypeIds: [4] }, { ...newDraft, bankId: 2, promptTypeId: 4 }],
+    ["two types", { promptTypeIds: [4, 5] }, newDraft],
+  ])("opens a new prompt with %s selected", async (_, preferences, draft) => {
+    const { page } = await testPage(library(preferences));
+    await openEditor(page);
+    expect(page.get().promptEditor).toEqual({ draft, original: draft });
+  });
+
+  it("does nothing without a bank", async () => {
+    const { page, sent } = await testPage({ ...library({ viewMode: "use" }), banks: [] });
+    await openEditor(page);
+    expect(page.get().promptEditor).toBeNull();
+    expect(sent).toEqual([]);
+  });
+
+  it("does nothing while a change is under way", async () => {
+    const { page } = await testPage(library(), () => new Promise(() => undefined));
+    void page.applyChange({ type: "setTheme", theme: "dark" });
+    await openEditor(page);
+    expect(page.get().promptEditor).toBeNull();
+  });
+
+  it("switches from Use to Manage first, and opens nothing when that fails", async () => {
+    const manage = library();
+    const { page, sent } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    await openEditor(page);
+    expect(sent).toEqual([{ type: "setViewMode", viewMode: "manage" }]);
+    expect(page.get().promptEditor?.draft.id).toBeNull();
+
+    const failing = await testPage(library({ viewMode: "use" }), () => Promise.reject("disk full"));
+    await openEditor(failing.page);
+    expect(failing.page.get().promptEditor).toBeNull();
+    expect(failing.page.get().error).toBe("Changes were not saved: disk full");
+  });
+
+  it("keeps an unsaved draft when asked from Use, and says so unless it is the one asked for", async () => {
+    const manage = library();
+    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    const unsaved = { draft: { ...newDraft, text: "typed" }, original: newDraft };
+    page.set({ promptEditor: unsaved });
+    await openEditor(page);
+    expect(page.get().promptEditor).toBe(unsaved);
+    expect(page.get().error).toBe("");
+
+    page.set({ snapshot: library({ viewMode: "use" }) });
+    await openEditor(page, manage.prompts[0]);
+    expect(page.get().promptEditor).toBe(unsaved);
+    expect(page.get().error).toBe("Finish or cancel your unsaved prompt before opening another.");
+  });
+});

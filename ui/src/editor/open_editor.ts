@@ -1,0 +1,52 @@
+// Opening a prompt, or a new one, in the prompt editor of the Manage view.
+import type { PromptDraft } from "../state/editor_state";
+import type { LibrarySnapshot, Prompt } from "../state/library_types";
+import type { Page } from "../state/page";
+import { promptEditorUnsaved, viewOf } from "../state/page_state";
+
+function draftOf(snapshot: LibrarySnapshot, prompt?: Prompt): PromptDraft {
+  if (!prompt) {
+    const { bankId, promptTypeIds } = snapshot.preferences;
+    return {
+      id: null,
+      bankId,
+      promptTypeId: promptTypeIds.length === 1 ? promptTypeIds[0] : null,
+      flagged: false,
+      name: "",
+      text: "",
+      blocks: [],
+      tagNames: [],
+    };
+  }
+  const tagNames = new Map(snapshot.tags.map((tag) => [tag.id, tag.name]));
+  return {
+    id: prompt.id,
+    bankId: prompt.bankId,
+    promptTypeId: prompt.promptTypeId,
+    flagged: prompt.flagged,
+    name: prompt.name,
+    text: prompt.text,
+    blocks: prompt.blocks,
+    tagNames: prompt.tagIds.flatMap((id) => tagNames.get(id) ?? []),
+  };
+}
+
+/** Opens a draft of the prompt (a new prompt without one), switching to Manage first when the
+ *  Use view is shown. An unsaved draft is never replaced from the Use view. */
+export async function openEditor(page: Page, prompt?: Prompt): Promise<void> {
+  const before = page.get();
+  if (!before.snapshot || before.snapshot.banks.length === 0 || page.isBusy()) return;
+  if (viewOf(before) === "use") {
+    if (!(await page.applyChange({ type: "setViewMode", viewMode: "manage" }))) return;
+    const now = page.get();
+    if (promptEditorUnsaved(now)) {
+      if (now.promptEditor!.draft.id !== (prompt?.id ?? null)) {
+        page.setError("Finish or cancel your unsaved prompt before opening another.");
+      }
+      return;
+    }
+  }
+  // After a change the newest snapshot names the tags.
+  const draft = draftOf(page.get().snapshot!, prompt);
+  page.set({ error: "", promptEditor: { draft, original: draft } });
+}
