@@ -1,0 +1,171 @@
+import { GripVertical, Plus, Star, X } from "lucide-react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import type { Block, BlockOption } from "../state/library_types";
+import { moveOption, newOption } from "./block_edits";
+import { OptionText } from "./OptionText";
+
+export interface OptionListProps<T extends Block> {
+  block: T;
+  onChange: (block: T) => void;
+}
+
+let nextRowKey = 0;
+const rowKey = () => `option-${++nextRowKey}`;
+
+/** A block's options: a fixed block's one text, or rows that are edited, flagged, removed and
+ *  put in order by dragging their grip or with its arrow keys. */
+export function OptionList<T extends Block>({ block, onChange }: OptionListProps<T>) {
+  const listRef = useRef<HTMLDivElement>(null);
+  const [dragged, setDragged] = useState<number | null>(null);
+  // Rows keep their elements while options move, so focus and typing stay with the option.
+  const keys = useRef<string[]>([]);
+  if (keys.current.length !== block.options.length) keys.current = block.options.map(rowKey);
+  // Pointer moves and arrow keys act on the newest block, whatever render they started in.
+  const latest = useRef({ block, onChange });
+  latest.current = { block, onChange };
+  const focusGripAt = useRef<number | null>(null);
+  const stopDragging = useRef<(() => void) | null>(null);
+
+  useLayoutEffect(() => {
+    const at = focusGripAt.current;
+    focusGripAt.current = null;
+    if (at !== null) listRef.current?.querySelectorAll<HTMLElement>(".option-grip")[at]?.focus();
+  });
+  useEffect(() => () => stopDragging.current?.(), []);
+
+  const setOptions = (options: BlockOption[]) => {
+    const { block: current, onChange: report } = latest.current;
+    const changed = { ...current, options };
+    // A second pointer move may come before the new block is rendered.
+    latest.current = { block: changed, onChange: report };
+    report(changed);
+  };
+  const move = (from: number, to: number): boolean => {
+    const options = latest.current.block.options;
+    const moved = moveOption(options, from, to);
+    if (moved === options) return false;
+    keys.current = moveOption(keys.current, from, to) as string[];
+    setOptions(moved as BlockOption[]);
+    return true;
+  };
+  const edit = (index: number, change: Partial<BlockOption>) =>
+    setOptions(latest.current.block.options.map((option, i) => (i === index ? { ...option, ...change } : option)));
+
+  if (block.mode === "fixed") {
+    const first = block.options[0];
+    return first ? (
+      <OptionText
+        value={first.text}
+        label="Block text"
+        placeholder="Text always inserted at the marker"
+        onChange={(text) => edit(0, { text })}
+      />
+    ) : null;
+  }
+
+  const startDragging = (event: PointerEvent<HTMLButtonElement>, index: number) => {
+    event.preventDefault();
+    stopDragging.current?.();
+    let at = index;
+    setDragged(at);
+    const onMove = (moveEvent: globalThis.PointerEvent) => {
+      const rows = [...(listRef.current?.querySelectorAll(":scope > .option-row") ?? [])];
+      if (rows.length === 0) return;
+      const below = rows.findIndex((row) => row.getBoundingClientRect().bottom > moveEvent.clientY);
+      const target = below < 0 ? rows.length - 1 : below;
+      if (target !== at && move(at, target)) {
+        at = target;
+        setDragged(at);
+      }
+    };
+    const stop = () => {
+      window.removeEventListener("pointermove", onMove);
+      window.removeEventListener("pointerup", stop);
+      window.removeEventListener("pointercancel", stop);
+      stopDragging.current = null;
+      setDragged(null);
+    };
+    window.addEventListener("pointermove", onMove);
+    window.addEventListener("pointerup", stop);
+    window.addEventListener("pointercancel", stop);
+    stopDragging.current = stop;
+  };
+
+  const onGripKey = (event: KeyboardEvent<HTMLButtonElement>, index: number) => {
+    const step = event.key === "ArrowUp" ? -1 : event.key === "ArrowDown" ? 1 : 0;
+    if (step === 0) return;
+    event.preventDefault();
+    if (move(index, index + step)) focusGripAt.current = index + step;
+  };
+
+  const add = () => {
+    keys.current = [...keys.current, rowKey()];
+    setOptions([...block.options, newOption()]);
+  };
+  const remove = (index: number) => {
+    keys.current = keys.current.filter((_, i) => i !== index);
+    setOptions(block.options.filter((_, i) => i !== index));
+  };
+
+  return (
+    <>
+      <div className="option-list" ref={listRef}>
+        {block.options.map((option, index) => {
+          const n = index + 1;
+          return (
+            <div key={keys.current[index]} className="option-row" data-dragging={dragged === index || undefined}>
+              <button
+                type="button"
+                className="option-grip"
+                aria-label={`Move option ${n}: drag, or use the arrow keys`}
+                title="Drag to reorder"
+                onPointerDown={(event) => startDragging(event, index)}
+                onKeyDown={(event) => onGripKey(event, index)}
+              >
+                <GripVertical size={13} aria-hidden="true" />
+              </button>
+              <div className="option-name-cell">
+                <input
+                  className="option-name"
+                  aria-label={`Option ${n} name`}
+                  placeholder={`Option ${n}`}
+                  value={option.name}
+                  onChange={(event) => edit(index, { name: event.target.value })}
+                />
+                <button
+                  type="button"
+                  className="option-flag"
+                  aria-pressed={option.flagged}
+                  aria-label={`Flag option ${n}`}
+                  title={option.flagged ? "Flagged" : "Flag"}
+                  onClick={() => edit(index, { flagged: !option.flagged })}
+                >
+                  <Star size={12} aria-hidden="true" />
+                </button>
+              </div>
+              <OptionText
+                value={option.text}
+                label={`Option ${n} text`}
+                placeholder="Text inserted when chosen"
+                onChange={(text) => edit(index, { text })}
+              />
+              <button
+                type="button"
+                className="option-remove"
+                aria-label={`Remove option ${n}`}
+                title="Remove"
+                onClick={() => remove(index)}
+              >
+                <X size={13} aria-hidden="true" />
+              </button>
+            </div>
+          );
+        })}
+      </div>
+      <button type="button" className="text-button block-add-option" onClick={add}>
+        <Plus size={13} aria-hidden="true" />
+        Add option
+      </button>
+    </>
+  );
+}
