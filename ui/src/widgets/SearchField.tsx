@@ -1,0 +1,44 @@
+import { Search, X } from "lucide-react";
+import { useCallback, useRef } from "react";
+import { usePage, usePageState } from "../state/page_context";
+
+/** The one search field of both views, bound to the page's search text; the search shortcut
+ *  focuses it. */
+export function SearchField() {
+  const page = usePage();
+  const { searchText } = usePageState();
+  const input = useRef<HTMLInputElement | null>(null);
+  const register = useCallback(
+    (element: HTMLInputElement | null) => {
+      input.current = element;
+      page.elements.search = element;
+    },
+    [page],
+  );
+  return (
+    <label className="search-field">
+      <Search size={15} aria-hidden="true" />
+      <input
+        ref={register}
+        aria-label="Search prompts and tags"
+        placeholder="Search names, text, tags"
+        value={searchText}
+        onChange={(event) => page.set({ searchText: event.target.value })}
+      />
+      {searchText !== "" && (
+        <button
+          type="button"
+          className="search-clear"
+          aria-label="Clear search"
+          title="Clear search"
+          onClick={() => {
+            page.set({ searchText: "" });
+            input.current?.focus();
+          }}
+        >
+          <X size={12} aria-hidden="true" />
+        </button>
+      )}
+    </label>
+  );
+}
