@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { PromptDraft } from "../state/editor_state";
 import type { LibrarySnapshot, Preferences } from "../state/library_types";
-import { prompt, snapshot, testPage } from "../state/test_fixtures";
+import type { Change, ChangeResult } from "../state/library_types";
+import { prompt, snapshot } from "../state/test_fixtures";
+import { testPage as startedPage } from "../state/test_page";
 import { openEditor } from "./open_editor";
 
 function library(preferences: Partial<Preferences> = {}): LibrarySnapshot {
@@ -13,6 +15,17 @@ function library(preferences: Partial<Preferences> = {}): LibrarySnapshot {
     ],
     prompts: [prompt(7, { bankId: 2, promptTypeId: 3, flagged: true, tagIds: [6, 99, 5] })],
   };
+}
+
+/** A page showing the library whose changes `answer` answers. */
+async function testPage(shown: LibrarySnapshot, answer?: (change: Change) => Promise<ChangeResult> | ChangeResult) {
+  const sent: Change[] = [];
+  const sendChange = async (change: Change) => {
+    sent.push(change);
+    return answer ? answer(change) : { library: shown, promptId: null };
+  };
+  const { page } = await startedPage({ snapshot: shown }, { sendChange });
+  return { page, sent };
 }
 
 const newDraft: PromptDraft = {

@@ -1,6 +1,5 @@
 // Small library snapshots for the page's tests.
-import type { Change, ChangeResult, Id, LibrarySnapshot, Preferences, Prompt } from "./library_types";
-import { createPage, type PageCalls } from "./page";
+import type { ChangeResult, Id, LibrarySnapshot, Preferences, Prompt } from "./library_types";
 
 const preferences: Preferences = {
   bankId: null,
@@ -62,30 +61,4 @@ export function prompt(id: Id, fields: Partial<Prompt> = {}): Prompt {
     updatedAt: "2026-01-01T00:00:00Z",
     ...fields,
   };
-}
-
-/** A started page showing the library; each change is answered by `answer` (by default with the
- *  same library) and kept in `sent`. */
-export async function testPage(
-  library: LibrarySnapshot,
-  answer: (change: Change) => ChangeResult | Promise<ChangeResult> = () => ({ library, promptId: null }),
-) {
-  const sent: Change[] = [];
-  const calls: PageCalls = {
-    fetchSnapshot: async () => library,
-    sendChange: async (change) => {
-      sent.push(change);
-      return answer(change);
-    },
-    fetchRuntimeInfo: () => new Promise(() => undefined),
-    listen: () => new Promise(() => undefined),
-    quitApp: async () => undefined,
-    installAgentSkill: async () => [],
-    hideWindow: async () => undefined,
-    reportDragRegion: async () => undefined,
-  };
-  const page = createPage(calls);
-  page.start();
-  while (page.isBusy()) await new Promise((resolve) => setTimeout(resolve, 0));
-  return { page, sent };
 }
