@@ -3,6 +3,7 @@
 #include "composition/unicode_text.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qs {
 
@@ -85,9 +86,11 @@ std::vector<Marker> scan_markers(std::string_view text) {
 
 std::vector<std::string> marker_keys(std::string_view text) {
   std::vector<std::string> keys;
+  // Equal keys have equal folded forms, so a set of those finds a repeat without comparing the
+  // key with every key kept so far: a text of many distinct markers takes linear time.
+  std::unordered_set<std::string> folded_keys;
   for (auto m = next_marker(text, 0); m; m = next_marker(text, m->end)) {
-    const bool known = std::ranges::any_of(keys, [&](const std::string& k) { return block_keys_equal(k, m->key); });
-    if (!known) keys.emplace_back(m->key);
+    if (folded_keys.insert(fold_block_key(m->key)).second) keys.emplace_back(m->key);
   }
   return keys;
 }

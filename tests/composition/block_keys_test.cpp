@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,46 @@ TEST(BlockKeys, MarkerKeysKeepTheFirstSpelling) {
   EXPECT_EQ(marker_keys("{{\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82}} {{\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3}}"),
             (Keys{"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"}));
   EXPECT_EQ(marker_keys("{{a}b}} {{}}"), Keys{});
+}
+
+// Distinct keys as plainly stated: each marker's key against every key kept so far.
+std::vector<std::string> reference_marker_keys(std::string_view text) {
+  std::vector<std::string> keys;
+  for (const Marker& marker : scan_markers(text)) {
+    const bool known = std::ranges::any_of(keys, [&](const std::string& k) { return block_keys_equal(k, marker.key); });
+    if (!known) keys.push_back(marker.key);
+  }
+  return keys;
+}
+
+// Random texts of markers whose keys differ in letter case and white space, or in characters
+// whose lower-cased forms meet (the Kelvin sign and "k", capital and final sigma, dotted capital
+// I), among stray braces.
+TEST(BlockKeys, MarkerKeysMatchThePlainComparisonOnRandomTexts) {
+  const std::string_view key_pieces[] = {"a", "A", "k", "K", "\xE2\x84\xAA", "\xCE\xA3", "\xCF\x82",
+                                         "\xCF\x83", "I", "\xC4\xB0", "i\xCC\x87", " "};
+  const std::string_view around[] = {"", " ", "\n", "\xC2\xA0"};
+  const std::string_view between[] = {" ", "{{", "}}", "x\n", "{", "}"};
+  std::mt19937 random(18);
+  const auto pick = [&](const auto& pieces) {
+    return pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+  };
+  std::size_t markers = 0;
+  std::size_t keys = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int item = std::uniform_int_distribution<int>(0, 30)(random); item > 0; --item) {
+      text.append("{{").append(pick(around));
+      for (int i = std::uniform_int_distribution<int>(1, 2)(random); i > 0; --i) text.append(pick(key_pieces));
+      text.append(pick(around)).append("}}").append(pick(between));
+    }
+    const std::vector<std::string> found = marker_keys(text);
+    ASSERT_EQ(found, reference_marker_keys(text)) << text;
+    markers += scan_markers(text).size();
+    keys += found.size();
+  }
+  // A quarter of the markers and more repeat an earlier key.
+  EXPECT_GT(4 * (markers - keys), markers);
 }
 
 TEST(BlockKeys, RewritesMarkersOfOneKey) {
