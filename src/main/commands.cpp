@@ -6,7 +6,6 @@
 #include "main/library_state.h"
 #include "main/runtime_info.h"
 #include "platform/known_folders.h"
-#include "platform/program_path.h"
 #include "platform/try.h"
 #include "updater_diagnostics.h"
 
@@ -95,9 +94,10 @@ ArgResult<std::string> runtime_info(const App& app, const Call& call) {
 ArgResult<std::string> install_agent_skill(const App& app, const Call& call) {
   std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
   const std::filesystem::path home = QS_TRY(home_dir());
-  const std::filesystem::path program = QS_TRY(current_program_path());
+  // The path taken at the start: once an update or a rebuild has renamed a new file over the
+  // program, the system names the running one "... (deleted)".
   const std::vector<std::filesystem::path> written =
-      QS_TRY(install_agent_skill_files(home, program, database->path, database->testing));
+      QS_TRY(install_agent_skill_files(home, app.program_path(), database->path, database->testing));
   std::string out = "[";
   for (std::size_t i = 0; i < written.size(); ++i) {
     if (i > 0) out += ',';

@@ -266,6 +266,22 @@ class CommandsTest(DesktopCase):
         with open(target, encoding="utf-8") as skill:
             self.assertIn(f"'{PROGRAM}' cli --library '{self.testing_library}'", skill.read())
 
+    def test_the_agent_skill_names_the_program_started_even_after_it_was_replaced(self):
+        folder = os.path.join(self.desktop.root, "build")
+        os.makedirs(folder)
+        started = os.path.join(folder, "quillstacks")
+        shutil.copy2(PROGRAM, started)
+        program = self.start(started)
+        # A rebuild or an update renames a new file over the program.
+        shutil.copy2(PROGRAM, started + ".new")
+        os.replace(started + ".new", started)
+        skills = os.path.join(self.desktop.folder("home"), ".agents", "skills")
+        os.makedirs(skills)
+        target = os.path.join(skills, "quillstacks-testing", "SKILL.md")
+        self.assertEqual(self.answer(program, "install_agent_skill"), [target])
+        with open(target, encoding="utf-8") as skill:
+            self.assertIn(f"'{started}' cli --library '{self.testing_library}'", skill.read())
+
     def test_composing_drafts_sent_at_once(self):
         program = self.start()
         block = {"key": "tone", "mode": "many", "options": [{"id": 7, "text": "calm"}, {"id": 8, "text": "brief"}]}
