@@ -9,13 +9,18 @@ namespace qs {
 
 namespace {
 
-// The argument `key` read by a library reader, whose reason goes into the bridge's text.
+// The argument `key` read by a library reader. A refusal is the lead "invalid args `<key>` for
+// command `<command>`: " and the reader's message, or the missing key's.
 template <typename Read>
 auto read_with(const Call& call, std::string_view key, Read&& read)
     -> ArgResult<typename std::invoke_result_t<Read, const nlohmann::json&>::value_type> {
-  const nlohmann::json* value = QS_TRY(value_arg(call, key));
-  auto read_value = std::forward<Read>(read)(*value);
-  if (!read_value) return std::unexpected(invalid_argument_text(call, key, read_value.error()));
+  const std::string lead = "invalid args `" + std::string(key) + "` for command `" + call.command + "`: ";
+  const auto found = call.args.find(key);
+  if (found == call.args.end()) {
+    return std::unexpected(lead + "command " + call.command + " missing required key " + std::string(key));
+  }
+  auto read_value = std::forward<Read>(read)(*found);
+  if (!read_value) return std::unexpected(lead + read_value.error());
   return std::move(*read_value);
 }
 

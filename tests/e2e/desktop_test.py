@@ -234,7 +234,10 @@ class CommandsTest(DesktopCase):
         self.assertEqual(self.error(program, "change_library", {"change": {"type": "createBank", "name": " "}}),
                          "Enter a name.")
         self.assertEqual(self.error(program, "change_library", {"change": {"type": "paintBank"}})[:66],
-                         "Invalid argument `change` of command `change_library`: unknown var")
+                         "invalid args `change` for command `change_library`: unknown varian")
+        self.assertEqual(self.error(program, "compose_draft", {"text": "", "chosen": []}),
+                         "invalid args `blocks` for command `compose_draft`: command compose_draft missing required "
+                         "key blocks")
         self.assertEqual(self.error(program, "Load_library"), "Command `Load_library` not found.")
         self.assertEqual(self.error(program, "load_library "), "Command `load_library ` not found.")
         self.assertEqual(self.error(program, "compose_draft", {"text": "", "blocks": [], "chosen": [1.5]}),

@@ -41,28 +41,30 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ArgumentErrorTest,
     testing::Values(
         ErrorCase{"ChangeMissing", change_error, "change_library", "{}",
-                  "Missing argument `change` of command `change_library`."},
+                  "invalid args `change` for command `change_library`: command change_library missing required key "
+                  "change"},
         ErrorCase{"ChangeUnknownType", change_error, "change_library", R"({"change":{"type":"renameEverything"}})",
-                  "Invalid argument `change` of command `change_library`: unknown variant `renameEverything`, "
+                  "invalid args `change` for command `change_library`: unknown variant `renameEverything`, "
                   "expected one of `createBank`, `renameBank`, `deleteBank`, `renameTag`, `deleteTag`, "
                   "`selectBank`, `selectPromptTypes`, `createPromptType`, `updatePromptType`, `setTheme`, "
                   "`setInterfaceScale`, `setViewMode`, `setArrangement`, `setShowVariations`, `setChoice`, "
                   "`saveSharedBlock`, `deleteSharedBlock`, `setGroupCollapsed`, `setPromptExpanded`, "
                   "`recordCopy`, `savePrompt`, `deletePrompts`, `movePrompts`, `setPromptsType`, `tagPrompts`, "
-                  "`untagPrompts`."},
+                  "`untagPrompts`"},
         ErrorCase{"ChangeWithAnUnknownKey", change_error, "change_library",
                   R"({"change":{"type":"createBank","name":"Work","colour":"red"}})",
-                  "Invalid argument `change` of command `change_library`: unknown field `colour`, expected `name`."},
+                  "invalid args `change` for command `change_library`: unknown field `colour`, expected `name`"},
         ErrorCase{"ComposeTextMissing", compose_error, "compose_draft", R"({"blocks":[],"chosen":[]})",
                   "Missing argument `text` of command `compose_draft`."},
         ErrorCase{"ComposeTextNotAString", compose_error, "compose_draft", R"({"text":7,"blocks":[],"chosen":[]})",
                   "Invalid argument `text` of command `compose_draft`: a string was expected, an integer was given."},
         ErrorCase{"ComposeBlocksMissing", compose_error, "compose_draft", R"({"text":"","chosen":[]})",
-                  "Missing argument `blocks` of command `compose_draft`."},
+                  "invalid args `blocks` for command `compose_draft`: command compose_draft missing required key "
+                  "blocks"},
         ErrorCase{"ComposeBlockNeitherObjectNorArray", compose_error, "compose_draft",
                   R"({"text":"","blocks":["x"],"chosen":[]})",
-                  "Invalid argument `blocks` of command `compose_draft`: invalid type: string \"x\", expected "
-                  "struct Block."},
+                  "invalid args `blocks` for command `compose_draft`: invalid type: string \"x\", expected "
+                  "struct Block"},
         ErrorCase{"ComposeChosenMissing", compose_error, "compose_draft", R"({"text":"","blocks":[]})",
                   "Missing argument `chosen` of command `compose_draft`."},
         ErrorCase{"ComposeChosenAboveRange", compose_error, "compose_draft",
