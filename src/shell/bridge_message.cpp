@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "shell/page_origin.h"
 
 namespace qs {
@@ -18,6 +20,58 @@ std::optional<std::string> command_of_path(std::string_view path) {
   return command;
 }
 
+// glib counts a NUL byte as invalid; JSON refuses one anyway, but not as a fault of the encoding.
+bool is_utf8(std::string_view body) {
+  for (std::size_t start = 0; start <= body.size();) {
+    const std::size_t end = std::min(body.find('\0', start), body.size());
+    if (!g_utf8_validate_len(body.data() + start, end - start, nullptr)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The code unit of the \uXXXX escape at the start of `text`, if one stands there.
+std::optional<unsigned> unit_escape(std::string_view text) {
+  if (text.size() < 6 || !text.starts_with("\\u")) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text.substr(2, 4)) {
+    const int digit = g_ascii_xdigit_value(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+bool in_range(std::optional<unsigned> unit, unsigned low, unsigned high) { return unit && *unit >= low && *unit <= high; }
+
+// The first escape of a surrogate (\uD800 to \uDFFF) that is not half of a pair, as
+// written: JSON text cannot carry such a code unit as a character.
+std::optional<std::string_view> lone_surrogate_escape(std::string_view body) {
+  std::size_t i = body.find('\\');
+  while (i != std::string_view::npos) {
+    const std::string_view rest = body.substr(i);
+    const std::optional<unsigned> unit = unit_escape(rest);
+    std::size_t length = 2;  // any other escape, an escaped backslash included
+    if (in_range(unit, 0xD800, 0xDBFF) && in_range(unit_escape(rest.substr(6)), 0xDC00, 0xDFFF)) {
+      length = 12;
+    } else if (in_range(unit, 0xD800, 0xDFFF)) {
+      return rest.substr(0, 6);
+    }
+    i = body.find('\\', std::min(i + length, body.size()));
+  }
+  return std::nullopt;
+}
+
+// Why a body is no argument object, in the words the page shows.
+std::string refusal_of_body(const std::string& command, std::string_view body) {
+  const std::string lead = "The arguments of command `" + command + "`";
+  if (!is_utf8(body)) return lead + " are not valid UTF-8.";
+  if (const auto escape = lone_surrogate_escape(body)) {
+    return lead + " hold the lone surrogate " + std::string(*escape) + ", which is no character.";
+  }
+  return lead + " must be an object.";
+}
+
 }  // namespace
 
 std::expected<BridgeMessage, BridgeFailure> read_bridge_request(const BridgeRequest& request) {
@@ -27,9 +81,7 @@ std::expected<BridgeMessage, BridgeFailure> read_bridge_request(const BridgeRequ
   std::optional<std::string> command = command_of_path(request.path);
   if (!command) return std::unexpected(BridgeFailure{kStatusFailed, "A call must name its command."});
   nlohmann::json args = nlohmann::json::parse(request.body, nullptr, false);
-  if (!args.is_object()) {
-    return std::unexpected(BridgeFailure{kStatusFailed, "The arguments of command `" + *command + "` must be an object."});
-  }
+  if (!args.is_object()) return std::unexpected(BridgeFailure{kStatusFailed, refusal_of_body(*command, request.body)});
   return BridgeMessage{std::move(*command), std::move(args)};
 }
 

@@ -185,6 +185,9 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(self.error("load_Library"), "Command `load_Library` not found.")
         self.assertEqual(self.error("fail", {}), "Missing argument `text` of command `fail`.")
         self.assertEqual(self.error("echo", [1]), "The arguments of command `echo` must be an object.")
+        # The page's strings may hold half of a pair, which its JSON writes as an escape.
+        self.assertEqual(self.error("echo", {"text": "\ud83d!"}),
+                         "The arguments of command `echo` hold the lone surrogate \\ud83d, which is no character.")
         # A large answer arrives whole, its characters split between the pieces it comes in.
         text = "é✓ " * 150000
         self.assertEqual(self.answer("echo", {"text": text}), json.dumps({"text": text}, ensure_ascii=False,
