@@ -21,6 +21,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <expected>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -181,6 +183,18 @@ int run_cli_once(Arguments args) {
 
 }  // namespace
 
-void run_cli(std::span<const std::string> args) { std::exit(run_cli_once(args)); }
+void run_cli(std::span<const std::string> args) {
+  // Running out of memory is the one failure that arrives as an exception (from the standard
+  // library and the JSON writer); by the time it is caught every transaction has rolled back.
+  int status = 1;
+  try {
+    status = run_cli_once(args);
+  } catch (const std::bad_alloc&) {
+    (void)write_all(STDERR_FILENO, "error: out of memory\n");
+  } catch (const std::length_error&) {
+    (void)write_all(STDERR_FILENO, "error: out of memory\n");
+  }
+  std::exit(status);
+}
 
 }  // namespace qs
