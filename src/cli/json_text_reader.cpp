@@ -13,6 +13,16 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The bytes from `from` to the string's closing quote, or to the end: room enough for the decoded
+// string, since no escape decodes to more bytes than it is written with.
+std::size_t raw_string_length(std::string_view text, std::size_t from) {
+  for (std::size_t i = text.find_first_of("\"\\", from); i != std::string_view::npos;
+       i = text.find_first_of("\"\\", i + 2)) {
+    if (text[i] == '"') return i - from;
+  }
+  return text.size() - from;
+}
+
 }  // namespace
 
 void JsonTextReader::skip_white_space() {
@@ -84,6 +94,7 @@ JsonRead<std::string> JsonTextReader::read_string() {
   if (peek() != JsonKind::String) return std::unexpected(wrong_type("a string"));
   ++pos_;
   std::string out;
+  out.reserve(raw_string_length(text_, pos_));
   while (true) {
     if (at_end()) return std::unexpected(unexpected_end());
     const char c = text_[pos_];

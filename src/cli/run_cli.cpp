@@ -63,8 +63,8 @@ Answer run_get(Connection& connection, const CliArgs&, Arguments command_args) {
 }
 
 Answer run_save(Connection& connection, const CliArgs&, Arguments command_args) {
-  const std::string json_text = QS_TRY(read_json_argument(argument_at(command_args, 0), STDIN_FILENO));
-  const std::int64_t id = QS_TRY(save_from_json(connection, json_text));
+  std::string json_text = QS_TRY(read_json_argument(argument_at(command_args, 0), STDIN_FILENO));
+  const std::int64_t id = QS_TRY(save_from_json(connection, std::move(json_text)));
   return print_prompt(QS_TRY(load_cli_snapshot(connection)), id);
 }
 

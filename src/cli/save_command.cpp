@@ -21,8 +21,12 @@ namespace qs {
 
 namespace {
 
+// Far above any prompt, and a bound on what an endless input (a device, a runaway pipe) can take.
+constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+
 std::expected<std::string, std::string> read_all_input(int fd) {
-  auto read = read_to_end(fd);
+  auto read = read_to_end(fd, kMaxInputBytes);
+  if (!read && read.error() == EFBIG) return std::unexpected(std::string("The input is larger than 256 MiB."));
   // No standard input at all reads as empty.
   if (!read && read.error() != EBADF) return std::unexpected("Could not read stdin: " + os_error_text(read.error()));
   const std::string text = read ? std::move(*read) : std::string();
@@ -53,8 +57,9 @@ std::vector<Block> reuse_block_ids_by_key(std::vector<Block> blocks, std::span<c
   return blocks;
 }
 
-std::expected<std::int64_t, std::string> save_from_json(Connection& connection, std::string_view json_text) {
+std::expected<std::int64_t, std::string> save_from_json(Connection& connection, std::string json_text) {
   auto read = read_save_args(json_text);
+  std::string().swap(json_text);  // what was read from it holds all that is needed
   if (!read) return std::unexpected("Invalid prompt JSON: " + read.error());
   SaveArgs args = std::move(*read);
   const LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));

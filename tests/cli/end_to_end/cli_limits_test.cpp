@@ -10,19 +10,26 @@
 namespace qs {
 namespace {
 
-// The program's run under a limit of its address space, in MiB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanLimitMemory = false;  // the sanitizer reserves more address space than any limit
+#else
+constexpr bool kCanLimitMemory = true;
+#endif
+
+// The program's run under a limit of its address space, in MiB, with standard input from `input`
+// or else from the file `input_file`.
 ProgramRun run_limited(int mebibytes, const CliLibrary& library, const std::vector<std::string>& command,
-                       const std::string& input) {
-  std::vector<std::string> args{"-c", "ulimit -v " + std::to_string(mebibytes * 1024) + "; exec \"$0\" \"$@\"",
-                                program_path(), "cli", "--library", library.path()};
+                       const std::string& input, const std::string& input_file = "") {
+  std::string script = kCanLimitMemory ? "ulimit -v " + std::to_string(mebibytes * 1024) + "; " : "";
+  script += "exec \"$0\" \"$@\"";
+  if (!input_file.empty()) script += " < '" + input_file + "'";
+  std::vector<std::string> args{"-c", script, program_path(), "cli", "--library", library.path()};
   args.insert(args.end(), command.begin(), command.end());
   return run_program("/bin/sh", args, input);
 }
 
 TEST(CliLimits, RunningOutOfMemoryIsAMessageAndLeavesTheLibrary) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
-#endif
+  if (!kCanLimitMemory) GTEST_SKIP() << "no memory limit under the sanitizer";
   const CliLibrary library;
   const std::string before = library.bytes();
   const ProgramRun run = run_limited(200, library, {"save", "-"},
@@ -31,6 +38,27 @@ TEST(CliLimits, RunningOutOfMemoryIsAMessageAndLeavesTheLibrary) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "error: out of memory\n");
   EXPECT_EQ(library.bytes(), before);
+}
+
+TEST(CliLimits, SaveReadsAtMost256MiBOfStandardInput) {
+  const CliLibrary library;
+  const std::string before = library.bytes();
+  const ProgramRun run = run_limited(1024, library, {"save", "-"}, "", "/dev/zero");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "error: The input is larger than 256 MiB.\n");
+  EXPECT_EQ(library.bytes(), before);
+}
+
+// The input and the text read from it, each about once: 100 MB of input is read to its last key
+// within 300 MB of address space.
+TEST(CliLimits, TheSaveReaderTakesAboutTheRoomOfItsInput) {
+  if (!kCanLimitMemory) GTEST_SKIP() << "no memory limit under the sanitizer";
+  const CliLibrary library;
+  const ProgramRun run =
+      run_limited(300, library, {"save", "-"}, R"({"text":")" + std::string(100'000'000, 'x') + R"(","bogus":1})");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(run.err.starts_with("error: Invalid prompt JSON: unknown field `bogus`, expected one of ")) << run.err;
 }
 
 }  // namespace
