@@ -200,7 +200,7 @@ class StartTest(DesktopCase):
             garbage.write("this is not a database, only some text")
         program = self.desktop.start_program([PROGRAM])
         self.assertEqual(program.wait(timeout=60), 101)
-        self.assertIn("file is not a database", program.stderr_lines)
+        wait_for(lambda: "file is not a database" in program.stderr_lines, what="the copy's error")
         self.assertFalse(os.path.exists(self.testing_library))
 
     def test_without_a_display_the_build_fails_with_status_101(self):
