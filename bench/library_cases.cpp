@@ -54,7 +54,7 @@ LibResult<CaseRun> prepare_shell_dump(Connection&, const std::string& path, std:
 LibResult<CaseRun> prepare_record_copy(Connection& connection, const std::string&, std::int64_t prompts) {
   return CaseRun([&connection, prompts, prompt_id = std::int64_t{0}]() mutable -> LibResult<std::size_t> {
     prompt_id = prompt_id % prompts + 1;
-    QS_TRY(apply_change(connection, change::RecordCopy{prompt_id}, true));
+    QS_TRY(apply_change(connection, change::RecordCopy{prompt_id}, FollowSelection::Yes));
     return 0;
   });
 }

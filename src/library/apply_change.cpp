@@ -23,7 +23,7 @@ PromptIdResult no_prompt_id(LibResult<void> result) {
 }
 
 // Runs the arm of the change's kind. Its statements are finished when it returns.
-PromptIdResult run_arm(Connection& connection, const Change& change, bool follow_selection) {
+PromptIdResult run_arm(Connection& connection, const Change& change, FollowSelection follow_selection) {
   return std::visit(
       [&](const auto& c) -> PromptIdResult {
         using Kind = std::decay_t<decltype(c)>;
@@ -88,11 +88,11 @@ PromptIdResult run_arm(Connection& connection, const Change& change, bool follow
 
 }  // namespace
 
-LibResult<ChangeResult> apply_change(Connection& connection, Change change, bool follow_selection) {
+LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection) {
   // The guard rolls back on every way out that does not pass a successful commit.
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
   const std::optional<std::int64_t> prompt_id = QS_TRY(run_arm(connection, change, follow_selection));
-  LibrarySnapshot library = QS_TRY(read_library(connection, true));
+  LibrarySnapshot library = QS_TRY(read_library(connection, PromptFilter::StoredSelection));
   QS_TRY(transaction.commit());
   return ChangeResult{std::move(library), prompt_id};
 }

@@ -8,8 +8,6 @@
 
 namespace qs {
 
-// follow_selection: the desktop lets the stored bank and prompt-type selection follow the edit;
-// the command line does not.
-LibResult<ChangeResult> apply_change(Connection& connection, Change change, bool follow_selection);
+LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection);
 
 }  // namespace qs

@@ -41,11 +41,11 @@ LibResult<std::string> check_prompt_type_name(Connection& connection, std::strin
 
 }  // namespace
 
-LibResult<void> apply_create_bank(Connection& connection, const change::CreateBank& change, bool follow_selection) {
+LibResult<void> apply_create_bank(Connection& connection, const change::CreateBank& change, FollowSelection follow_selection) {
   const std::string_view name = QS_TRY(trimmed_name(change.name));
   // A duplicate name is left to the column's unique rule.
   QS_TRY(connection.run("INSERT INTO banks(name) VALUES (?1)", name));
-  if (follow_selection) QS_TRY(select_bank(connection, connection.last_insert_rowid()));
+  if (follow_selection == FollowSelection::Yes) QS_TRY(select_bank(connection, connection.last_insert_rowid()));
   return {};
 }
 

@@ -9,7 +9,7 @@
 
 namespace qs {
 
-LibResult<void> apply_create_bank(Connection& connection, const change::CreateBank& change, bool follow_selection);
+LibResult<void> apply_create_bank(Connection& connection, const change::CreateBank& change, FollowSelection follow_selection);
 LibResult<void> apply_rename_bank(Connection& connection, const change::RenameBank& change);
 // The selection moves off the bank and its prompts go with it, in both modes.
 LibResult<void> apply_delete_bank(Connection& connection, const change::DeleteBank& change);

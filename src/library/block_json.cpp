@@ -12,18 +12,18 @@ namespace qs {
 namespace {
 
 constexpr std::array<JsonField<BlockOption>, 4> kOptionFields{
-    json_field<&BlockOption::id>("id", false),
-    json_field<&BlockOption::name>("name", false),
-    json_field<&BlockOption::text>("text", true),
-    json_field<&BlockOption::flagged>("flagged", false),
+    json_field<&BlockOption::id>("id", Required::No),
+    json_field<&BlockOption::name>("name", Required::No),
+    json_field<&BlockOption::text>("text", Required::Yes),
+    json_field<&BlockOption::flagged>("flagged", Required::No),
 };
 
 constexpr std::array<JsonField<Block>, 5> kBlockFields{
-    json_field<&Block::id>("id", false),
-    json_field<&Block::key>("key", true),
-    json_field<&Block::mode>("mode", true),
-    json_field<&Block::shared>("shared", false),
-    json_field<&Block::options>("options", true),
+    json_field<&Block::id>("id", Required::No),
+    json_field<&Block::key>("key", Required::Yes),
+    json_field<&Block::mode>("mode", Required::Yes),
+    json_field<&Block::shared>("shared", Required::No),
+    json_field<&Block::options>("options", Required::Yes),
 };
 
 template <typename R, std::size_t N>

@@ -52,7 +52,7 @@ LibResult<void> apply_delete_prompts(Connection& connection, const change::Delet
   return delete_orphan_tags(connection);
 }
 
-LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, bool follow_selection) {
+LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   // The bank is not looked up: its foreign key refuses an id of no bank.
   QS_TRY(for_each_prompt(connection,
@@ -60,18 +60,18 @@ LibResult<void> apply_move_prompts(Connection& connection, const change::MovePro
                          ids,
                          [&](Statement& statement, std::int64_t id) { return statement.run_with(change.bank_id, id); },
                          nothing_after));
-  if (follow_selection) QS_TRY(follow_bank_selection(connection, change.bank_id));
+  if (follow_selection == FollowSelection::Yes) QS_TRY(follow_bank_selection(connection, change.bank_id));
   return {};
 }
 
 LibResult<void> apply_set_prompts_type(Connection& connection, const change::SetPromptsType& change,
-                                       bool follow_selection) {
+                                       FollowSelection follow_selection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   QS_TRY(for_each_prompt(
       connection, "UPDATE prompts SET prompt_type_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
       ids, [&](Statement& statement, std::int64_t id) { return statement.run_with(change.prompt_type_id, id); },
       nothing_after));
-  if (follow_selection) QS_TRY(follow_type_selection(connection, change.prompt_type_id));
+  if (follow_selection == FollowSelection::Yes) QS_TRY(follow_type_selection(connection, change.prompt_type_id));
   return {};
 }
 

@@ -11,9 +11,9 @@
 namespace qs {
 
 LibResult<void> apply_delete_prompts(Connection& connection, const change::DeletePrompts& change);
-LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, bool follow_selection);
+LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection);
 LibResult<void> apply_set_prompts_type(Connection& connection, const change::SetPromptsType& change,
-                                       bool follow_selection);
+                                       FollowSelection follow_selection);
 LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPrompts& change);
 LibResult<void> apply_untag_prompts(Connection& connection, const change::UntagPrompts& change);
 

@@ -51,6 +51,10 @@ struct UntagPrompts { std::vector<std::int64_t> ids; std::int64_t tag_id = 0; };
 
 }  // namespace change
 
+// Whether the stored bank and prompt-type selection follows an edit: the desktop's changes move
+// it, the command line's do not.
+enum class FollowSelection { No, Yes };
+
 // The alternatives stand in the order of the kinds' declaration, which the JSON reader's messages use.
 using Change = std::variant<change::CreateBank, change::RenameBank, change::DeleteBank, change::RenameTag,
                             change::DeleteTag, change::SelectBank, change::SelectPromptTypes,

@@ -25,7 +25,8 @@ inline constexpr bool kIsOptional<std::optional<T>> = true;
 // Every field of a kind is required except its optional values, which null or absence leaves none.
 template <auto Member>
 constexpr auto field(std::string_view key) {
-  return json_field<Member>(key, !kIsOptional<typename MemberPointer<decltype(Member)>::Value>);
+  return json_field<Member>(key,
+                            kIsOptional<typename MemberPointer<decltype(Member)>::Value> ? Required::No : Required::Yes);
 }
 
 template <typename K, std::size_t N>

@@ -17,10 +17,13 @@
 
 namespace qs {
 
+// Whether the object form must have the field; an absent optional field keeps the record's default.
+enum class Required { No, Yes };
+
 template <typename R>
 struct JsonField {
   std::string_view key;
-  bool required;  // in the object form; an absent optional field keeps the record's default
+  Required required;
   JsonStatus (*read)(const nlohmann::json& value, R& record, JsonPlace place);
 };
 
@@ -40,7 +43,7 @@ JsonStatus read_json_member(const nlohmann::json& value, typename MemberPointer<
 
 // The field of `key` read into `Member` by the read_json_into of its type.
 template <auto Member>
-constexpr JsonField<typename MemberPointer<decltype(Member)>::Record> json_field(std::string_view key, bool required) {
+constexpr JsonField<typename MemberPointer<decltype(Member)>::Record> json_field(std::string_view key, Required required) {
   return {key, required, &read_json_member<Member>};
 }
 
@@ -70,7 +73,7 @@ JsonStatus read_json_object_fields(const nlohmann::json& object, std::span<const
     met[*index] = true;
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].required && !met[i]) return std::unexpected("missing field `" + std::string(fields[i].key) + "`");
+    if (fields[i].required == Required::Yes && !met[i]) return std::unexpected("missing field `" + std::string(fields[i].key) + "`");
   }
   return {};
 }
@@ -91,7 +94,7 @@ JsonStatus read_json_array_fields(const nlohmann::json& array, std::span<const J
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i < count) {
       QS_TRY(fields[i].read(array[shape.first + i], record, place));
-    } else if (shape.every_element_needed || fields[i].required) {
+    } else if (shape.every_element_needed || fields[i].required == Required::Yes) {
       return std::unexpected("invalid length " + std::to_string(i) + ", expected " + shape.description);
     }
   }

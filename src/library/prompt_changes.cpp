@@ -61,7 +61,7 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
 }  // namespace
 
 LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::SavePrompt& change,
-                                          bool follow_selection) {
+                                          FollowSelection follow_selection) {
   const std::string name(trim(change.name));
   if (is_blank(change.text)) return invalid("Enter some prompt text before saving.");
   const std::int64_t flagged = change.flagged ? 1 : 0;
@@ -82,7 +82,7 @@ LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::
   }
   QS_TRY(save_prompt_blocks(connection, prompt_id, change.text, change.blocks));
   QS_TRY(save_prompt_tags(connection, prompt_id, change.tag_names));
-  if (follow_selection) {
+  if (follow_selection == FollowSelection::Yes) {
     QS_TRY(follow_type_selection(connection, change.prompt_type_id));
     QS_TRY(follow_bank_selection(connection, change.bank_id));
   }

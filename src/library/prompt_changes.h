@@ -11,7 +11,7 @@ namespace qs {
 
 // Answers the saved prompt's id.
 LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::SavePrompt& change,
-                                          bool follow_selection);
+                                          FollowSelection follow_selection);
 LibResult<void> apply_record_copy(Connection& connection, const change::RecordCopy& change);
 
 }  // namespace qs

@@ -15,14 +15,14 @@ namespace {
 
 // The stored selection as a WHERE clause with its parameters, shared by the prompts, choices and
 // tags statements so that all three see the same prompts.
-struct PromptFilter {
+struct FilterClause {
   std::string clause;
   std::vector<std::int64_t> parameters;
 };
 
-PromptFilter prompt_filter(bool filtered, const Preferences& preferences) {
-  PromptFilter filter;
-  if (!filtered) return filter;
+FilterClause filter_clause(PromptFilter prompts, const Preferences& preferences) {
+  FilterClause filter;
+  if (prompts == PromptFilter::All) return filter;
   std::vector<std::string> conditions;
   if (preferences.bank_id) {
     conditions.emplace_back("p.bank_id=?");
@@ -44,7 +44,7 @@ PromptFilter prompt_filter(bool filtered, const Preferences& preferences) {
   return filter;
 }
 
-LibResult<Statement> prepare_filtered(Connection& connection, const std::string& sql, const PromptFilter& filter) {
+LibResult<Statement> prepare_filtered(Connection& connection, const std::string& sql, const FilterClause& filter) {
   Statement statement = QS_TRY(connection.prepare(sql));
   for (std::size_t i = 0; i < filter.parameters.size(); ++i) {
     QS_TRY(statement.bind(static_cast<int>(i) + 1, filter.parameters[i]));
@@ -133,7 +133,7 @@ LibResult<std::vector<PromptType>> read_prompt_types(Connection& connection) {
   return types;
 }
 
-LibResult<std::vector<Prompt>> read_prompt_rows(Connection& connection, const PromptFilter& filter, OrderBy order) {
+LibResult<std::vector<Prompt>> read_prompt_rows(Connection& connection, const FilterClause& filter, OrderBy order) {
   std::string sql =
       "SELECT p.id,p.bank_id,p.name,p.text,p.prompt_type_id,p.flagged,p.copy_count,p.created_at,p.updated_at\n"
       "FROM prompts p";
@@ -186,7 +186,7 @@ class RunAppender {
 
 // Appends the second column of each (prompt id, id) row to that prompt's list; rows of prompts not
 // loaded are left out. The rows come ordered by prompt id.
-LibResult<void> attach_prompt_ids(Connection& connection, const std::string& sql, const PromptFilter& filter,
+LibResult<void> attach_prompt_ids(Connection& connection, const std::string& sql, const FilterClause& filter,
                                   const PositionMap& positions, std::vector<Prompt>& prompts,
                                   std::vector<std::int64_t> Prompt::*list) {
   Statement statement = QS_TRY(prepare_filtered(connection, sql, filter));
@@ -434,7 +434,7 @@ std::string prompt_label(std::string_view name, std::string_view text) {
 
 bool compare_names_ci(std::string_view a, std::string_view b) { return to_lower(a) < to_lower(b); }
 
-LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
+LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter prompt_filter) {
   LibrarySnapshot snapshot;
   Preferences& preferences = snapshot.preferences;
   preferences = QS_TRY(read_preferences_row(connection));
@@ -461,7 +461,7 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
                                                 "JOIN prompt_types t ON t.id=f.prompt_type_id\n"
                                                 "ORDER BY t.position,t.id"));
 
-  const PromptFilter filter = prompt_filter(filtered, preferences);
+  const FilterClause filter = filter_clause(prompt_filter, preferences);
   std::vector<Prompt>& prompts = snapshot.prompts;
   prompts = QS_TRY(read_prompt_rows(connection, filter, preferences.order_by));
   PositionMap positions;
@@ -519,9 +519,9 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered) {
   return snapshot;
 }
 
-LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection, bool filtered) {
+LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection, PromptFilter filter) {
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
-  LibrarySnapshot snapshot = QS_TRY(read_library(connection, filtered));
+  LibrarySnapshot snapshot = QS_TRY(read_library(connection, filter));
   QS_TRY(transaction.commit());
   return snapshot;
 }

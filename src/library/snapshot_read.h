@@ -16,11 +16,17 @@
 
 namespace qs {
 
-// Runs inside a transaction the caller holds. Filtered: only the prompts of the stored bank and
-// prompt-type selection.
-LibResult<LibrarySnapshot> read_library(Connection& connection, bool filtered);
-// Its own deferred transaction around read_library (the filter on unless asked otherwise).
-LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection, bool filtered = true);
+// Which prompts a snapshot holds; everything else always covers the whole library.
+enum class PromptFilter {
+  All,
+  StoredSelection  // the prompts of the stored bank and prompt-type selection
+};
+
+// Runs inside a transaction the caller holds.
+LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter filter);
+// Its own deferred transaction around read_library.
+LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection,
+                                                       PromptFilter filter = PromptFilter::StoredSelection);
 
 struct OwnedBlock {
   std::optional<std::int64_t> prompt_id;  // none for a shared block

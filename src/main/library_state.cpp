@@ -39,7 +39,7 @@ std::string error_text(const LibraryError& error) {
 
 std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change) {
   return with_connection(state, [&](Connection& connection) {
-    return apply_change(connection, std::move(change), /*follow_selection=*/true);
+    return apply_change(connection, std::move(change), FollowSelection::Yes);
   });
 }
 

@@ -34,7 +34,7 @@ TEST_F(ApplyChangeTest, TheSelectionStaysWhenItDoesNotFollow) {
     SCOPED_TRACE(change.index());
     const std::string before = column("SELECT IFNULL(bank_id,'-') FROM preferences")[0] + "|" +
                                column("SELECT group_concat(prompt_type_id) FROM preference_prompt_types")[0];
-    const auto result = apply(change, false);
+    const auto result = apply(change, FollowSelection::No);
     ASSERT_TRUE(result) << debug_text(result.error());
     EXPECT_EQ(column("SELECT IFNULL(bank_id,'-') FROM preferences")[0] + "|" +
                   column("SELECT group_concat(prompt_type_id) FROM preference_prompt_types")[0],

@@ -19,14 +19,14 @@ std::vector<std::int64_t> prompt_ids(const LibrarySnapshot& snapshot) {
 
 TEST_F(BankTagTypeTest, ANewBankIsStoredTrimmedAndSelectedOnlyWhenTheSelectionFollows) {
   sql("INSERT INTO prompts(id,bank_id,text) VALUES (1,1,'x')");
-  const auto desktop = apply(change::CreateBank{" \tTravel\xC2\xA0"}, true);
+  const auto desktop = apply(change::CreateBank{" \tTravel\xC2\xA0"}, FollowSelection::Yes);
   ASSERT_TRUE(desktop) << debug_text(desktop.error());
   const std::int64_t travel = number("SELECT id FROM banks WHERE name='Travel'");
   EXPECT_EQ(number("SELECT bank_id FROM preferences"), travel);
   EXPECT_TRUE(desktop->library.prompts.empty());
 
   sql("UPDATE preferences SET bank_id=1");
-  const auto cli = apply(change::CreateBank{"Other"}, false);
+  const auto cli = apply(change::CreateBank{"Other"}, FollowSelection::No);
   ASSERT_TRUE(cli) << debug_text(cli.error());
   EXPECT_EQ(number("SELECT bank_id FROM preferences"), 1);
   EXPECT_EQ(prompt_ids(cli->library), (std::vector<std::int64_t>{1}));
@@ -47,9 +47,9 @@ TEST_F(BankTagTypeTest, DeletingTheSelectedBankSelectsTheNextByNameInBothModes) 
     std::int64_t expected;
   };
   const Case cases[] = {{3, 3, 1}, {1, 1, 3}, {2, 1, 2}, {2, 3, 2}};
-  for (const bool follow : {true, false}) {
+  for (const FollowSelection follow : {FollowSelection::Yes, FollowSelection::No}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "follow " << follow << " selected " << c.selected << " deleted " << c.deleted);
+      SCOPED_TRACE(testing::Message() << "follow " << (follow == FollowSelection::Yes) << " selected " << c.selected << " deleted " << c.deleted);
       sql("UPDATE preferences SET bank_id=NULL; DELETE FROM prompts; DELETE FROM banks;"
           "DELETE FROM preference_prompt_types;"
           "INSERT INTO banks(id,name) VALUES (1,'a'),(2,'C'),(3,'B');"
@@ -69,7 +69,7 @@ TEST_F(BankTagTypeTest, DeletingTheSelectedBankSelectsTheNextByNameInBothModes) 
 
 TEST_F(BankTagTypeTest, DeletingTheOnlyBankLeavesNoBankSelected) {
   sql("INSERT INTO prompts(id,bank_id,text) VALUES (1,1,'x')");
-  const auto result = apply(change::DeleteBank{1}, false);
+  const auto result = apply(change::DeleteBank{1}, FollowSelection::No);
   ASSERT_TRUE(result) << debug_text(result.error());
   EXPECT_EQ(result->library.preferences.bank_id, std::nullopt);
   EXPECT_TRUE(result->library.banks.empty());

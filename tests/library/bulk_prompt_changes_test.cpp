@@ -57,12 +57,12 @@ TEST_F(BulkPromptChangesTest, DeletingTakesEverythingOfThePromptAndItsOnlyTags) 
 TEST_F(BulkPromptChangesTest, MovingStampsEveryPromptAndTheSelectionFollowsOnlyASelectedBank) {
   struct Case {
     const char* selected;
-    bool follow;
+    FollowSelection follow;
     std::optional<std::int64_t> expected;
   };
-  const Case cases[] = {{"1", true, 2}, {"NULL", true, std::nullopt}, {"1", false, 1}};
+  const Case cases[] = {{"1", FollowSelection::Yes, 2}, {"NULL", FollowSelection::Yes, std::nullopt}, {"1", FollowSelection::No, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.selected << " " << c.follow);
+    SCOPED_TRACE(testing::Message() << c.selected << " " << (c.follow == FollowSelection::Yes));
     sql(std::string("UPDATE preferences SET bank_id=") + c.selected);
     const auto result = apply(change::MovePrompts{{1, 5}, 2}, c.follow);
     ASSERT_TRUE(result) << debug_text(result.error());
@@ -75,17 +75,17 @@ TEST_F(BulkPromptChangesTest, MovingStampsEveryPromptAndTheSelectionFollowsOnlyA
 TEST_F(BulkPromptChangesTest, RetypingClearsATypeSelectionThatWouldHideThePrompts) {
   struct Case {
     std::optional<std::int64_t> type;
-    bool follow;
+    FollowSelection follow;
     std::vector<std::string> selection_after;
   };
   const Case cases[] = {
-      {2, true, {"1", "2"}},  // selected: the selection stays
-      {3, true, {}},          // not selected
-      {std::nullopt, true, {}},
-      {std::nullopt, false, {"1", "2"}},
+      {2, FollowSelection::Yes, {"1", "2"}},  // selected: the selection stays
+      {3, FollowSelection::Yes, {}},          // not selected
+      {std::nullopt, FollowSelection::Yes, {}},
+      {std::nullopt, FollowSelection::No, {"1", "2"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.type.value_or(-1) << " " << c.follow);
+    SCOPED_TRACE(testing::Message() << c.type.value_or(-1) << " " << (c.follow == FollowSelection::Yes));
     sql("DELETE FROM preference_prompt_types; INSERT INTO preference_prompt_types VALUES (1),(2);");
     EXPECT_EQ(outcome(change::SetPromptsType{{1, 2}, c.type}, c.follow), "ok");
     EXPECT_EQ(column("SELECT prompt_type_id FROM preference_prompt_types ORDER BY 1"), c.selection_after);

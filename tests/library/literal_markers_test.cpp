@@ -25,7 +25,7 @@ using Rows = std::vector<std::string>;
 Prompt read_prompt(Connection& db, std::int64_t id) {
   auto transaction = Transaction::begin(db, Transaction::Kind::Deferred);
   EXPECT_TRUE(transaction);
-  auto snapshot = read_library(db, false);
+  auto snapshot = read_library(db, PromptFilter::All);
   EXPECT_TRUE(snapshot) << debug_text(snapshot.error());
   for (Prompt& prompt : snapshot->prompts) {
     if (prompt.id == id) return std::move(prompt);

@@ -80,7 +80,7 @@ TEST_F(PreferenceChangesTest, EachKindIsStoredAndShownInTheAnswer) {
   const std::string times = column("SELECT group_concat(updated_at) FROM prompts")[0];
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    const auto result = apply(cases[i].change, false);
+    const auto result = apply(cases[i].change, FollowSelection::No);
     ASSERT_TRUE(result) << debug_text(result.error());
     EXPECT_EQ(result->prompt_id, std::nullopt);
     cases[i].check(result->library);

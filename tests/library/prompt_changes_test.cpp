@@ -12,7 +12,7 @@ namespace {
 class PromptChangesTest : public StoreTest {
  protected:
   // "ok" with the saved prompt's id kept in `saved`, or the error's display text.
-  std::string save(change::SavePrompt change, bool follow_selection = true) {
+  std::string save(change::SavePrompt change, FollowSelection follow_selection = FollowSelection::Yes) {
     const auto result = apply(std::move(change), follow_selection);
     EXPECT_FALSE(db().in_transaction());
     if (!result) return display_text(result.error());
@@ -120,7 +120,7 @@ TEST_F(PromptChangesTest, AStoredValueInTheFutureIsStillPassed) {
 TEST_F(PromptChangesTest, RecordCopyLeavesTheSelectionAlone) {
   sql("INSERT INTO prompts(id,bank_id,text) VALUES (1,1,'x'); INSERT INTO preference_prompt_types VALUES (3);");
   const std::string before = column("SELECT bank_id FROM preferences")[0];
-  const auto result = apply(change::RecordCopy{1}, true);
+  const auto result = apply(change::RecordCopy{1}, FollowSelection::Yes);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->prompt_id, std::nullopt);
   EXPECT_EQ(column("SELECT bank_id FROM preferences")[0], before);
@@ -170,10 +170,10 @@ TEST_F(PromptChangesTest, TheSelectionFollowsTheSavedPromptOnlyWhenAsked) {
   change::SavePrompt change = save_prompt(std::nullopt, "x");
   change.bank_id = 2;
   change.prompt_type_id = 2;
-  ASSERT_EQ(save(change, false), "ok");
+  ASSERT_EQ(save(change, FollowSelection::No), "ok");
   EXPECT_EQ(number("SELECT bank_id FROM preferences"), 1);
   EXPECT_EQ(number("SELECT COUNT(*) FROM preference_prompt_types"), 1);
-  ASSERT_EQ(save(change, true), "ok");
+  ASSERT_EQ(save(change, FollowSelection::Yes), "ok");
   EXPECT_EQ(number("SELECT bank_id FROM preferences"), 2);
   EXPECT_EQ(number("SELECT COUNT(*) FROM preference_prompt_types"), 0);
 }

@@ -28,16 +28,16 @@ const SharedBlock& shared_with_id(const LibrarySnapshot& snapshot, std::int64_t 
 class SnapshotReadTest : public StoreTest {
  protected:
   // read_library inside a read transaction of the test's own.
-  LibrarySnapshot read(bool filtered) {
+  LibrarySnapshot read(PromptFilter filter) {
     auto transaction = Transaction::begin(db(), Transaction::Kind::Deferred).value();
-    auto snapshot = read_library(db(), filtered);
+    auto snapshot = read_library(db(), filter);
     EXPECT_TRUE(snapshot) << debug_text(snapshot.error());
     return snapshot.value_or(LibrarySnapshot{});
   }
 };
 
 TEST_F(SnapshotReadTest, ANewLibraryReadsItsSeedRows) {
-  const LibrarySnapshot snapshot = read(true);
+  const LibrarySnapshot snapshot = read(PromptFilter::StoredSelection);
   ASSERT_EQ(snapshot.prompt_types.size(), 3u);
   EXPECT_EQ(snapshot.prompt_types[0], (PromptType{1, "Code", "code-2"}));
   EXPECT_EQ(snapshot.prompt_types[2], (PromptType{3, "Image", "image"}));
@@ -62,25 +62,25 @@ TEST_F(SnapshotReadTest, TheFilterKeepsTheSelectionsPromptsAndNothingElse) {
   struct Case {
     std::optional<std::int64_t> bank;
     const char* stored_types;  // rows of preference_prompt_types
-    bool filtered;
+    PromptFilter filter;
     std::vector<std::int64_t> prompts;
     std::vector<std::int64_t> type_ids;
   };
   const Case cases[] = {
-      {std::nullopt, "", true, {4, 3, 2, 1}, {}},
-      {1, "", true, {2, 1}, {}},
-      {std::nullopt, "(1)", true, {4, 1}, {1}},
-      {2, "(2),(1)", true, {4, 3}, {1, 2}},
-      {1, "(2)", false, {4, 3, 2, 1}, {2}},
-      {std::nullopt, "(99)", true, {4, 3, 2, 1}, {}},  // a type that does not exist filters nothing
-      {99, "", true, {}, {}},                          // nor does a bank: it gives no prompt
+      {std::nullopt, "", PromptFilter::StoredSelection, {4, 3, 2, 1}, {}},
+      {1, "", PromptFilter::StoredSelection, {2, 1}, {}},
+      {std::nullopt, "(1)", PromptFilter::StoredSelection, {4, 1}, {1}},
+      {2, "(2),(1)", PromptFilter::StoredSelection, {4, 3}, {1, 2}},
+      {1, "(2)", PromptFilter::All, {4, 3, 2, 1}, {2}},
+      {std::nullopt, "(99)", PromptFilter::StoredSelection, {4, 3, 2, 1}, {}},  // a type that does not exist filters nothing
+      {99, "", PromptFilter::StoredSelection, {}, {}},                          // nor does a bank: it gives no prompt
   };
   for (const Case& c : cases) {
     const std::string bank = c.bank ? std::to_string(*c.bank) : "NULL";
     const std::string types = *c.stored_types ? std::string("INSERT INTO preference_prompt_types VALUES ") + c.stored_types : "";
     SCOPED_TRACE(bank + " " + types);
     sql_unchecked("DELETE FROM preference_prompt_types; UPDATE preferences SET bank_id=" + bank + "; " + types);
-    const LibrarySnapshot snapshot = read(c.filtered);
+    const LibrarySnapshot snapshot = read(c.filter);
     EXPECT_EQ(prompt_ids(snapshot), c.prompts);
     EXPECT_EQ(snapshot.preferences.prompt_type_ids, c.type_ids);
     EXPECT_EQ(snapshot.preferences.bank_id, c.bank);
@@ -107,7 +107,7 @@ TEST_F(SnapshotReadTest, PromptsComeInTheStoredOrder) {
   for (const auto& [order, expected] : cases) {
     SCOPED_TRACE(order);
     sql(std::string("UPDATE preferences SET order_by='") + order + "'");
-    EXPECT_EQ(prompt_ids(read(true)), expected);
+    EXPECT_EQ(prompt_ids(read(PromptFilter::StoredSelection)), expected);
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(SnapshotReadTest, ReadsEveryStoredPreference) {
       "INSERT INTO expanded_prompts VALUES (7),(3);");
   const Preferences expected{std::nullopt, {1, 3},   Theme::Dark, 120, ViewMode::Manage, GroupBy::Type,
                              OrderBy::Usage, true, {"B", "a", "b"}, {3, 7}};
-  EXPECT_EQ(read(true).preferences, expected);
+  EXPECT_EQ(read(PromptFilter::StoredSelection).preferences, expected);
 }
 
 TEST_F(SnapshotReadTest, BlocksChoicesAndUsedBlocks) {
@@ -163,7 +163,7 @@ TEST_F(SnapshotReadTest, BlocksChoicesAndUsedBlocks) {
       " (100,10,0,'','formal'),(101,10,1,'','warm'),(200,20,0,'','shared tone'),"
       " (51,21,1,'','b'),(50,21,0,'','a'),(52,21,2,'','c'),(60,22,0,'','fixed');"
       "INSERT INTO block_choices VALUES (1,101),(1,52),(1,50),(1,200),(2,51);");
-  const LibrarySnapshot snapshot = read(true);  // bank 1 only
+  const LibrarySnapshot snapshot = read(PromptFilter::StoredSelection);  // bank 1 only
   ASSERT_EQ(prompt_ids(snapshot), (std::vector<std::int64_t>{1}));
   const Prompt& prompt = snapshot.prompts[0];
   EXPECT_EQ(prompt.chosen_option_ids, (std::vector<std::int64_t>{50, 52, 101, 200}));
@@ -187,7 +187,7 @@ TEST_F(SnapshotReadTest, BlocksChoicesAndUsedBlocks) {
   EXPECT_EQ(style.used_by, (std::vector<BlockUsage>{{2, "other bank"}, {1, "p"}}));
   EXPECT_TRUE(shared_with_id(snapshot, 20).used_by.empty());  // shadowed by the own block
   EXPECT_TRUE(shared_with_id(snapshot, 22).used_by.empty());
-  EXPECT_EQ(read(false).shared_blocks, snapshot.shared_blocks);  // whatever the filter shows
+  EXPECT_EQ(read(PromptFilter::All).shared_blocks, snapshot.shared_blocks);  // whatever the filter shows
 }
 
 TEST_F(SnapshotReadTest, AnOwnBlockShadowsASharedOneWhichStillListsThePromptWhenSqlCannotFoldTheKey) {
@@ -195,7 +195,7 @@ TEST_F(SnapshotReadTest, AnOwnBlockShadowsASharedOneWhichStillListsThePromptWhen
       "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,1,'caf\xC3\xA9','one'),(20,NULL,'CAF\xC3\x89','one');"
       "INSERT INTO block_options(id,block_id,position,text) VALUES (100,10,0,'own'),(200,20,0,'shared');"
       "INSERT INTO block_choices VALUES (1,100),(1,200);");
-  const LibrarySnapshot snapshot = read(true);
+  const LibrarySnapshot snapshot = read(PromptFilter::StoredSelection);
   ASSERT_EQ(snapshot.prompts.size(), 1u);
   EXPECT_EQ(snapshot.prompts[0].used_block_ids, (std::vector<std::int64_t>{10}));
   EXPECT_EQ(snapshot.prompts[0].composed, "own");
@@ -211,8 +211,9 @@ TEST_F(SnapshotReadTest, AnOwnKeyShadowsASharedOneAsSqliteFoldsThem) {
   for (const auto& [own_key, shadows] : cases) {
     sql_unchecked("DELETE FROM blocks WHERE id=10; INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,1,'" + own_key +
                   "','one');");
-    for (const bool filtered : {true, false}) {
-      EXPECT_EQ(shared_with_id(read(filtered), 20).used_by.empty(), shadows) << own_key << " " << filtered;
+    for (const PromptFilter filter : {PromptFilter::StoredSelection, PromptFilter::All}) {
+      EXPECT_EQ(shared_with_id(read(filter), 20).used_by.empty(), shadows)
+          << own_key << (filter == PromptFilter::All ? " all" : " selection");
     }
   }
 }
@@ -226,7 +227,9 @@ TEST_F(SnapshotReadTest, UsersAreSortedByLabelKeepingIdOrderForEqualLabels) {
     return find_shared_block_users(db(), "K").value();
   }();
   EXPECT_EQ(users, (std::vector<BlockUsage>{{2, "Alpha"}, {3, "alpha"}, {1, "beta"}}));
-  for (const bool filtered : {true, false}) EXPECT_EQ(shared_with_id(read(filtered), 20).used_by, users);
+  for (const PromptFilter filter : {PromptFilter::StoredSelection, PromptFilter::All}) {
+    EXPECT_EQ(shared_with_id(read(filter), 20).used_by, users);
+  }
 }
 
 // Rows are read as strictly for the blocks of prompts outside the selection as for the others.
@@ -242,7 +245,7 @@ TEST_F(SnapshotReadTest, AColumnOfTheWrongTypeEndsTheReadAlsoOutsideTheSelection
   for (const auto& [change, message] : cases) {
     sql_unchecked(change);
     auto transaction = Transaction::begin(db(), Transaction::Kind::Deferred).value();
-    const auto snapshot = read_library(db(), true);
+    const auto snapshot = read_library(db(), PromptFilter::StoredSelection);
     ASSERT_FALSE(snapshot) << change;
     EXPECT_EQ(display_text(snapshot.error()), message);
   }
@@ -256,7 +259,7 @@ TEST_F(SnapshotReadTest, RowsWhoseOwnerIsMissingAreLeftOut) {
                 "INSERT INTO block_options(id,block_id,position,text) VALUES (101,98,0,'lost');"
                 "INSERT INTO block_choices VALUES (99,100);"
                 "INSERT INTO prompt_tags VALUES (99,1);");
-  const LibrarySnapshot snapshot = read(false);
+  const LibrarySnapshot snapshot = read(PromptFilter::All);
   ASSERT_EQ(snapshot.prompts.size(), 1u);
   ASSERT_EQ(snapshot.prompts[0].blocks.size(), 1u);
   EXPECT_EQ(snapshot.prompts[0].blocks[0].options.size(), 1u);

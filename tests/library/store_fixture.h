@@ -82,12 +82,12 @@ class StoreTest : public ::testing::Test {
     return out;
   }
 
-  LibResult<ChangeResult> apply(Change change, bool follow_selection = true) {
+  LibResult<ChangeResult> apply(Change change, FollowSelection follow_selection = FollowSelection::Yes) {
     return apply_change(db(), std::move(change), follow_selection);
   }
 
   // "ok", or the error's display text.
-  std::string outcome(Change change, bool follow_selection = true) {
+  std::string outcome(Change change, FollowSelection follow_selection = FollowSelection::Yes) {
     const auto result = apply(std::move(change), follow_selection);
     if (!result) return display_text(result.error());
     EXPECT_EQ(result->prompt_id, std::nullopt);
