@@ -41,7 +41,7 @@ LibResult<std::string> check_prompt_type_name(Connection& connection, std::strin
 
 }  // namespace
 
-LibResult<void> apply_create_bank(Connection& connection, const change::CreateBank& change, FollowSelection follow_selection) {
+LibResult<void> apply_arm(Connection& connection, const change::CreateBank& change, FollowSelection follow_selection) {
   const std::string_view name = QS_TRY(trimmed_name(change.name));
   // A duplicate name is left to the column's unique rule.
   QS_TRY(connection.run("INSERT INTO banks(name) VALUES (?1)", name));
@@ -49,14 +49,14 @@ LibResult<void> apply_create_bank(Connection& connection, const change::CreateBa
   return {};
 }
 
-LibResult<void> apply_rename_bank(Connection& connection, const change::RenameBank& change) {
+LibResult<void> apply_arm(Connection& connection, const change::RenameBank& change, FollowSelection) {
   const std::string_view name = QS_TRY(trimmed_name(change.name));
   QS_TRY(connection.run("UPDATE banks SET name=?1, updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2", name,
                         change.id));
   return require_one_changed_row(connection);
 }
 
-LibResult<void> apply_delete_bank(Connection& connection, const change::DeleteBank& change) {
+LibResult<void> apply_arm(Connection& connection, const change::DeleteBank& change, FollowSelection) {
   // Neither the selection nor the prompts cascade with the bank, so both go first.
   QS_TRY(connection.run(
       "UPDATE preferences SET bank_id=(SELECT id FROM banks WHERE id<>?1 ORDER BY name,id LIMIT 1) WHERE bank_id=?1",
@@ -67,19 +67,19 @@ LibResult<void> apply_delete_bank(Connection& connection, const change::DeleteBa
   return delete_orphan_tags(connection);
 }
 
-LibResult<void> apply_rename_tag(Connection& connection, const change::RenameTag& change) {
+LibResult<void> apply_arm(Connection& connection, const change::RenameTag& change, FollowSelection) {
   const std::string_view name = QS_TRY(trimmed_name(change.name));
   if (QS_TRY(tag_name_taken(connection, name, change.id))) return invalid("A tag with that name already exists.");
   QS_TRY(connection.run("UPDATE tags SET name=?1 WHERE id=?2", name, change.id));
   return require_one_changed_row(connection);
 }
 
-LibResult<void> apply_delete_tag(Connection& connection, const change::DeleteTag& change) {
+LibResult<void> apply_arm(Connection& connection, const change::DeleteTag& change, FollowSelection) {
   QS_TRY(connection.run("DELETE FROM tags WHERE id=?1", change.id));
   return require_one_changed_row(connection);
 }
 
-LibResult<void> apply_create_prompt_type(Connection& connection, const change::CreatePromptType& change) {
+LibResult<void> apply_arm(Connection& connection, const change::CreatePromptType& change, FollowSelection) {
   const std::int64_t count = QS_TRY(count_prompt_types(connection));
   if (count >= kMaxPromptTypes) return invalid("You can create up to 10 prompt types.");
   const std::string name = QS_TRY(check_prompt_type_name(connection, change.name, std::nullopt));
@@ -88,7 +88,7 @@ LibResult<void> apply_create_prompt_type(Connection& connection, const change::C
   return connection.run("INSERT INTO prompt_types(name,icon,position) VALUES (?1,?2,?3)", name, icon, count);
 }
 
-LibResult<void> apply_update_prompt_type(Connection& connection, const change::UpdatePromptType& change) {
+LibResult<void> apply_arm(Connection& connection, const change::UpdatePromptType& change, FollowSelection) {
   const std::string name = QS_TRY(check_prompt_type_name(connection, change.name, change.id));
   const std::string_view icon = QS_TRY(check_prompt_type_icon(change.icon));
   QS_TRY(connection.run("UPDATE prompt_types SET name=?1,icon=?2 WHERE id=?3", name, icon, change.id));

@@ -9,14 +9,14 @@
 
 namespace qs {
 
-LibResult<void> apply_create_bank(Connection& connection, const change::CreateBank& change, FollowSelection follow_selection);
-LibResult<void> apply_rename_bank(Connection& connection, const change::RenameBank& change);
+LibResult<void> apply_arm(Connection& connection, const change::CreateBank& change, FollowSelection follow_selection);
+LibResult<void> apply_arm(Connection& connection, const change::RenameBank& change, FollowSelection);
 // The selection moves off the bank and its prompts go with it, in both modes.
-LibResult<void> apply_delete_bank(Connection& connection, const change::DeleteBank& change);
-LibResult<void> apply_rename_tag(Connection& connection, const change::RenameTag& change);
-LibResult<void> apply_delete_tag(Connection& connection, const change::DeleteTag& change);
-LibResult<void> apply_create_prompt_type(Connection& connection, const change::CreatePromptType& change);
-LibResult<void> apply_update_prompt_type(Connection& connection, const change::UpdatePromptType& change);
+LibResult<void> apply_arm(Connection& connection, const change::DeleteBank& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::RenameTag& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::DeleteTag& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::CreatePromptType& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::UpdatePromptType& change, FollowSelection);
 
 // Answers the icon when it is one of the picker's names exactly.
 LibResult<std::string_view> check_prompt_type_icon(std::string_view icon);

@@ -44,7 +44,7 @@ LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connecti
   return ids;
 }
 
-LibResult<void> apply_delete_prompts(Connection& connection, const change::DeletePrompts& change) {
+LibResult<void> apply_arm(Connection& connection, const change::DeletePrompts& change, FollowSelection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   QS_TRY(for_each_prompt(
       connection, "DELETE FROM prompts WHERE id=?1", ids,
@@ -52,7 +52,7 @@ LibResult<void> apply_delete_prompts(Connection& connection, const change::Delet
   return delete_orphan_tags(connection);
 }
 
-LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection) {
+LibResult<void> apply_arm(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   // The bank is not looked up: its foreign key refuses an id of no bank.
   QS_TRY(for_each_prompt(connection,
@@ -64,8 +64,8 @@ LibResult<void> apply_move_prompts(Connection& connection, const change::MovePro
   return {};
 }
 
-LibResult<void> apply_set_prompts_type(Connection& connection, const change::SetPromptsType& change,
-                                       FollowSelection follow_selection) {
+LibResult<void> apply_arm(Connection& connection, const change::SetPromptsType& change,
+                          FollowSelection follow_selection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   QS_TRY(for_each_prompt(
       connection, "UPDATE prompts SET prompt_type_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
@@ -75,7 +75,7 @@ LibResult<void> apply_set_prompts_type(Connection& connection, const change::Set
   return {};
 }
 
-LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPrompts& change) {
+LibResult<void> apply_arm(Connection& connection, const change::TagPrompts& change, FollowSelection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   const std::string_view name = QS_TRY(trimmed_name(change.tag_name));
   std::optional<std::int64_t> tag_id = QS_TRY(find_tag_id(connection, name));
@@ -89,7 +89,7 @@ LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPromp
       [&](Statement& statement, std::int64_t id) { return statement.run_with(id, *tag_id); }, touching(connection));
 }
 
-LibResult<void> apply_untag_prompts(Connection& connection, const change::UntagPrompts& change) {
+LibResult<void> apply_arm(Connection& connection, const change::UntagPrompts& change, FollowSelection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   QS_TRY(for_each_prompt(
       connection, "DELETE FROM prompt_tags WHERE prompt_id=?1 AND tag_id=?2", ids,

@@ -10,12 +10,12 @@
 
 namespace qs {
 
-LibResult<void> apply_delete_prompts(Connection& connection, const change::DeletePrompts& change);
-LibResult<void> apply_move_prompts(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection);
-LibResult<void> apply_set_prompts_type(Connection& connection, const change::SetPromptsType& change,
-                                       FollowSelection follow_selection);
-LibResult<void> apply_tag_prompts(Connection& connection, const change::TagPrompts& change);
-LibResult<void> apply_untag_prompts(Connection& connection, const change::UntagPrompts& change);
+LibResult<void> apply_arm(Connection& connection, const change::DeletePrompts& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection);
+LibResult<void> apply_arm(Connection& connection, const change::SetPromptsType& change,
+                          FollowSelection follow_selection);
+LibResult<void> apply_arm(Connection& connection, const change::TagPrompts& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::UntagPrompts& change, FollowSelection);
 
 // The ids ascending without repeats, once every one of them names a prompt.
 LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connection, std::vector<std::int64_t> ids);

@@ -60,8 +60,8 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
 
 }  // namespace
 
-LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::SavePrompt& change,
-                                          FollowSelection follow_selection) {
+LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
+                                   FollowSelection follow_selection) {
   const std::string name(trim(change.name));
   if (is_blank(change.text)) return invalid("Enter some prompt text before saving.");
   const std::int64_t flagged = change.flagged ? 1 : 0;
@@ -89,7 +89,7 @@ LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::
   return prompt_id;
 }
 
-LibResult<void> apply_record_copy(Connection& connection, const change::RecordCopy& change) {
+LibResult<void> apply_arm(Connection& connection, const change::RecordCopy& change, FollowSelection) {
   QS_TRY(connection.run(
       with_next_copy_order("UPDATE prompts SET last_copied_at=", ",copy_count=copy_count+1 WHERE id=?1"), change.id));
   return require_one_changed_row(connection);

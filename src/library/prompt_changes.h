@@ -10,8 +10,8 @@
 namespace qs {
 
 // Answers the saved prompt's id.
-LibResult<std::int64_t> apply_save_prompt(Connection& connection, const change::SavePrompt& change,
-                                          FollowSelection follow_selection);
-LibResult<void> apply_record_copy(Connection& connection, const change::RecordCopy& change);
+LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
+                                   FollowSelection follow_selection);
+LibResult<void> apply_arm(Connection& connection, const change::RecordCopy& change, FollowSelection);
 
 }  // namespace qs

@@ -52,7 +52,7 @@ LibResult<void> rename_shared_block_markers(Connection& connection, std::string_
 
 }  // namespace
 
-LibResult<void> apply_save_shared_block(Connection& connection, const change::SaveSharedBlock& change) {
+LibResult<void> apply_arm(Connection& connection, const change::SaveSharedBlock& change, FollowSelection) {
   const Block& block = change.block;
   QS_TRY(check_block_content(block));
   const std::string key(trim(block.key));
@@ -81,7 +81,7 @@ LibResult<void> apply_save_shared_block(Connection& connection, const change::Sa
   return save_block_options(connection, block_id, block.mode, block.options);
 }
 
-LibResult<void> apply_delete_shared_block(Connection& connection, const change::DeleteSharedBlock& change) {
+LibResult<void> apply_arm(Connection& connection, const change::DeleteSharedBlock& change, FollowSelection) {
   const std::optional<std::string> key = QS_TRY(shared_block_key(connection, change.id));
   if (!key) return invalid(std::string(kItemGone));
   if (!QS_TRY(find_shared_block_users(connection, *key)).empty()) {
@@ -91,7 +91,7 @@ LibResult<void> apply_delete_shared_block(Connection& connection, const change::
   return connection.run("DELETE FROM blocks WHERE id=?1", change.id);
 }
 
-LibResult<void> apply_set_choice(Connection& connection, const change::SetChoice& change) {
+LibResult<void> apply_arm(Connection& connection, const change::SetChoice& change, FollowSelection) {
   struct OptionBlock {
     std::int64_t id = 0;
     std::optional<std::int64_t> prompt_id;

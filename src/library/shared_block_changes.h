@@ -7,8 +7,8 @@
 
 namespace qs {
 
-LibResult<void> apply_set_choice(Connection& connection, const change::SetChoice& change);
-LibResult<void> apply_save_shared_block(Connection& connection, const change::SaveSharedBlock& change);
-LibResult<void> apply_delete_shared_block(Connection& connection, const change::DeleteSharedBlock& change);
+LibResult<void> apply_arm(Connection& connection, const change::SetChoice& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::SaveSharedBlock& change, FollowSelection);
+LibResult<void> apply_arm(Connection& connection, const change::DeleteSharedBlock& change, FollowSelection);
 
 }  // namespace qs
