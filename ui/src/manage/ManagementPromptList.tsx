@@ -1,0 +1,65 @@
+import { groupPrompts } from "../prompts/grouping";
+import type { Bank, GroupBy, Id, Prompt, PromptType } from "../state/library_types";
+import { ManagementPromptItem } from "./ManagementPromptItem";
+
+export interface ManagementPromptListProps {
+  prompts: readonly Prompt[];
+  banks: readonly Bank[];
+  promptTypes: readonly PromptType[];
+  groupBy: GroupBy;
+  /** The open draft's prompt, or null. */
+  selectedId: Id | null;
+  checkedIds: ReadonlySet<Id>;
+  onSelect: (prompt: Prompt) => void;
+  onCheck: (prompt: Prompt, checked: boolean) => void;
+  /** The open draft has unsaved changes: only its own row stays enabled. */
+  locked: boolean;
+}
+
+export function ManagementPromptList({
+  prompts,
+  banks,
+  promptTypes,
+  groupBy,
+  selectedId,
+  checkedIds,
+  onSelect,
+  onCheck,
+  locked,
+}: ManagementPromptListProps) {
+  const groups = groupBy === null ? [{ key: "all", label: "", prompts }] : groupPrompts(prompts, groupBy, promptTypes);
+  const bankNames = new Map(banks.map((bank) => [bank.id, bank.name]));
+  const types = new Map(promptTypes.map((type) => [type.id, type]));
+  return (
+    <div className="management-prompt-list">
+      {groups.map((group) => (
+        <section key={group.key} className="management-prompt-group">
+          {groupBy !== null && (
+            <h2>
+              <span>{group.label}</span>
+              <span>{group.prompts.length}</span>
+            </h2>
+          )}
+          {group.prompts.map((prompt) => {
+            const selected = prompt.id === selectedId;
+            return (
+              <ManagementPromptItem
+                key={prompt.id}
+                prompt={prompt}
+                bankName={bankNames.get(prompt.bankId) ?? "Unknown bank"}
+                promptType={prompt.promptTypeId === null ? undefined : types.get(prompt.promptTypeId)}
+                selected={selected}
+                checked={checkedIds.has(prompt.id)}
+                onSelect={() => {
+                  if (!selected) onSelect(prompt);
+                }}
+                onCheck={(checked) => onCheck(prompt, checked)}
+                locked={locked}
+              />
+            );
+          })}
+        </section>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,136 @@
+import { ChevronDown, FileText, Folder, Plus, Shapes, SlidersHorizontal } from "lucide-react";
+import { arrangementLabel, orderLabel } from "../dialogs/arrangement";
+import { openArrangeDialog, openNameDialog } from "../dialogs/dialog_actions";
+import { openEditor } from "../editor/open_editor";
+import { selectBankFilter, toggleTypeFilter } from "../prompts/filter_actions";
+import { arrangementActive, bankFilterOptions } from "../prompts/filters";
+import type { Prompt } from "../state/library_types";
+import { usePage } from "../state/page_context";
+import { promptEditorUnsaved, type PageState } from "../state/page_state";
+import { countOf } from "../text";
+import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
+import { SearchField } from "../widgets/SearchField";
+import { SelectMenu } from "../widgets/SelectMenu";
+import { BulkBar } from "./BulkBar";
+import { tick, tickOnly } from "./bulk_actions";
+import { ManagementPromptList } from "./ManagementPromptList";
+import { checkedVisibleIds, selectAllBox } from "./selection";
+
+/** The Prompts tab of the sidebar: search, filters, the ticked list and the bulk bar. */
+export function PromptsSidebar({ state, visible }: { state: PageState; visible: readonly Prompt[] }) {
+  const page = usePage();
+  const { busy, checkedPromptIds, promptEditor } = state;
+  const snapshot = state.snapshot!;
+  const { preferences } = snapshot;
+  const locked = promptEditorUnsaved(state);
+  const hasBank = snapshot.banks.length > 0;
+  const typeIds = preferences.promptTypeIds;
+  const shownTypes = snapshot.promptTypes.filter((type) => typeIds.includes(type.id));
+  const typeText = shownTypes.length > 0 ? shownTypes.map((type) => type.name).join(", ") : "All types";
+  const box = selectAllBox(visible, checkedPromptIds, busy, locked);
+  const checkedIds = checkedVisibleIds(visible, checkedPromptIds);
+  const filtered = state.searchText !== "" || typeIds.length > 0;
+
+  return (
+    <>
+      <div className="sidebar-top">
+        <div className="sidebar-row">
+          <SearchField />
+          <button
+            type="button"
+            className="primary-button"
+            aria-label={hasBank ? "New prompt" : "New bank"}
+            title={hasBank ? "Create a prompt" : "Create your first bank"}
+            disabled={busy || locked}
+            onClick={() => (hasBank ? void openEditor(page) : openNameDialog(page, "bank"))}
+          >
+            <Plus size={15} aria-hidden="true" />
+            <span>New</span>
+          </button>
+        </div>
+        <div className="sidebar-row sidebar-filters">
+          <SelectMenu
+            className="filter-menu"
+            label="Bank filter"
+            value={preferences.bankId ?? "all"}
+            options={bankFilterOptions(snapshot)}
+            disabled={busy}
+            leading={<Folder size={14} aria-hidden="true" />}
+            onChange={(value) => selectBankFilter(page, value)}
+          />
+          <SelectMenu
+            className="filter-menu"
+            label="Type filter"
+            multiple
+            value={typeIds.length === 1 ? typeIds[0] : "all"}
+            selectedValues={typeIds.length > 0 ? typeIds : ["all"]}
+            disabled={busy}
+            triggerTitle={typeText}
+            triggerContent={
+              <>
+                <Shapes size={14} aria-hidden="true" />
+                <span className="select-value">{typeText}</span>
+                <ChevronDown className="select-chevron" size={15} aria-hidden="true" />
+              </>
+            }
+            options={[
+              { value: "all", label: "All types" },
+              ...snapshot.promptTypes.map((type) => ({
+                value: type.id,
+                label: type.name,
+                icon: <PromptTypeIcon icon={type.icon} size={14} />,
+              })),
+            ]}
+            onChange={(value) => toggleTypeFilter(page, value)}
+          />
+          <button
+            type="button"
+            className="square-button"
+            aria-label={`Arrange prompts: ${arrangementLabel(preferences)}`}
+            title="Arrange"
+            data-active={String(arrangementActive(preferences))}
+            disabled={busy}
+            onClick={() => openArrangeDialog(page)}
+          >
+            <SlidersHorizontal size={15} aria-hidden="true" />
+          </button>
+        </div>
+      </div>
+      <div className="select-all-row">
+        <label>
+          <input
+            type="checkbox"
+            checked={box.checked}
+            disabled={box.disabled}
+            onChange={(event) => tickOnly(page, event.target.checked ? visible.map((prompt) => prompt.id) : [])}
+          />
+          Select all
+        </label>
+        <span className="select-all-meta">
+          {countOf(visible.length, "prompt")} · {orderLabel(preferences.orderBy)}
+        </span>
+      </div>
+      <section className="management-list" aria-label="Saved prompts">
+        {visible.length > 0 ? (
+          <ManagementPromptList
+            prompts={visible}
+            banks={snapshot.banks}
+            promptTypes={snapshot.promptTypes}
+            groupBy={preferences.groupBy}
+            selectedId={promptEditor?.draft.id ?? null}
+            checkedIds={checkedPromptIds}
+            onSelect={(prompt) => void openEditor(page, prompt)}
+            onCheck={(prompt, checked) => tick(page, prompt.id, checked)}
+            locked={locked}
+          />
+        ) : (
+          <div className="management-list-empty">
+            <FileText size={22} strokeWidth={1.3} aria-hidden="true" />
+            {filtered ? "No prompts match these filters." : "No prompts in this bank yet."}
+          </div>
+        )}
+      </section>
+      {checkedIds.length > 0 && <BulkBar state={state} visible={visible} checkedIds={checkedIds} />}
+    </>
+  );
+}

@@ -1,0 +1,83 @@
+import { ChevronRight, Trash } from "lucide-react";
+import { isValidBlockName } from "../blocks/block_rules";
+import { blockComplete } from "../blocks/draft_blocks";
+import { usePage, usePageState } from "../state/page_context";
+import { sharedBlockEditorUnsaved } from "../state/page_state";
+import { UnsavedChip } from "../widgets/UnsavedChip";
+import {
+  cancelSharedBlock,
+  confirmSharedBlockDeletion,
+  editSharedBlock,
+  openUserPrompt,
+  submitSharedBlock,
+} from "./shared_block_actions";
+import { SharedBlockFields } from "./SharedBlockFields";
+
+/** The detail pane of the Shared blocks tab: one shared block of the library, or a new one. */
+export function SharedBlockEditor() {
+  const page = usePage();
+  const state = usePageState();
+  const { draft, original } = state.sharedBlockEditor!;
+  const snapshot = state.snapshot!;
+  const { busy } = state;
+  const unsaved = sharedBlockEditorUnsaved(state);
+  const usedBy = snapshot.sharedBlocks.find((block) => block.id === draft.id)?.usedBy ?? [];
+  const listed = new Set(snapshot.prompts.map((prompt) => prompt.id));
+  const savedId = original.id;
+  return (
+    <form
+      className="editor"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submitSharedBlock(page);
+      }}
+    >
+      <header className="editor-crumb">
+        <span className="crumb-bank">Shared blocks</span>
+        <ChevronRight size={14} aria-hidden="true" />
+        <strong>{original.key || "New block"}</strong>
+        <span className="editor-spacer" />
+        {unsaved && <UnsavedChip />}
+      </header>
+      <fieldset className="editor-fields" disabled={busy}>
+        <div className="shared-block-page">
+          <SharedBlockFields
+            key={savedId ?? "new"}
+            draft={draft}
+            originalKey={savedId == null ? null : original.key}
+            usedBy={usedBy}
+            openablePromptIds={unsaved ? new Set() : listed}
+            listedPromptIds={listed}
+            onDraft={(changed) => editSharedBlock(page, changed)}
+            onOpenPrompt={(id) => void openUserPrompt(page, id)}
+          />
+        </div>
+      </fieldset>
+      <footer className="editor-footer">
+        {savedId != null && (
+          <button
+            type="button"
+            className="danger-button"
+            disabled={busy || usedBy.length > 0}
+            title={usedBy.length > 0 ? "Remove its marker from every prompt that uses it first" : undefined}
+            onClick={() => confirmSharedBlockDeletion(page, { ...original, id: savedId })}
+          >
+            <Trash size={15} aria-hidden="true" />
+            Delete
+          </button>
+        )}
+        <span className="editor-spacer" />
+        <button type="button" className="outline-button" disabled={busy} onClick={() => cancelSharedBlock(page)}>
+          Cancel
+        </button>
+        <button
+          type="submit"
+          className="primary-button"
+          disabled={busy || !unsaved || !isValidBlockName(draft.key) || !blockComplete(draft)}
+        >
+          {busy ? "Saving…" : "Save"}
+        </button>
+      </footer>
+    </form>
+  );
+}

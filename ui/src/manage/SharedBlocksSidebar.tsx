@@ -1,0 +1,69 @@
+import { Link2, Plus } from "lucide-react";
+import { modeLabel } from "../blocks/block_edits";
+import { usePage } from "../state/page_context";
+import { sharedBlockEditorUnsaved, type PageState } from "../state/page_state";
+import { countOf } from "../text";
+import { newSharedBlock, openSharedBlock } from "./shared_block_actions";
+
+/** The Shared blocks tab of the sidebar: the library's shared blocks and New. */
+export function SharedBlocksSidebar({ state }: { state: PageState }) {
+  const page = usePage();
+  const blocks = state.snapshot!.sharedBlocks;
+  const unsaved = sharedBlockEditorUnsaved(state);
+  const openId = state.sharedBlockEditor?.draft.id ?? null;
+  return (
+    <>
+      <div className="sidebar-top">
+        <div className="sidebar-row">
+          <p className="sidebar-note">Written once, used by any prompt through its {"{{name}}"}.</p>
+          <button
+            type="button"
+            className="primary-button"
+            aria-label="New shared block"
+            title="Create a shared block"
+            disabled={state.busy || unsaved}
+            onClick={() => openSharedBlock(page, newSharedBlock())}
+          >
+            <Plus size={15} aria-hidden="true" />
+            <span>New</span>
+          </button>
+        </div>
+      </div>
+      <section className="management-list" aria-label="Shared blocks">
+        {blocks.length > 0 ? (
+          blocks.map((block) => {
+            const open = block.id === openId;
+            return (
+              <button
+                key={block.id}
+                type="button"
+                className="management-prompt-row shared-block-row"
+                aria-pressed={open}
+                disabled={unsaved && !open}
+                onClick={() => {
+                  if (!open) openSharedBlock(page, block);
+                }}
+              >
+                <span className="management-prompt-text">
+                  <span className="management-prompt-title">
+                    <code className="block-name">{block.key}</code>
+                    <span className="block-mode">{modeLabel(block.mode)}</span>
+                  </span>
+                  <small className="management-prompt-meta">
+                    <span>{block.mode === "fixed" ? "fixed text" : countOf(block.options.length, "option")}</span>
+                    <span>{countOf(block.usedBy.length, "prompt")}</span>
+                  </small>
+                </span>
+              </button>
+            );
+          })
+        ) : (
+          <div className="management-list-empty">
+            <Link2 size={22} strokeWidth={1.3} aria-hidden="true" />
+            No shared blocks yet. Create one here, or share a block from a prompt's editor.
+          </div>
+        )}
+      </section>
+    </>
+  );
+}

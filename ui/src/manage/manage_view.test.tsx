@@ -1,0 +1,119 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { App } from "../App";
+import type { PromptDraft } from "../state/editor_state";
+import type { LibrarySnapshot, SharedBlock } from "../state/library_types";
+import type { PageState } from "../state/page_state";
+import { prompt, snapshot } from "../state/test_fixtures";
+import { settle, testPage } from "../state/test_page";
+
+afterEach(cleanup);
+
+const tone: SharedBlock = {
+  id: 4,
+  key: "tone",
+  mode: "one",
+  shared: true,
+  options: [{ id: 1, name: "", text: "warm", flagged: false }],
+  usedBy: [
+    { promptId: 1, label: "Prompt 1" },
+    { promptId: 9, label: "Elsewhere" },
+  ],
+};
+const library: LibrarySnapshot = {
+  ...snapshot("x", ["Work"], { viewMode: "manage" }),
+  prompts: [prompt(1), prompt(2)],
+  sharedBlocks: [tone, { ...tone, id: 5, key: "unused", usedBy: [] }],
+};
+
+async function show(state: Partial<PageState>) {
+  const { page, sent } = await testPage({ snapshot: library, ...state }, {}, false);
+  render(<App page={page} />);
+  await act(settle);
+  return { page, sent };
+}
+
+const draft = (fields: Partial<PromptDraft> = {}): PromptDraft => ({
+  id: 1,
+  bankId: 1,
+  promptTypeId: null,
+  flagged: false,
+  name: "Prompt 1",
+  text: "Text 1",
+  blocks: [],
+  tagNames: [],
+  ...fields,
+});
+const button = (name: string | RegExp) => screen.getByRole("button", { name }) as HTMLButtonElement;
+const tab = (name: RegExp) => screen.getByRole("tab", { name }) as HTMLButtonElement;
+
+describe("the Manage list while the open prompt is unsaved", () => {
+  it("locks everything but the open row, the bar's links and Delete, and refuses bulk changes", async () => {
+    const { page, sent } = await show({
+      promptEditor: { draft: draft({ text: "typed" }), original: draft() },
+      checkedPromptIds: new Set([2]),
+    });
+    const boxes = screen.getAllByRole("checkbox") as HTMLInputElement[];
+    expect(boxes.map((box) => box.disabled)).toEqual([true, true, true]);
+    const rows = [...document.querySelectorAll<HTMLButtonElement>(".management-prompt-row")];
+    expect(rows.map((row) => [row.getAttribute("aria-pressed"), row.disabled])).toEqual([
+      ["true", false],
+      ["false", true],
+    ]);
+    expect(button("New prompt").disabled).toBe(true);
+    expect(tab(/^Shared blocks/).disabled).toBe(true);
+    expect(tab(/^Shared blocks/).title).toBe("Save or cancel your changes first");
+    expect(button("Select all 2").disabled).toBe(false);
+
+    fireEvent.click(screen.getByRole("option", { name: "Work", hidden: true }));
+    await act(settle);
+    expect(page.get().error).toBe("Save or discard the open prompt before changing several prompts.");
+    expect(sent).toEqual([]);
+
+    fireEvent.click(within(screen.getByRole("toolbar", { name: "Bulk actions" })).getByRole("button", { name: "Delete" }));
+    expect(page.get().confirmRequest?.title).toBe("Delete 1 prompt?");
+  });
+});
+
+describe("the shared block editor", () => {
+  it("starts a new block unchanged, with Save off until the name is valid, and no Delete", async () => {
+    await show({ manageTab: "blocks" });
+    fireEvent.click(button("New shared block"));
+    expect(screen.queryByText("Unsaved changes")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Delete" })).toBeNull();
+    const name = screen.getByRole("textbox", { name: "Block name" }) as HTMLInputElement;
+    expect(document.activeElement).toBe(name);
+    fireEvent.change(name, { target: { value: "  {mo}od\n" } });
+    expect(name.value).toBe("  mood");
+    expect(screen.getByText("Unsaved changes")).toBeTruthy();
+    expect(button("Save").disabled).toBe(false);
+    fireEvent.change(name, { target: { value: " " } });
+    expect(button("Save").disabled).toBe(true);
+  });
+
+  it.each([
+    ["a new name", "mood", "Saving renames {{tone}} to {{mood}} in 2 prompts."],
+    ["another letter case", "TONE", null],
+  ])("hints at a rename to %s only when it renames", async (_, key, hint) => {
+    await show({ manageTab: "blocks", sharedBlockEditor: { draft: tone, original: tone } });
+    fireEvent.change(screen.getByRole("textbox", { name: "Block name" }), { target: { value: key } });
+    const shown = [...document.querySelectorAll(".shared-block-fields > .side-hint")].map((p) => p.textContent);
+    expect(shown).toEqual(hint ? [hint] : []);
+  });
+
+  it("offers its users to open unless they lie outside the list or the draft is unsaved", async () => {
+    await show({ manageTab: "blocks", sharedBlockEditor: { draft: tone, original: tone } });
+    const users = () => [...document.querySelectorAll(".block-user")].map((user) => [user.tagName, user.getAttribute("title")]);
+    expect(users()).toEqual([
+      ["BUTTON", "Open this prompt"],
+      ["SPAN", "Outside the current bank or type filter"],
+    ]);
+    const remove = button("Delete");
+    expect([remove.disabled, remove.title]).toEqual([true, "Remove its marker from every prompt that uses it first"]);
+    fireEvent.click(button("Any"));
+    expect(users()[0][0]).toBe("SPAN");
+    expect(button(/^unused/).disabled).toBe(true);
+    expect(tab(/^Prompts/).disabled).toBe(true);
+  });
+});
