@@ -35,7 +35,8 @@ const accessibleName = el => {
   if (by) return by.split(/\s+/).map(id => text(document.getElementById(id) || document.createElement('i'))).join(' ').trim();
   const label = el.getAttribute('aria-label');
   if (label) return label.trim();
-  if (el.labels && el.labels.length) return [...el.labels].map(text).join(' ').trim();
+  const labelled = el.labels ? [...el.labels].map(text).join(' ').trim() : '';
+  if (labelled) return labelled;
   const own = text(el);
   if (own && !['INPUT', 'TEXTAREA', 'DIALOG', 'NAV', 'MAIN', 'ASIDE', 'SECTION', 'FORM', 'FIELDSET', 'DIV'].includes(el.tagName)) return own;
   return (el.getAttribute('title') || el.getAttribute('placeholder') || '').trim();
@@ -99,6 +100,21 @@ class Page:
         self.program.desktop.x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x)), str(round(y)),
                                  "click", button)
 
+    def pointer_drag(self, element, target, below=0):
+        """Presses the X pointer on the element's centre, moves it in steps to the target's centre
+        (`below` page pixels lower) and releases it there."""
+        x, y = self.run(POINT, element)
+        to_x, to_y = self.run(POINT, target)
+        zoom = self.run("return window.outerWidth / document.documentElement.clientWidth")
+        to_y += below * zoom
+        window = self.program.window_id()
+        x11 = self.program.desktop.x11
+        x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x)), str(round(y)), "mousedown", "1")
+        for step in range(1, 6):
+            x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x + (to_x - x) * step / 5)),
+                str(round(y + (to_y - y) * step / 5)))
+        x11("xdotool", "mouseup", "1")
+
     def fill(self, role, name, text, within=None):
         """Replaces the field's text with the given one, as typed."""
         element = self.find(role, name, within)
@@ -131,6 +147,9 @@ class Page:
         wait_for(lambda: expected in (self.texts(selector) or []), what=f"{expected!r} in {selector}")
 
     def screenshot(self, path):
+        # The page has drawn what it shows once two frames have passed.
+        self.driver.execute_async("const done = arguments[0]; "
+                                  "requestAnimationFrame(() => requestAnimationFrame(() => done()))")
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as out:
             out.write(self.driver.screenshot())

@@ -1,0 +1,209 @@
+"""The Manage view end to end: the prompt list with its ticks and bulk actions, and the shared
+block editor, on libraries prepared and checked through the command line."""
+
+import json
+import unittest
+
+from harness import wait_for
+from page_case import PageCase
+
+
+class ManageCase(PageCase):
+    def save(self, **fields):
+        return self.cli("save", json.dumps(fields))
+
+    def prompts(self):
+        return {row["label"]: row for row in self.cli("list")["prompts"]}
+
+    def open_manage(self, shown):
+        """Switches to Manage and shows all banks once the page has the prepared library (`shown`
+        prompts)."""
+        page = self.page
+        page.click("button", "Manage")
+        self.wait_class("main.workspace.mode-manage")
+        wait_for(lambda: page.texts(".select-popover [role=option]")[:1] == [f"All banks{shown}"],
+                 what="the prepared library")
+        page.click("button", "Bank filter")
+        page.click("option", f"All banks{shown}")
+        wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == [str(shown)], what=f"{shown} prompts listed")
+
+    def disabled(self, element):
+        return self.page.run("return arguments[0].disabled", element)
+
+    def bulk_heading(self):
+        return self.page.texts(".bulk-bar-heading strong")
+
+    def listed(self, text):
+        """The entry of the sidebar's list whose text begins with `text`."""
+        entries = [entry for entry in self.page.find_all("button", text, within=".management-list", exact=False)
+                   if self.page.text(entry).startswith(text)]
+        self.assertEqual(len(entries), 1, text)
+        return entries[0]
+
+    def choose(self, menu, option):
+        """Opens the menu by its trigger's name and chooses the option."""
+        self.page.click("button", menu)
+        self.page.click("option", option)
+
+
+class PromptListTest(ManageCase):
+    def test_ticking_and_every_bulk_action(self):
+        page = self.start()
+        self.cli("bank-create", "Work")
+        self.cli("bank-create", "Home")
+        self.save(bank="Work", name="Alpha", text="First", tags=["été"])
+        self.save(bank="Work", name="Beta", text="Second {{tone}}", flagged=True,
+                  blocks=[{"key": "tone", "mode": "one", "options": [{"text": "warm"}]}])
+        self.save(bank="Work", name="Gamma", text="Third", type="Code")
+        self.save(bank="Home", name="Delta", text="Fourth")
+        self.open_manage(4)
+        self.assertEqual(page.texts(".select-all-meta"), ["4 prompts · Date added"])
+        self.screenshot("manage-light")
+
+        # Two ticks; a search hides one of them, and the bar counts only the shown one.
+        page.click("checkbox", "Select Alpha")
+        page.click("checkbox", "Select Beta")
+        wait_for(lambda: self.bulk_heading() == ["2 selected"], what="two ticked")
+        page.find("button", "Select all 4")
+        page.fill("textbox", "Search prompts and tags", "alpha")
+        wait_for(lambda: self.bulk_heading() == ["1 selected"], what="one ticked prompt shown")
+        self.screenshot("manage-search-light")
+        page.click("button", "Clear search")
+        wait_for(lambda: self.bulk_heading() == ["2 selected"], what="both ticks back")
+
+        # Move, type, tag (in another letter case, then a new tag) and untag.
+        self.choose("Move selected prompts to bank", "Home")
+        wait_for(lambda: {p["label"]: p["bank"] for p in self.cli("list")["prompts"]}
+                 == {"Alpha": "Home", "Beta": "Home", "Gamma": "Work", "Delta": "Home"}, what="the move stored")
+        self.choose("Set type of selected prompts", "Code")
+        wait_for(lambda: self.prompts()["Beta"]["type"] == "Code", what="the type stored")
+        self.assertEqual(self.prompts()["Alpha"]["type"], "Code")
+
+        page.click("button", "Add a tag to selected prompts")
+        popover = page.find("dialog", "Add a tag to selected prompts")
+        wait_for(lambda: page.focused_name() == "Find or create a tag" or
+                 page.run("return document.activeElement.placeholder") == "Find or create a tag",
+                 what="the tag field focused")
+        self.screenshot("manage-tag-popover-light")
+        page.fill("textbox", "Find or create a tag", "ÉTÉ")
+        self.assertEqual(page.texts(".add-tag-list button"), ["été1"])
+        page.key("Return")
+        page.wait_gone("dialog", "Add a tag to selected prompts")
+        wait_for(lambda: self.prompts()["Beta"]["tags"] == ["été"], what="the listed tag added")
+        self.assertEqual([tag["name"] for tag in self.cli("overview")["tags"]], ["été"])
+
+        page.click("button", "Add a tag to selected prompts")
+        page.fill("textbox", "Find or create a tag", " urgent ")
+        page.click("button", "Create “urgent”new")
+        wait_for(lambda: self.prompts()["Alpha"]["tags"] == ["urgent", "été"], what="the new tag added")
+        self.assertEqual(self.prompts()["Gamma"]["tags"], [])
+
+        # Escape in an open menu closes only the menu.
+        page.click("button", "Remove a tag from selected prompts")
+        page.find("listbox", "Remove a tag from selected prompts")
+        self.assertEqual(page.texts("[role=listbox]:popover-open [role=option]"), ["urgent", "été"])
+        page.key("Escape")
+        page.wait_gone("listbox", "Remove a tag from selected prompts")
+        self.assertEqual(self.bulk_heading(), ["2 selected"])
+        self.choose("Remove a tag from selected prompts", "été")
+        wait_for(lambda: self.prompts()["Alpha"]["tags"] == ["urgent"], what="the tag removed")
+        self.assertEqual(self.prompts()["Beta"]["tags"], ["urgent"])
+
+        # Select all, then only two of them go, after asking.
+        page.click("checkbox", "Select all")
+        wait_for(lambda: self.bulk_heading() == ["4 selected"], what="all ticked")
+        self.assertTrue(page.absent("button", "Select all 4"))
+        page.click("button", "Clear selection")
+        page.wait_gone("toolbar", "Bulk actions")
+        page.click("checkbox", "Select Gamma")
+        page.click("checkbox", "Select Delta")
+        page.click("button", "Delete")
+        page.find("dialog", "Delete 2 prompts?")
+        self.screenshot("manage-delete-light")
+        page.click("button", "Delete", within="dialog")
+        page.wait_gone("dialog")
+        wait_for(lambda: sorted(self.prompts()) == ["Alpha", "Beta"], what="two prompts deleted")
+        page.wait_gone("toolbar", "Bulk actions")
+
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        page.click("checkbox", "Select Beta")
+        self.screenshot("manage-dark")
+
+
+class SharedBlocksTest(ManageCase):
+    def shared(self):
+        return {block["key"]: block for block in self.cli("overview")["sharedBlocks"]}
+
+    def test_the_shared_block_editor(self):
+        page = self.start()
+        self.cli("bank-create", "Work")
+        tone = {"key": "tone", "mode": "one", "shared": True,
+                "options": [{"text": "warm"}, {"text": "dry"}, {"text": "odd"}]}
+        voice = {"key": "voice", "mode": "one", "options": [{"text": "calm"}]}
+        first = self.save(bank="Work", name="Letter", text="Write {{tone}} in {{voice}}", blocks=[tone, voice])
+        self.open_manage(1)
+        page.click("tab", "Shared blocks1")
+        page.pointer_click(self.listed("toneOne"))
+        self.screenshot("shared-block-light")
+
+        # Delete is not offered while a prompt uses the block.
+        delete = page.find("button", "Delete")
+        self.assertTrue(self.disabled(delete))
+        self.assertEqual(page.attribute(delete, "title"), "Remove its marker from every prompt that uses it first")
+
+        # A rename that a user's own block refuses leaves everything as it was.
+        page.fill("textbox", "Block name", "voice")
+        page.click("button", "Save")
+        alert = page.find("alert")
+        self.assertEqual(page.text(alert), "Changes were not saved: A prompt using this block has its own block "
+                         "with the new name.")
+        self.assertEqual(self.cli("get", str(first["id"]))["text"], "Write {{tone}} in {{voice}}")
+        self.assertIn("tone", self.shared())
+
+        # A rename rewrites the user's markers.
+        page.fill("textbox", "Block name", "mood")
+        wait_for(lambda: page.texts(".shared-block-fields .side-hint")[:1]
+                 == ["Saving renames {{tone}} to {{mood}} in 1 prompt."], what="the rename hint")
+        self.screenshot("shared-block-rename-light")
+        page.click("button", "Save")
+        wait_for(lambda: "mood" in self.shared(), what="the rename stored")
+        self.assertEqual(self.cli("get", str(first["id"]))["text"], "Write {{mood}} in {{voice}}")
+
+        # Dragging the first option below the last puts it last.
+        grip = page.find("button", "Move option 1: drag, or use the arrow keys")
+        last = page.find("button", "Move option 3: drag, or use the arrow keys")
+        page.pointer_drag(grip, last, below=30)
+        wait_for(lambda: [area for area in page.run(
+            "return [...document.querySelectorAll('.option-text')].map(e => e.value)")] == ["dry", "odd", "warm"],
+            what="the option moved")
+        page.click("button", "Save")
+        wait_for(lambda: [o["text"] for o in self.shared()["mood"]["options"]] == ["dry", "odd", "warm"],
+                 what="the order stored")
+
+        # A new fixed block without users can be deleted.
+        page.click("button", "New shared block")
+        page.fill("textbox", "Block name", " sign-off ")
+        page.click("button", "Fixed")
+        page.fill("textbox", "Block text", "Thanks")
+        page.click("button", "Save")
+        wait_for(lambda: "sign-off" in self.shared(), what="the new block stored")
+        self.assertEqual(self.shared()["sign-off"]["mode"], "fixed")
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        self.screenshot("shared-block-dark")
+        page.click("button", "Delete")
+        page.find("dialog", "Delete “sign-off”?")
+        page.click("button", "Delete", within="dialog")
+        wait_for(lambda: "sign-off" not in self.shared(), what="the block deleted")
+
+        # A user opens in the prompt editor.
+        page.pointer_click(self.listed("moodOne"))
+        page.click("button", "Letter")
+        page.find("tab", "Prompts1")
+        row = self.listed("Letter")
+        wait_for(lambda: page.attribute(row, "aria-pressed") == "true", what="the user open")
+
+
+if __name__ == "__main__":
+    unittest.main()
