@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { App } from "../App";
 import type { PromptDraft } from "../state/editor_state";
@@ -45,8 +45,19 @@ const draft = (fields: Partial<PromptDraft> = {}): PromptDraft => ({
   tagNames: [],
   ...fields,
 });
-const button = (name: string | RegExp) => screen.getByRole("button", { name }) as HTMLButtonElement;
-const tab = (name: RegExp) => screen.getByRole("tab", { name }) as HTMLButtonElement;
+// Found by their names with plain selectors: role queries over the whole page are slow on a
+// loaded machine.
+const nameOf = (element: Element) => element.getAttribute("aria-label") ?? element.textContent ?? "";
+function named<T extends Element>(selector: string, name: string | RegExp, root: ParentNode = document): T {
+  const found = [...root.querySelectorAll<T>(selector)].filter((element) =>
+    typeof name === "string" ? nameOf(element) === name : name.test(nameOf(element)),
+  );
+  expect(found, String(name)).toHaveLength(1);
+  return found[0];
+}
+const button = (name: string | RegExp, root?: ParentNode) => named<HTMLButtonElement>("button", name, root);
+const tab = (name: RegExp) => named<HTMLButtonElement>("[role=tab]", name);
+const field = (name: string) => named<HTMLInputElement>("input", name);
 
 describe("the Manage list while the open prompt is unsaved", () => {
   it("locks everything but the open row, the bar's links and Delete, and refuses bulk changes", async () => {
@@ -54,7 +65,7 @@ describe("the Manage list while the open prompt is unsaved", () => {
       promptEditor: { draft: draft({ text: "typed" }), original: draft() },
       checkedPromptIds: new Set([2]),
     });
-    const boxes = screen.getAllByRole("checkbox") as HTMLInputElement[];
+    const boxes = [...document.querySelectorAll<HTMLInputElement>("input[type=checkbox]")];
     expect(boxes.map((box) => box.disabled)).toEqual([true, true, true]);
     const rows = [...document.querySelectorAll<HTMLButtonElement>(".management-prompt-row")];
     expect(rows.map((row) => [row.getAttribute("aria-pressed"), row.disabled])).toEqual([
@@ -66,12 +77,12 @@ describe("the Manage list while the open prompt is unsaved", () => {
     expect(tab(/^Shared blocks/).title).toBe("Save or cancel your changes first");
     expect(button("Select all 2").disabled).toBe(false);
 
-    fireEvent.click(screen.getByRole("option", { name: "Work", hidden: true }));
+    fireEvent.click(button("Work", named("[role=listbox]", "Move selected prompts to bank")));
     await act(settle);
     expect(page.get().error).toBe("Save or discard the open prompt before changing several prompts.");
     expect(sent).toEqual([]);
 
-    fireEvent.click(within(screen.getByRole("toolbar", { name: "Bulk actions" })).getByRole("button", { name: "Delete" }));
+    fireEvent.click(button("Delete", named("[role=toolbar]", "Bulk actions")));
     expect(page.get().confirmRequest?.title).toBe("Delete 1 prompt?");
   });
 });
@@ -81,8 +92,8 @@ describe("the shared block editor", () => {
     await show({ manageTab: "blocks" });
     fireEvent.click(button("New shared block"));
     expect(screen.queryByText("Unsaved changes")).toBeNull();
-    expect(screen.queryByRole("button", { name: "Delete" })).toBeNull();
-    const name = screen.getByRole("textbox", { name: "Block name" }) as HTMLInputElement;
+    expect(document.querySelector(".danger-button")).toBeNull();
+    const name = field("Block name");
     expect(document.activeElement).toBe(name);
     fireEvent.change(name, { target: { value: "  {mo}od\n" } });
     expect(name.value).toBe("  mood");
@@ -97,7 +108,7 @@ describe("the shared block editor", () => {
     ["another letter case", "TONE", null],
   ])("hints at a rename to %s only when it renames", async (_, key, hint) => {
     await show({ manageTab: "blocks", sharedBlockEditor: { draft: tone, original: tone } });
-    fireEvent.change(screen.getByRole("textbox", { name: "Block name" }), { target: { value: key } });
+    fireEvent.change(field("Block name"), { target: { value: key } });
     const shown = [...document.querySelectorAll(".shared-block-fields > .side-hint")].map((p) => p.textContent);
     expect(shown).toEqual(hint ? [hint] : []);
   });
