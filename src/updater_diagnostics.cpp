@@ -1,5 +1,6 @@
 #include "updater_diagnostics.h"
 
+#include "composition/json_writer.h"
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
 #include "platform/private_files.h"
@@ -12,32 +13,6 @@
 namespace qs {
 
 namespace {
-
-void append_json_string(std::string& out, std::string_view text) {
-  constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\b': out.append("\\b"); break;
-      case '\t': out.append("\\t"); break;
-      case '\n': out.append("\\n"); break;
-      case '\f': out.append("\\f"); break;
-      case '\r': out.append("\\r"); break;
-      default:
-        if (byte < 0x20) {
-          out.append("\\u00");
-          out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 0x0F]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-}
 
 class FileDescriptor {
  public:
@@ -63,16 +38,19 @@ std::uint64_t timestamp_ms(std::chrono::system_clock::time_point now) {
 
 std::string diagnostics_record(std::uint64_t timestamp_ms, std::uint32_t pid, std::string_view event,
                                std::optional<std::string_view> detail) {
-  std::string record = "{\"timestamp_ms\":" + std::to_string(timestamp_ms) + ",\"pid\":" + std::to_string(pid) +
-                       ",\"event\":";
-  append_json_string(record, event);
-  record.append(",\"detail\":");
-  if (detail) {
-    append_json_string(record, *detail);
-  } else {
-    record.append("null");
+  std::string record;
+  {
+    JsonObjectWriter object(record);
+    object.key("timestamp_ms").append(std::to_string(timestamp_ms));
+    object.key("pid").append(std::to_string(pid));
+    object.text_field("event", event, IllFormedUtf8::Keep);
+    if (detail) {
+      object.text_field("detail", *detail, IllFormedUtf8::Keep);
+    } else {
+      object.key("detail").append("null");
+    }
   }
-  record.append("}\n");
+  record.push_back('\n');
   return record;
 }
 

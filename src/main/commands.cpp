@@ -1,6 +1,7 @@
 #include "main/commands.h"
 
 #include "agent_skill/agent_skill.h"
+#include "composition/json_writer.h"
 #include "library/json_output.h"
 #include "main/command_args.h"
 #include "main/library_state.h"
@@ -98,12 +99,11 @@ ArgResult<std::string> install_agent_skill(const App& app, const Call& call) {
   // program, the system names the running one "... (deleted)".
   const std::vector<std::filesystem::path> written =
       QS_TRY(install_agent_skill_files(home, app.program_path(), database->path, database->testing));
-  std::string out = "[";
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    if (i > 0) out += ',';
-    write_json_string(out, written[i].string());
+  std::string out;
+  {
+    JsonArrayWriter array(out);
+    for (const std::filesystem::path& path : written) write_json_string(array.item(), path.string());
   }
-  out += ']';
   return out;
 }
 

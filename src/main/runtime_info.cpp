@@ -1,16 +1,18 @@
 #include "main/runtime_info.h"
 
-#include "library/json_output.h"
+#include "composition/json_writer.h"
 
 namespace qs {
 
 std::string serialize_runtime_info(const RuntimeInfo& info) {
-  std::string out = "{";
-  write_bool_field(out, true, "testLibrary", info.test_library);
-  write_bool_field(out, false, "macOS", info.mac_os);
-  write_text_field(out, false, "updaterLogPath", info.updater_log_path);
-  write_text_field(out, false, "appVersion", info.app_version);
-  out += '}';
+  std::string out;
+  {
+    JsonObjectWriter object(out);
+    object.bool_field("testLibrary", info.test_library);
+    object.bool_field("macOS", info.mac_os);
+    object.text_field("updaterLogPath", info.updater_log_path);
+    object.text_field("appVersion", info.app_version);
+  }
   return out;
 }
 
