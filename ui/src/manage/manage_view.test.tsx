@@ -87,6 +87,55 @@ describe("the Manage list while the open prompt is unsaved", () => {
   });
 });
 
+describe("the filters and the bulk bar", () => {
+  it("names every chosen type in the type filter's trigger and title, and marks them", async () => {
+    const { sent } = await show({
+      snapshot: {
+        ...library,
+        promptTypes: [
+          { id: 1, name: "Code", icon: "code-2" },
+          { id: 2, name: "Video", icon: "video" },
+        ],
+        preferences: { ...library.preferences, promptTypeIds: [2, 1] },
+      },
+    });
+    const trigger = button("Type filter");
+    expect([trigger.textContent, trigger.title]).toEqual(["Code, Video", "Code, Video"]);
+    const menu = named("[role=listbox]", "Type filter");
+    const marked = [...menu.querySelectorAll("[role=option]")].map((option) => option.getAttribute("aria-selected"));
+    expect(marked).toEqual(["false", "true", "true"]);
+    fireEvent.click(button("All types", menu));
+    await act(settle);
+    expect(sent).toEqual([{ type: "selectPromptTypes", promptTypeIds: [] }]);
+  });
+
+  it("offers Untag only for tags the ticked prompts carry, and Select all only while some are unticked", async () => {
+    const tagged = {
+      ...library,
+      tags: [{ id: 7, name: "draft", promptCount: 1 }],
+      prompts: [prompt(1, { tagIds: [7] }), prompt(2)],
+    };
+    const { page } = await show({ snapshot: tagged, checkedPromptIds: new Set([2]) });
+    expect(button("Remove a tag from selected prompts").disabled).toBe(true);
+    act(() => page.set({ checkedPromptIds: new Set([1, 2]) }));
+    expect(button("Remove a tag from selected prompts").disabled).toBe(false);
+    expect(document.querySelector(".bulk-link")).toBeNull();
+    expect((document.querySelector(".select-all-row input") as HTMLInputElement).checked).toBe(true);
+  });
+});
+
+describe("an empty list", () => {
+  it.each([
+    ["a search of spaces", { searchText: " " }, [], "No prompts match these filters."],
+    ["a type selected", {}, [3], "No prompts match these filters."],
+    ["nothing narrowing it", {}, [], "No prompts in this bank yet."],
+  ])("says so with %s", async (_, state, promptTypeIds, text) => {
+    await show({ ...state, snapshot: { ...library, prompts: [], preferences: { ...library.preferences, promptTypeIds } } });
+    expect(document.querySelector(".management-list-empty")!.textContent).toBe(text);
+    expect((document.querySelector(".select-all-row input") as HTMLInputElement).disabled).toBe(true);
+  });
+});
+
 describe("the shared block editor", () => {
   it("starts a new block unchanged, with Save off until the name is valid, and no Delete", async () => {
     await show({ manageTab: "blocks" });
