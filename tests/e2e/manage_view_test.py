@@ -2,6 +2,7 @@
 block editor, on libraries prepared and checked through the command line."""
 
 import json
+import time
 import unittest
 
 from harness import wait_for
@@ -21,11 +22,25 @@ class ManageCase(PageCase):
         page = self.page
         page.click("button", "Manage")
         self.wait_class("main.workspace.mode-manage")
+        self.wait_for_the_window_laid_out()
         wait_for(lambda: page.texts(".select-popover [role=option]")[:1] == [f"All banks{shown}"],
                  what="the prepared library")
         page.click("button", "Bank filter")
         page.click("option", f"All banks{shown}")
         wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == [str(shown)], what=f"{shown} prompts listed")
+
+    def wait_for_the_window_laid_out(self):
+        """Waits until the window has taken the manage size and stays put, so that pointer clicks
+        land where the page's elements are."""
+        def geometry():
+            return self.desktop.x11("xdotool", "getwindowgeometry", self.program.window_id())
+
+        def settled():
+            before = geometry()
+            time.sleep(0.2)
+            return self.page.run("return window.innerWidth") == 1360 and geometry() == before
+
+        wait_for(settled, what="the window laid out for Manage")
 
     def disabled(self, element):
         return self.page.run("return arguments[0].disabled", element)
