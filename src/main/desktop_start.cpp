@@ -4,7 +4,7 @@
 #include "main/commands.h"
 #include "main/panel_control.h"
 #include "main/setup.h"
-#include "main/threads.h"
+#include "platform/threads.h"
 #include "shell/embedded_page_assets.h"
 
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "main/library_choice.h"
 #include "main/library_state.h"
 #include "main/library_watcher.h"
-#include "main/threads.h"
 #include "platform/known_folders.h"
+#include "platform/threads.h"
 #include "platform/try.h"
 #include "updater_diagnostics.h"
 

@@ -1,11 +1,13 @@
-#include "main/threads.h"
+#include "platform/threads.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace qs {
 namespace {
@@ -37,6 +39,17 @@ TEST(StartDetachedThread, RunsTheBody) {
   auto result = done.get_future();
   ASSERT_TRUE(start_detached_thread([&done] { done.set_value(7); }));
   EXPECT_EQ(result.get(), 7);
+}
+
+TEST(StartJoinableThread, JoinWaitsForTheBody) {
+  std::atomic<bool> ended = false;
+  auto thread = start_joinable_thread([&ended] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ended = true;
+  });
+  ASSERT_TRUE(thread) << thread.error();
+  thread->join();
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

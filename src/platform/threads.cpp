@@ -1,9 +1,7 @@
-#include "main/threads.h"
+#include "platform/threads.h"
 
 #include "platform/os_error.h"
 #include "platform/try.h"
-
-#include <pthread.h>
 
 #include <memory>
 
@@ -36,14 +34,23 @@ std::expected<pthread_t, std::string> start_thread(std::function<void()> body, s
 
 }  // namespace
 
+void JoinableThread::join() {
+  if (!joinable_) return;
+  joinable_ = false;
+  pthread_join(thread_, nullptr);
+}
+
 std::expected<void, std::string> start_detached_thread(std::function<void()> body) {
   QS_TRY(start_thread(std::move(body), 0, true));
   return {};
 }
 
+std::expected<JoinableThread, std::string> start_joinable_thread(std::function<void()> body) {
+  return JoinableThread(QS_TRY(start_thread(std::move(body), 0, false)));
+}
+
 std::expected<void, std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
-  const pthread_t thread = QS_TRY(start_thread(std::move(body), stack_bytes, false));
-  pthread_join(thread, nullptr);
+  JoinableThread(QS_TRY(start_thread(std::move(body), stack_bytes, false))).join();
   return {};
 }
 
