@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libxcb-xinput-dev libxkbcommon-x11-dev
   libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli
-  xvfb xauth dbus-daemon dbus-x11 webkit2gtk-driver xdotool x11-utils xclip minisign
+  xvfb xserver-xephyr x11-xkb-utils xauth dbus-daemon dbus-x11 webkit2gtk-driver xdotool x11-utils xclip minisign
   python3 at-spi2-core
   valgrind  # bench/instructions.sh
 )

@@ -5,9 +5,11 @@
 #include "main/library_choice.h"
 #include "main/library_state.h"
 #include "main/library_watcher.h"
+#include "main/panel_control.h"
 #include "platform/known_folders.h"
 #include "platform/threads.h"
 #include "platform/try.h"
+#include "shortcut/double_control_shortcut.h"
 #include "updater_diagnostics.h"
 
 #include <memory>
@@ -17,6 +19,16 @@ namespace qs {
 namespace {
 
 std::string started_detail(const SemVer& version) { return "version=" + version_text(version) + " platform=linux"; }
+
+ShortcutActions panel_shortcut_actions(const App& app) {
+  return {
+      .toggle_panel = [app] { return toggle_panel(app); },
+      .show_error =
+          [app](const std::string& message) {
+            if (std::optional<Window> panel = app.window("main")) panel->emit("shortcut-error", message);
+          },
+  };
+}
 
 }  // namespace
 
@@ -40,7 +52,8 @@ ShellResult<void> setup_app(App& app) {
   });
   if (!watcher) return std::unexpected("Could not start the library watcher: " + watcher.error());
   app.manage(library);
-  // The Double-Control shortcut and the tray icon start here, in this order.
+  QS_TRY(start_double_control_shortcut(panel_shortcut_actions(app)));
+  // The tray icon is created here.
   return {};
 }
 

@@ -1,5 +1,5 @@
 """The desktop program end to end: its start, the library it chooses, the page's commands, the
-change watcher, closing the panel and quitting.
+change watcher, the Double-Control shortcut, closing the panel and quitting.
 
 Needs QS_PROGRAM (the program built with WebDriver automation), QS_CLOSE_REQUEST (the tool that
 asks a window to close), QS_SHIPPED_PROGRAM (the program as shipped) and QS_WITHOUT_MEMORY_FILES
@@ -17,7 +17,9 @@ import subprocess
 import time
 import unittest
 
+from display_proxy import DisplayProxy
 from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, wait_for
+from page import Page
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
 CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
@@ -481,6 +483,86 @@ class PageSecurityTest(DesktopCase):
         wait_for(lambda: driver.execute("return window.__violations"), what="the refused frame")
         self.assertEqual(driver.execute("return window.__violations"), ["frame-src"])
         self.assertTrue(self.answer(program, "runtime_info")["testLibrary"])
+
+
+def tap(*keys):
+    """xdotool's commands for one quick tap of each key."""
+    commands = []
+    for key in keys:
+        commands += ["keydown", key, "sleep", "0.05", "keyup", key, "sleep", "0.1"]
+    return commands
+
+
+DOUBLE_TAP = tap("Control_L", "Control_L")
+
+
+def shortcut_reports(program):
+    return [line for line in program.stderr_lines
+            if line.startswith(("Double-Control shortcut unavailable: ", "Could not toggle the panel: "))]
+
+
+class ShortcutTest(DesktopCase):
+    def test_a_double_tap_of_control_on_the_keyboard_toggles_the_panel(self):
+        # The program runs on a nested display: keys typed into its window here come from its own
+        # keyboard, while xdotool on the nested display itself types through XTEST.
+        nested, nested_window = self.desktop.start_nested_display()
+        program = self.desktop.start_program([PROGRAM], {"DISPLAY": nested})
+        program.webdriver()
+        self.wait_for_library(program)
+        program.window_id()
+        self.desktop.x11("xdotool", "windowfocus", "--sync", nested_window)
+
+        def typed(*commands):
+            self.desktop.x11("xdotool", *commands)
+
+        def injected(*commands):
+            self.desktop.x11("xdotool", *commands, display=nested)
+
+        def panel_shown():
+            return bool(program.visible_windows())
+
+        def toggled_to(shown):
+            wait_for(lambda: panel_shown() == shown, what="the panel " + ("shown" if shown else "hidden"))
+
+        def stays(shown, why):
+            time.sleep(1)  # longer than a double tap may take, and than a toggle
+            self.assertEqual(panel_shown(), shown, why)
+
+        typed(*DOUBLE_TAP)
+        toggled_to(False)
+        for why, send, commands in (
+                ("taps 800 ms apart", typed, tap("Control_L") + ["sleep", "0.8"] + tap("Control_L")),
+                ("Control+C between the taps", typed, tap("Control_L") + ["key", "ctrl+c"] + tap("Control_L")),
+                ("a tap of another modifier between the taps", typed, tap("Control_L", "Shift_L", "Control_L")),
+                ("injected taps", injected, DOUBLE_TAP)):
+            send(*commands)
+            stays(False, why)
+        typed(*DOUBLE_TAP)
+        toggled_to(True)
+        typed(*DOUBLE_TAP)
+        toggled_to(False)
+        # A new keyboard map is followed: Caps Lock made a Control key.
+        self.desktop.x11("setxkbmap", "-option", "ctrl:nocaps", display=nested)
+        typed(*tap("Caps_Lock", "Caps_Lock"))
+        toggled_to(True)
+        self.assertEqual(shortcut_reports(program), [])
+
+    def test_a_lost_display_connection_ends_the_shortcut_and_the_page_shows_why(self):
+        proxy = self.enterContext(DisplayProxy(self.desktop.env["DISPLAY"]))
+        program = self.desktop.start_program([PROGRAM], {"DISPLAY": proxy.display})
+        program.webdriver()
+        self.wait_for_library(program)
+        program.driver.execute(RECORD_EVENTS)
+        # The program's first connection is the window's; the shortcut's is the other one.
+        self.assertEqual(proxy.cut_all_but_first(program.process.pid), 1)
+
+        message = "Double-Control shortcut unavailable: the connection to the X display was lost"
+        wait_for(lambda: program.driver.execute("return window.__recordedEvents.length"), what="shortcut-error")
+        self.assertEqual(program.driver.execute("return window.__recordedEvents"), [["shortcut-error", message]])
+        page = Page(program)
+        self.assertEqual(page.text(page.find("alert")), message)
+        self.assertTrue(self.answer(program, "runtime_info")["testLibrary"])
+        self.assertEqual(shortcut_reports(program), [message])
 
 
 class ShippedProgramTest(DesktopCase):

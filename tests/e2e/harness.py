@@ -203,9 +203,9 @@ class Program:
             self.process.wait(timeout=STEP_TIMEOUT)
 
     def visible_windows(self, pid=None, title="quillstacks"):
-        """The ids of the program's visible top-level windows of that title."""
+        """The ids of the program's visible top-level windows of that title, on its display."""
         return self.desktop.x11("xdotool", "search", "--onlyvisible", "--pid", str(pid or self.process.pid),
-                                "--name", f"^{title}$", check=False).split()
+                                "--name", f"^{title}$", check=False, display=self.env["DISPLAY"]).split()
 
     def window_id(self, pid=None, title="quillstacks"):
         """The program's visible top-level window of that title."""
@@ -228,6 +228,8 @@ class Program:
         end_group(self.process)
         for reader in self._readers:
             reader.join(timeout=STEP_TIMEOUT)
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
 
 
 class Desktop:
@@ -253,11 +255,11 @@ class Desktop:
     def folder(self, name):
         return os.path.join(self.root, name)
 
-    def _start_service(self, command):
+    def _start_service(self, command, env=None):
         """Starts a service that writes one line, its address, to the descriptor handed to
         `command`, and answers that line."""
         read_end, write_end = os.pipe()
-        service = subprocess.Popen(command(write_end), pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+        service = subprocess.Popen(command(write_end), pass_fds=(write_end,), env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         self._services.append(service)
         os.close(write_end)
@@ -293,14 +295,26 @@ class Desktop:
             if name in os.environ:
                 self.env[name] = os.environ[name]
 
+    def start_nested_display(self, width=1024, height=900):
+        """A nested X server (Xephyr) in a window of this display, with a keyboard of its own: keys
+        typed into that window reach its programs from that keyboard. Answers the nested display's
+        name and the id of its window here."""
+        title = f"nested display {len(self._services)}"  # chosen before the server knows its number
+        number = self._start_service(lambda fd: ["Xephyr", "-displayfd", str(fd), "-screen", f"{width}x{height}",
+                                                 "-title", title, "-nolisten", "tcp", "-noreset"], env=self.env)
+        windows = wait_for(lambda: self.x11("xdotool", "search", "--name", f"^{title}$", check=False).split(),
+                           what="the nested display's window")
+        return f":{number}", windows[0]
+
     def start_program(self, argv, env=None):
         program = Program(self, argv, dict(self.env, **(env or {})))
         self.programs.append(program)
         return program
 
-    def x11(self, *args, check=True):
-        """Runs an X11 tool on the display; its standard output."""
-        done = subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+    def x11(self, *args, check=True, display=None):
+        """Runs an X11 tool on the display (or on another one); its standard output."""
+        env = self.env if display is None else dict(self.env, DISPLAY=display)
+        done = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                               timeout=STEP_TIMEOUT)
         if check and done.returncode != 0:
             raise RuntimeError(f"{args} failed: {done.stderr}")
