@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Summarises a benchmark run (Google Benchmark's JSON) and checks the store's targets.
+"""Summarises benchmark runs (Google Benchmark's JSON, one file per program) and checks the
+store's targets and the Double-Control detector's.
 
 Each case is judged by its fastest repetition: other work on the machine only ever adds time.
 Exits 1 when a target is missed."""
@@ -21,9 +22,11 @@ def times(results):
     return by_case
 
 
-def main(path):
-    with open(path) as f:
-        by_case = times(json.load(f))
+def main(paths):
+    by_case = {}
+    for path in paths:
+        with open(path) as f:
+            by_case.update(times(json.load(f)))
     best = {name: min(values) for name, values in by_case.items()}
     print(f"\n{'case':32} {'fastest ms':>11} {'median ms':>10}")
     for name, values in by_case.items():
@@ -44,6 +47,11 @@ def main(path):
         if change:
             checks.append((f"one change on 10,000 prompts at most 16 ms, {label}", change, 16.0, " ms"))
 
+    feed = best.get("FeedDoubleControlDetector")
+    if feed:
+        # ms for 1,000,000 events are ns for one.
+        checks.append(("the Double-Control detector at most 20 ns an event", feed, 20.0, " ns"))
+
     missed = False
     print()
     for label, value, limit, unit in checks:
@@ -54,4 +62,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1:]))
