@@ -64,7 +64,7 @@ LibResult<CaseRun> prepare_record_copy_alone(Connection& connection, const std::
   return CaseRun([&connection, prompts, prompt_id = std::int64_t{0}]() mutable -> LibResult<std::size_t> {
     prompt_id = prompt_id % prompts + 1;
     Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
-    QS_TRY(apply_record_copy(connection, change::RecordCopy{prompt_id}));
+    QS_TRY(apply_arm(connection, change::RecordCopy{prompt_id}, FollowSelection::Yes));
     QS_TRY(transaction.commit());
     return 0;
   });
