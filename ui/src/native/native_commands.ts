@@ -1,11 +1,12 @@
 // The program's own commands and the shell's operations that the page calls.
-import { appWindow, invoke, listen, setZoom } from "./bridge";
+import { appWindow, invoke, listen, setZoom, writeClipboardText } from "./bridge";
 import type { PageCalls } from "../state/page";
 import type { Change, ChangeResult, LibrarySnapshot, RuntimeInfo } from "../state/library_types";
 
 export const nativeCalls: PageCalls = {
   fetchSnapshot: (): Promise<LibrarySnapshot> => invoke("load_library"),
   sendChange: (change: Change): Promise<ChangeResult> => invoke("change_library", { change }),
+  writeClipboardText,
   fetchRuntimeInfo: (): Promise<RuntimeInfo> => invoke("runtime_info"),
   listen,
   quitApp: (): Promise<void> => invoke("quit_app"),

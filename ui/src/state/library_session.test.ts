@@ -12,7 +12,9 @@ function setUp() {
     error: "",
     searchText: "draft search",
     snapshot: null as LibrarySnapshot | null,
+    toasts: [] as string[],
   };
+  const clipboard: { text: string; answer: ReturnType<typeof deferred<void>> }[] = [];
   const loads: ReturnType<typeof deferred<LibrarySnapshot>>[] = [];
   const changes: { change: Change; answer: ReturnType<typeof deferred<ChangeResult>> }[] = [];
   const session = createLibrarySession(
@@ -22,6 +24,7 @@ function setUp() {
       setError: (error) => (page.error = error),
       setSnapshot: (s) => (page.snapshot = s),
       clearSearchText: () => (page.searchText = ""),
+      showToast: (message) => page.toasts.push(message),
     },
     {
       fetchSnapshot: () => {
@@ -34,9 +37,14 @@ function setUp() {
         changes.push({ change, answer });
         return answer.promise;
       },
+      writeClipboardText: (text) => {
+        const answer = deferred<void>();
+        clipboard.push({ text, answer });
+        return answer.promise;
+      },
     },
   );
-  return { page, loads, changes, session };
+  return { page, loads, changes, clipboard, session };
 }
 
 
@@ -101,6 +109,84 @@ describe("applyChange", () => {
     changes[0].answer.resolve(changeResult("late"));
     await change;
     expect(page.snapshot).toBeNull();
+  });
+});
+
+describe("copyPrompt", () => {
+  const copied = { id: 7, composed: "Write release notes.\nKeep it light." };
+
+  it("writes the composed text, shows the toast, then records the copy as a change", async () => {
+    const { page, changes, clipboard, session } = setUp();
+    page.error = "old";
+    const copy = session.copyPrompt(copied);
+    expect(page.busy).toBe(true);
+    expect(page.error).toBe("");
+    expect(clipboard.map((c) => c.text)).toEqual(["Write release notes.\nKeep it light."]);
+    expect(page.toasts).toEqual([]);
+    await expect(session.applyChange({ type: "setTheme", theme: "dark" })).resolves.toBeUndefined();
+    await session.copyPrompt(copied);
+    expect(clipboard).toHaveLength(1);
+
+    clipboard[0].answer.resolve();
+    await vi.waitFor(() => expect(changes).toHaveLength(1));
+    expect(page.toasts).toEqual(["Copied to clipboard"]);
+    expect(changes[0].change).toEqual({ type: "recordCopy", id: 7 });
+    expect(page.busy).toBe(true);
+    changes[0].answer.resolve(changeResult("copied"));
+    await copy;
+    expect(marker(page.snapshot)).toBe("copied");
+    expect(page.busy).toBe(false);
+  });
+
+  it("copies nothing and shows nothing while a change is under way", async () => {
+    const { page, changes, clipboard, session } = setUp();
+    const change = session.applyChange({ type: "setTheme", theme: "dark" });
+    await session.copyPrompt(copied);
+    expect(clipboard).toHaveLength(0);
+    expect(page.toasts).toEqual([]);
+    expect(page.error).toBe("");
+    changes[0].answer.resolve(changeResult("own"));
+    await change;
+  });
+
+  it("records no copy when the clipboard refuses the text", async () => {
+    const { page, changes, clipboard, session } = setUp();
+    const copy = session.copyPrompt(copied);
+    clipboard[0].answer.reject("No display");
+    await copy;
+    expect(page.error).toBe("Could not copy: No display");
+    expect(page.toasts).toEqual([]);
+    expect(changes).toHaveLength(0);
+    expect(page.busy).toBe(false);
+  });
+
+  it("keeps the copied text and says so when the copy could not be recorded", async () => {
+    const { page, changes, clipboard, loads, session } = setUp();
+    const load = session.loadLibrary();
+    loads[0].resolve(snapshot("loaded"));
+    await load;
+    const copy = session.copyPrompt(copied);
+    clipboard[0].answer.resolve();
+    await vi.waitFor(() => expect(changes).toHaveLength(1));
+    changes[0].answer.reject("database is locked");
+    await copy;
+    expect(page.toasts).toEqual(["Copied to clipboard"]);
+    expect(page.error).toBe("Copied, but recent-copy order could not be saved: database is locked");
+    expect(marker(page.snapshot)).toBe("loaded");
+    expect(page.busy).toBe(false);
+  });
+
+  it("counts as an own change: an outside reload under way is dropped", async () => {
+    const { page, changes, clipboard, loads, session } = setUp();
+    session.reloadAfterOutsideChange();
+    const copy = session.copyPrompt(copied);
+    clipboard[0].answer.resolve();
+    await vi.waitFor(() => expect(changes).toHaveLength(1));
+    changes[0].answer.resolve(changeResult("copied"));
+    await copy;
+    loads[0].resolve(snapshot("older outside"));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(marker(page.snapshot)).toBe("copied");
   });
 });
 

@@ -3,7 +3,7 @@
 // any call is sent, so a second click in the same moment is dropped even before the displayed
 // busy flag has disabled anything.
 import { failureText } from "../native/bridge";
-import type { Change, ChangeResult, LibrarySnapshot } from "./library_types";
+import type { Change, ChangeResult, LibrarySnapshot, Prompt } from "./library_types";
 
 export interface LibraryHost {
   isAlive(): boolean;
@@ -11,11 +11,13 @@ export interface LibraryHost {
   setError(text: string): void;
   setSnapshot(snapshot: LibrarySnapshot): void;
   clearSearchText(): void;
+  showToast(message: string): void;
 }
 
 export interface LibraryCalls {
   fetchSnapshot(): Promise<LibrarySnapshot>;
   sendChange(change: Change): Promise<ChangeResult>;
+  writeClipboardText(text: string): Promise<void>;
 }
 
 export const outsideReloadRetryMs = 250;
@@ -24,6 +26,8 @@ export interface LibrarySession {
   isBusy(): boolean;
   loadLibrary(): Promise<void>;
   applyChange(change: Change): Promise<ChangeResult | undefined>;
+  /** Copies the prompt's composed text and records the copy; dropped while busy, like a change. */
+  copyPrompt(prompt: Pick<Prompt, "id" | "composed">): Promise<void>;
   reloadAfterOutsideChange(): void;
 }
 
@@ -72,6 +76,29 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
       } catch (failure) {
         if (host.isAlive()) host.setError(`Changes were not saved: ${failureText(failure)}`);
         return undefined;
+      } finally {
+        end();
+      }
+    },
+
+    async copyPrompt(prompt) {
+      if (!begin()) return;
+      try {
+        try {
+          await calls.writeClipboardText(prompt.composed);
+        } catch (failure) {
+          if (host.isAlive()) host.setError(`Could not copy: ${failureText(failure)}`);
+          return;
+        }
+        if (host.isAlive()) host.showToast("Copied to clipboard");
+        try {
+          // Already busy: the copy is recorded directly, not through the gate.
+          const result = await calls.sendChange({ type: "recordCopy", id: prompt.id });
+          changeCount += 1;
+          if (host.isAlive()) host.setSnapshot(result.library);
+        } catch (failure) {
+          if (host.isAlive()) host.setError(`Copied, but recent-copy order could not be saved: ${failureText(failure)}`);
+        }
       } finally {
         end();
       }

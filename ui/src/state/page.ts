@@ -6,7 +6,7 @@ import type { WindowOps } from "../chrome/window_layout";
 import type { UnlistenFn } from "../native/bridge";
 import type { ConfirmRequest } from "./dialog_state";
 import { createLibrarySession, type LibraryCalls } from "./library_session";
-import type { Change, ChangeResult, RuntimeInfo } from "./library_types";
+import type { Change, ChangeResult, Prompt, RuntimeInfo } from "./library_types";
 import { hasUnsavedWork, initialPageState, type PageState } from "./page_state";
 import { createStore, type StateChange, type Store } from "./page_store";
 import { quitNow, requestQuit, type QuitHost } from "./quit_flow";
@@ -40,6 +40,8 @@ export interface Page {
   isBusy(): boolean;
   /** The change gate: one library operation at a time; answers nothing when dropped or failed. */
   applyChange(change: Change): Promise<ChangeResult | undefined>;
+  /** Copies the prompt's composed text and records the copy; takes the busy flag like a change. */
+  copyPrompt(prompt: Pick<Prompt, "id" | "composed">): Promise<void>;
   loadLibrary(): Promise<void>;
   showToast(message: string): void;
   clearToast(): void;
@@ -65,6 +67,7 @@ export function createPage(calls: PageCalls): Page {
       setError,
       setSnapshot: (snapshot) => set({ snapshot }),
       clearSearchText: () => set({ searchText: "" }),
+      showToast: (message) => toaster.show(message),
     },
     calls,
   );
@@ -91,6 +94,7 @@ export function createPage(calls: PageCalls): Page {
     setError,
     isBusy: session.isBusy,
     applyChange: session.applyChange,
+    copyPrompt: session.copyPrompt,
     loadLibrary,
     showToast: toaster.show,
     clearToast: () => {

@@ -14,6 +14,7 @@ export async function testPage(state: Partial<PageState> = {}, calls: Partial<Pa
       sent.push(change);
       return { library: page.get().snapshot!, promptId: null };
     }),
+    writeClipboardText: vi.fn(async () => undefined),
     fetchRuntimeInfo: vi.fn(() => new Promise<never>(() => undefined)),
     listen: vi.fn(async () => () => undefined),
     quitApp: vi.fn(async () => undefined),
