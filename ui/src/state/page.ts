@@ -10,6 +10,7 @@ import type { Change, ChangeResult, Prompt, RuntimeInfo } from "./library_types"
 import { hasUnsavedWork, initialPageState, type PageState } from "./page_state";
 import { createStore, type StateChange, type Store } from "./page_store";
 import { quitNow, requestQuit, type QuitHost } from "./quit_flow";
+import { keepUnchanged } from "./snapshot_reuse";
 import { startPage } from "./startup";
 import { createToaster } from "./toast";
 
@@ -65,7 +66,7 @@ export function createPage(calls: PageCalls): Page {
       isAlive: () => alive,
       setBusy: (busy) => set({ busy }),
       setError,
-      setSnapshot: (snapshot) => set({ snapshot }),
+      setSnapshot: (snapshot) => set((state) => ({ snapshot: keepUnchanged(state.snapshot, snapshot) })),
       clearSearchText: () => set({ searchText: "" }),
       showToast: (message) => toaster.show(message),
     },
