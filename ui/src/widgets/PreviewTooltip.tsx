@@ -1,0 +1,58 @@
+import { useRef, useState, type FocusEvent, type PointerEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { placePreviewTooltip, previewDelayMs, type PreviewPlacement } from "./preview_placement";
+import { viewportNow } from "./popover_placement";
+
+interface Shown extends PreviewPlacement {
+  id: string;
+  theme: "theme-dark" | "theme-light";
+}
+
+let lastId = 0;
+
+/** The hover preview of an element: the handlers to put on the element, and the tooltip to place
+ *  beside it (in the document body, so it carries the theme itself). The tooltip shows after a
+ *  pause of the pointer or the focus on the element, where the element is at that moment. */
+export function usePreviewTooltip(content: ReactNode) {
+  const [shown, setShown] = useState<Shown | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
+
+  const start = (event: PointerEvent<HTMLElement> | FocusEvent<HTMLElement>) => {
+    const element = event.currentTarget;
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => {
+      // An element that went away meanwhile shows nothing.
+      if (!element.isConnected) return;
+      const placement = placePreviewTooltip(element.getBoundingClientRect(), viewportNow());
+      const theme = element.closest(".theme-dark") ? "theme-dark" : "theme-light";
+      setShown({ ...placement, theme, id: `preview-tooltip-${++lastId}` });
+    }, previewDelayMs);
+  };
+  const hide = () => {
+    clearTimeout(timer.current);
+    setShown(null);
+  };
+
+  const handlers = {
+    onPointerEnter: start,
+    onFocus: start,
+    onPointerLeave: hide,
+    onPointerDown: hide,
+    onBlur: hide,
+    "aria-describedby": shown?.id,
+  };
+  const tooltip =
+    shown &&
+    createPortal(
+      <span
+        role="tooltip"
+        id={shown.id}
+        className={`preview-tooltip ${shown.theme}${shown.above ? " preview-tooltip-above" : ""}`}
+        style={{ left: shown.left, top: shown.top }}
+      >
+        {content}
+      </span>,
+      document.body,
+    );
+  return { handlers, tooltip };
+}
