@@ -75,7 +75,8 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Application menu")
         page.click("button", "Manage prompt types…")
         page.find("dialog", "Prompt types")
-        page.click("button", "Code")
+        # The Use view behind the dialog has a type chip of the same name.
+        page.click("button", "Code", within="dialog")
         save = page.find("button", "Save type")
         self.assertFalse(page.run("return arguments[0].disabled === false", save))
         page.click("button", "Music")
@@ -86,7 +87,7 @@ class MenuAndDialogsTest(PageCase):
         self.assertIn({"icon": "music", "id": 1, "name": "Code"}, self.cli("overview")["types"])
         for n in range(7):
             self.cli("type-create", f"Type {n}", "sparkles")
-        wait_for(lambda: page.find_all("button", "Type 6"), what="ten types listed")
+        wait_for(lambda: page.find_all("button", "Type 6", within="dialog"), what="ten types listed")
         self.assertTrue(page.run("return arguments[0].disabled", page.find("button", "New type")))
         page.click("button", "Done")
         page.wait_gone("dialog")

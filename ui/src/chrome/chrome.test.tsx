@@ -120,7 +120,8 @@ describe("the prompt types dialog", () => {
 
   it("keeps Save type disabled until the name or icon changes", async () => {
     await showPage({ snapshot: { ...library, promptTypes: types(2) }, promptTypesDialogOpen: true });
-    fireEvent.click(screen.getByRole("button", { name: "Type 2" }));
+    // The Use view behind the dialog has a type chip of the same name.
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Type 2" }));
     const save = screen.getByRole("button", { name: "Save type" }) as HTMLButtonElement;
     expect(save.disabled).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "Music" }));
