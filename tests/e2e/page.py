@@ -123,6 +123,10 @@ class Page:
             self.driver.send_keys(element, text)
         return element
 
+    def hover(self, element=None):
+        """Moves the pointer onto the element, or without one to the top left corner."""
+        self.driver.move_to(element, *(() if element else (1, 1)))
+
     def attribute(self, element, name):
         return self.run("return arguments[0].getAttribute(arguments[1])", element, name)
 

@@ -72,6 +72,14 @@ class WebDriver:
     def send_keys(self, element, text):
         self._request("POST", self._session_path(f"/element/{element_id(element)}/value"), {"text": text})
 
+    def move_to(self, element=None, x=0, y=0):
+        """Moves the mouse as a person's pointer does: to the middle of the element, or to a point
+        of the viewport."""
+        origin = {ELEMENT: element_id(element)} if element else "viewport"
+        move = {"type": "pointerMove", "duration": 0, "origin": origin, "x": x, "y": y}
+        self._request("POST", self._session_path("/actions"), {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [move]}]})
+
     def screenshot(self):
         """The page as PNG bytes."""
         return base64.b64decode(self._request("GET", self._session_path("/screenshot")))

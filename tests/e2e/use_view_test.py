@@ -1,0 +1,269 @@
+"""The Use view end to end: a library prepared with the command line, shown in the real program,
+searched, filtered, grouped, its choices made and its prompts copied to the X clipboard.
+
+Needs QS_PROGRAM (the program built with WebDriver automation). Screenshots go to the folder
+QS_SCREENSHOTS names, when it is set.
+
+The cases of a class share one program start and run in the order of their names.
+"""
+
+import json
+import os
+import time
+import unittest
+
+from harness import Desktop, wait_for
+from page import Page, cli
+from webdriver import WebDriverError
+
+from page_case import PROGRAM, SCREENSHOTS
+
+RELEASE_NOTES = {
+    "bank": "Work", "name": "Release notes", "type": "Writing", "flagged": True, "tags": ["team", "release"],
+    "text": "Write release notes for {{version}} in a {{tone}} tone.\n{{audience}}",
+    "blocks": [
+        {"key": "tone", "mode": "one", "options": [
+            {"name": "Formal", "text": "formal"}, {"name": "Casual", "text": "casual"},
+            {"name": "", "text": "neutral", "flagged": True}]},
+        {"key": "version", "mode": "fixed", "options": [{"text": "v2.1"}]},
+        {"key": "audience", "mode": "many", "shared": True, "options": [
+            {"name": "Developers", "text": "For developers."}, {"name": "Users", "text": "For users."}]},
+    ],
+}
+CODE_REVIEW = {"bank": "Work", "name": "Code review", "type": "Code", "tags": ["code"],
+               "text": "Review this diff and list the risks."}
+WEEK_PLAN = {"bank": "Home", "text": "\n  Plan my week.\n{{audience}}"}
+
+
+class UseViewCase(unittest.TestCase):
+    desktop = None
+    program = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = cls.enterClassContext(Desktop())
+        cls.library = os.path.join(cls.desktop.folder("data"), "quillstack", "library.testing.sqlite3")
+        cls.start()
+        # The change watcher's first reading, a second after the start, only takes the counter:
+        # outside changes before it would go unseen.
+        time.sleep(2)
+
+    @classmethod
+    def start(cls):
+        cls.program = cls.desktop.start_program([PROGRAM])
+        cls.page = Page(cls.program)
+        wait_for(lambda: cls.page.run("return !!document.querySelector('.workspace')"), 90, what="the library shown")
+
+    @classmethod
+    def cli(cls, *args):
+        return cli(PROGRAM, cls.library, *args, env=cls.desktop.env)
+
+    def rows(self):
+        """The names of the prompts listed, from their copy buttons."""
+        return self.page.run("return [...document.querySelectorAll('.prompt-copy')].map(e => e.getAttribute('aria-label'))")
+
+    def wait_rows(self, *names):
+        expected = [f"Copy {name}" for name in names]
+        wait_for(lambda: self.rows() == expected, what=f"the rows {expected} (shown: {self.rows()})")
+
+    def footer(self):
+        return self.page.texts(".use-footer span")
+
+    def empty_state(self):
+        return self.page.run("const e = document.querySelector('.library-content .empty-state');"
+                             "return e && [e.querySelector('h2').textContent, e.querySelector('p').textContent,"
+                             " e.querySelector('button').textContent]")
+
+    def wait_attribute(self, role, name, attribute, value):
+        wait_for(lambda: self.page.attribute(self.page.find(role, name), attribute) == value,
+                 what=f"{attribute}={value!r} on the {role} {name!r}")
+
+    def prompt(self, name):
+        found = [row for row in self.cli("list")["prompts"] if row["label"] == name]
+        return self.cli("get", str(found[0]["id"]))
+
+    def screenshot(self, name, previewed=None):
+        """Without a previewed element, with the pointer and the focus away from the rows."""
+        if SCREENSHOTS:
+            self.page.run("document.activeElement?.blur()")
+            self.page.hover(previewed)
+            if previewed:
+                wait_for(lambda: self.page.find_all("tooltip"), what="the preview")
+            time.sleep(0.3)
+            self.page.screenshot(os.path.join(SCREENSHOTS, f"use_{name}.png"))
+
+
+class UseViewTest(UseViewCase):
+    def test_1_empty_states(self):
+        page = self.page
+        self.assertEqual(self.empty_state(), ["A little space for a good prompt",
+                                              "Add a prompt, or change the bank, type, or search.", "Create a prompt"])
+        self.assertEqual(self.footer(), ["0 prompts", "Click to copy · hover to preview · Date added"])
+        page.find("button", "New prompt")
+
+        self.cli("bank-delete", "1", "--yes")
+        wait_for(lambda: self.empty_state() == ["A place for your prompts", "Create a bank to start your local library.",
+                                                "Create a bank"], what="the empty state without banks")
+        page.find("button", "New bank")
+        page.click("button", "Create a bank")
+        page.find("dialog")
+        page.key("Escape")
+        page.wait_gone("dialog")
+
+    def test_2_list_and_choices(self):
+        page = self.page
+        self.cli("bank-create", "Work")
+        self.cli("bank-create", "Home")
+        self.cli("type-create", "Writing", "pen-line")
+        for prompt in (RELEASE_NOTES, CODE_REVIEW, WEEK_PLAN):
+            self.cli("save", json.dumps(prompt))
+        self.wait_rows("Plan my week.", "Code review", "Release notes")
+        self.assertEqual(self.footer()[0], "3 prompts")
+        self.assertEqual(page.texts(".prompt-tags-inline"), ["code", "releaseteam"])
+        self.assertEqual(page.texts(".prompt-parts-toggle"), ["1", "2"])
+
+        page.click("button", "Show the 2 choices of Release notes")
+        page.find("radiogroup", "tone")
+        self.assertEqual([page.attribute(e, "aria-label") for e in page.find_all("radio", None, within=".prompt-sub")],
+                         ["Formal", "Casual", "Option 3"])
+        self.assertEqual([page.attribute(e, "aria-label") for e in page.find_all("switch")], ["Developers", "Users"])
+        page.click("radio", "Formal")
+        self.wait_attribute("radio", "Formal", "aria-checked", "true")
+        page.find("button", "Hide the 2 choices of Release notes")
+        self.assertEqual(page.texts(".prompt-parts-toggle"), ["1", "1/2"])
+        self.assertEqual(page.texts(".prompt-chosen"), ["Formal"])
+
+        page.click("radio", "Formal")
+        self.wait_attribute("radio", "Formal", "aria-checked", "false")
+        self.assertEqual(page.texts(".prompt-parts-toggle"), ["1", "2"])
+        self.assertEqual(page.texts(".prompt-chosen"), [])
+        self.assertEqual(self.prompt("Release notes")["chosenOptionIds"], [])
+
+        page.click("radio", "Casual")
+        self.wait_attribute("radio", "Casual", "aria-checked", "true")
+        page.click("switch", "Users")
+        self.wait_attribute("switch", "Users", "aria-checked", "true")
+        self.assertEqual(page.texts(".prompt-chosen"), ["Casual · Users"])
+
+        tooltip_of = "return document.getElementById(arguments[0].getAttribute('aria-describedby'))?.textContent ?? null"
+        copy = page.find("button", "Copy Release notes")
+        page.hover(copy)
+        wait_for(lambda: page.run(tooltip_of, copy), what="the preview of the copy button")
+        self.assertEqual(page.run(tooltip_of, copy), "CopiesWrite release notes for v2.1 in a casual tone.\nFor users.")
+        self.screenshot("light_preview", page.find("radio", "Option 3"))
+
+    def test_3_copy(self):
+        page = self.page
+        self.assertEqual(self.prompt("Release notes")["copyCount"], 0)
+        page.click("button", "Copy Release notes")
+        page.wait_text(".feedback-toast[role=status]", "Copied to clipboard")
+        self.assertEqual(self.desktop.x11("xclip", "-o", "-selection", "clipboard"),
+                         "Write release notes for v2.1 in a casual tone.\nFor users.")
+        wait_for(lambda: self.prompt("Release notes")["copyCount"] == 1, what="the copy recorded")
+
+    def test_4_search(self):
+        page = self.page
+        page.run("document.activeElement?.blur()")
+        page.key("ctrl+k")
+        wait_for(lambda: page.focused_name() == "Search prompts and tags", what="the search field focused")
+        page.fill("textbox", "Search prompts and tags", "FORMAL")
+        self.wait_rows("Release notes")
+        self.assertEqual(self.footer()[0], "1 prompt")
+        # The options of shared blocks are not searched, and Developers is not chosen.
+        page.fill("textbox", "Search prompts and tags", "developers")
+        wait_for(lambda: self.empty_state() == ["No prompts match", "Try another word, or clear the bank and type filters.",
+                                                "Create a prompt"], what="no match")
+        self.assertEqual(self.footer()[0], "0 prompts")
+        page.fill("textbox", "Search prompts and tags", "TEAM")
+        self.wait_rows("Release notes")
+        page.click("button", "Clear search")
+        self.wait_rows("Plan my week.", "Code review", "Release notes")
+        self.assertEqual(page.focused_name(), "Search prompts and tags")
+        page.wait_gone("button", "Clear search")
+
+    def test_5_bank_and_type_filters(self):
+        page = self.page
+        page.click("button", "Bank filter")
+        page.click("option", "Home1")
+        self.wait_rows("Plan my week.")
+        self.assertEqual(page.text(page.find("button", "Bank filter")), "Home")
+        page.click("button", "Bank filter")
+        page.click("option", "All banks3")
+        self.wait_rows("Plan my week.", "Code review", "Release notes")
+
+        page.click("button", "Writing", within=".type-chips")
+        self.wait_rows("Release notes")
+        self.wait_attribute("button", "Writing", "aria-pressed", "true")
+        page.click("button", "Code", within=".type-chips")
+        self.wait_rows("Code review", "Release notes")
+        self.assertEqual(self.footer()[0], "2 prompts")
+        page.click("button", "Clear", within=".type-chips")
+        self.wait_rows("Plan my week.", "Code review", "Release notes")
+        page.wait_gone("button", "Clear", within=".type-chips")
+
+    def test_6_every_prompts_choices(self):
+        page = self.page
+        page.click("button", "Show every prompt’s choices")
+        self.wait_attribute("button", "Hide every prompt’s choices", "aria-pressed", "true")
+        toggle = page.find("button", "Hide the 1 choice of Plan my week.")
+        self.assertTrue(page.run("return arguments[0].disabled", toggle))
+        self.assertEqual(page.attribute(toggle, "title"),
+                         "Choices are shown for every prompt (use the header button to change)")
+        self.assertEqual(len(page.find_all("group", "audience")), 2)
+        page.click("button", "Hide every prompt’s choices")
+        # Release notes was opened by itself and stays open.
+        page.find("button", "Show the 1 choice of Plan my week.")
+        page.find("button", "Hide the 2 choices of Release notes")
+
+    def test_7_groups_kept_after_a_restart(self):
+        page = self.page
+        page.click("button", "Arrange prompts: No groups · Date added")
+        page.click("button", "Grouping")
+        page.click("option", "Type")
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Code1", "Writing1", "No type1"], what="the groups")
+        arrange = page.find("button", "Arrange prompts: Type · Date added")
+        self.assertEqual(page.attribute(arrange, "data-active"), "true")
+
+        page.click("button", "No type1")
+        self.wait_attribute("button", "No type1", "aria-expanded", "false")
+        self.wait_rows("Code review", "Release notes")
+        self.assertEqual(self.footer()[0], "3 prompts")
+
+        self.screenshot("light_100")
+        page.click("button", "Use dark theme")
+        page.find("button", "Use light theme")
+        self.screenshot("dark_100")
+        self.screenshot("dark_preview", page.find("button", "Copy Release notes"))
+        def set_scale(scale):
+            page.click("button", "Application menu")
+            page.click("button", scale)
+            # The zoom keeps the page 420 page pixels wide at every size.
+            wait_for(lambda: page.texts(".menu-scale [aria-pressed=true]") == [scale]
+                     and page.run("return document.documentElement.clientWidth") == 420, what=f"the scale {scale}")
+
+        for scale in ("80%", "120%"):
+            set_scale(scale)
+            self.screenshot(f"dark_{scale[:-1]}")
+        page.click("button", "Use light theme")
+        page.find("button", "Use dark theme")
+        for scale in ("120%", "80%", "100%"):
+            set_scale(scale)
+            self.screenshot(f"light_{scale[:-1]}")
+
+        page.click("button", "Application menu")
+        try:
+            page.click("button", "Quit")
+        except WebDriverError:
+            pass  # the program may end before WebDriver has answered the click
+        self.assertEqual(self.program.wait(), 0)
+        self.start()
+        page = self.page
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Code1", "Writing1", "No type1"], what="the groups")
+        self.assertEqual(page.attribute(page.find("button", "No type1"), "aria-expanded"), "false")
+        self.wait_rows("Code review", "Release notes")
+
+
+if __name__ == "__main__":
+    unittest.main()
