@@ -1,7 +1,7 @@
 // The program's own commands and the shell's operations that the page calls.
 import { appWindow, invoke, listen, setZoom, writeClipboardText } from "./bridge";
 import type { PageCalls } from "../state/page";
-import type { Change, ChangeResult, LibrarySnapshot, RuntimeInfo } from "../state/library_types";
+import type { Block, Change, ChangeResult, Id, LibrarySnapshot, RuntimeInfo } from "../state/library_types";
 
 export const nativeCalls: PageCalls = {
   fetchSnapshot: (): Promise<LibrarySnapshot> => invoke("load_library"),
@@ -13,5 +13,7 @@ export const nativeCalls: PageCalls = {
   installAgentSkill: (): Promise<string[]> => invoke("install_agent_skill"),
   hideWindow: appWindow.hide,
   reportDragRegion: (width, height) => invoke("set_drag_region", { width, height }),
+  composeDraft: (text: string, blocks: Block[], chosen: Id[]): Promise<string> =>
+    invoke("compose_draft", { text, blocks, chosen }),
   window: { ...appWindow, setZoom },
 };

@@ -6,7 +6,7 @@ import type { WindowOps } from "../chrome/window_layout";
 import type { UnlistenFn } from "../native/bridge";
 import type { ConfirmRequest } from "./dialog_state";
 import { createLibrarySession, type LibraryCalls } from "./library_session";
-import type { Change, ChangeResult, Prompt, RuntimeInfo } from "./library_types";
+import type { Block, Change, ChangeResult, Id, Prompt, RuntimeInfo } from "./library_types";
 import { hasUnsavedWork, initialPageState, type PageState } from "./page_state";
 import { createStore, type StateChange, type Store } from "./page_store";
 import { quitNow, requestQuit, type QuitHost } from "./quit_flow";
@@ -21,6 +21,8 @@ export interface PageCalls extends LibraryCalls {
   installAgentSkill(): Promise<string[]>;
   hideWindow(): Promise<void>;
   reportDragRegion(width: number, height: number): Promise<void>;
+  /** The text that copying a draft would give, with these blocks and choices. */
+  composeDraft(text: string, blocks: Block[], chosen: Id[]): Promise<string>;
   /** The panel window's geometry and the web view's zoom. */
   window: WindowOps;
 }
@@ -29,6 +31,8 @@ export interface PageCalls extends LibraryCalls {
 export interface PageElements {
   search: HTMLInputElement | null;
   menu: HTMLElement | null;
+  /** The prompt editor's text area, where Insert block puts its marker. */
+  promptText: HTMLTextAreaElement | null;
 }
 
 export interface Page {
@@ -89,7 +93,7 @@ export function createPage(calls: PageCalls): Page {
   return {
     calls,
     store,
-    elements: { search: null, menu: null },
+    elements: { search: null, menu: null, promptText: null },
     get: store.get,
     set,
     setError,

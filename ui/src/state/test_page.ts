@@ -21,6 +21,7 @@ export async function testPage(state: Partial<PageState> = {}, calls: Partial<Pa
     installAgentSkill: vi.fn(async () => []),
     hideWindow: vi.fn(async () => undefined),
     reportDragRegion: vi.fn(async () => undefined),
+    composeDraft: vi.fn(() => new Promise<never>(() => undefined)),
     window: {
       innerSize: async () => ({ width: 420, height: 800 }),
       outerSize: async () => ({ width: 420, height: 800 }),
