@@ -9,7 +9,7 @@ import { Dialogs } from "./dialogs/Dialogs";
 import { ManageView } from "./manage/ManageView";
 import { nativeCalls } from "./native/native_commands";
 import { createPage, type Page } from "./state/page";
-import { PageContext, usePage, usePageState } from "./state/page_context";
+import { PageContext, usePage, usePageStateAroundEditor } from "./state/page_context";
 import { UseView } from "./use/UseView";
 import { anyDialogOpen, themeOf, viewOf } from "./state/page_state";
 import { ErrorBar } from "./widgets/ErrorBar";
@@ -33,7 +33,8 @@ export function App({ page: given }: { page?: Page }) {
 
 function Panel() {
   const page = usePage();
-  const state = usePageState();
+  // Typing in the prompt editor renders the editor alone.
+  const state = usePageStateAroundEditor();
   useWindowLayout(state);
   const view = viewOf(state);
   // The update flow tells of a release here once it has found one.
