@@ -101,4 +101,21 @@ describe("openEditor", () => {
     expect(page.get().promptEditor).toBe(unsaved);
     expect(page.get().error).toBe("Finish or cancel your unsaved prompt before opening another.");
   });
+
+  it.each([
+    ["saved work there shows the prompt on the Prompts tab", false, "prompts", null],
+    ["unsaved work there stays, and asks first", true, "blocks", "Discard block changes?"],
+  ])("from Use, with the Shared blocks tab left open: %s", async (_, unsaved, tab, asked) => {
+    const manage = library();
+    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    const block = { id: 3, key: "tone", mode: "one" as const, shared: true, options: [] };
+    page.set({
+      manageTab: "blocks",
+      sharedBlockEditor: { draft: unsaved ? { ...block, key: "voice" } : block, original: block },
+    });
+    await openEditor(page, manage.prompts[0]);
+    expect(page.get().manageTab).toBe(tab);
+    expect(page.get().promptEditor?.draft.id).toBe(7);
+    expect(page.get().confirmRequest?.title ?? null).toBe(asked);
+  });
 });

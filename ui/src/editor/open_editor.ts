@@ -2,7 +2,7 @@
 import type { PromptDraft } from "../state/editor_state";
 import type { LibrarySnapshot, Prompt } from "../state/library_types";
 import type { Page } from "../state/page";
-import { promptEditorUnsaved, viewOf } from "../state/page_state";
+import { promptEditorUnsaved, sharedBlockEditorUnsaved, viewOf } from "../state/page_state";
 
 function draftOf(snapshot: LibrarySnapshot, prompt?: Prompt): PromptDraft {
   if (!prompt) {
@@ -36,6 +36,7 @@ function draftOf(snapshot: LibrarySnapshot, prompt?: Prompt): PromptDraft {
 export async function openEditor(page: Page, prompt?: Prompt): Promise<void> {
   const before = page.get();
   if (!before.snapshot || before.snapshot.banks.length === 0 || page.isBusy()) return;
+  let blockWorkUnsaved = false;
   if (viewOf(before) === "use") {
     if (!(await page.applyChange({ type: "setViewMode", viewMode: "manage" }))) return;
     const now = page.get();
@@ -45,8 +46,19 @@ export async function openEditor(page: Page, prompt?: Prompt): Promise<void> {
       }
       return;
     }
+    // Coming from Use, the prompt is shown on the Prompts tab, unless the Shared blocks tab
+    // holds unsaved work: that is kept until the user discards or saves it.
+    blockWorkUnsaved = now.manageTab === "blocks" && sharedBlockEditorUnsaved(now);
+    if (now.manageTab === "blocks" && !blockWorkUnsaved) page.set({ manageTab: "prompts" });
   }
   // After a change the newest snapshot names the tags.
   const draft = draftOf(page.get().snapshot!, prompt);
   page.set({ error: "", promptEditor: { draft, original: draft } });
+  if (blockWorkUnsaved) {
+    page.confirm({
+      title: "Discard block changes?",
+      detail: "The unsaved changes to this shared block will be lost.",
+      action: "discardBlock",
+    });
+  }
 }
