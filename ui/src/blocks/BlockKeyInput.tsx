@@ -28,6 +28,8 @@ export function BlockKeyInput({ block, taken, onRename }: BlockKeyInputProps) {
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    // Enter and Escape belong to an input method while it composes.
+    if (event.nativeEvent.isComposing) return;
     if (event.key === "Enter") {
       event.preventDefault();
       commit();

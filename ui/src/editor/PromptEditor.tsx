@@ -1,4 +1,170 @@
+import { ChevronRight, Folder, Link2, Plus, Star, Trash } from "lucide-react";
+import { useCallback } from "react";
+import { draftComplete } from "../blocks/draft_blocks";
+import { promptDisplayName } from "../prompts/prompt_display";
+import type { SharedBlock } from "../state/library_types";
+import { usePage, usePageState } from "../state/page_context";
+import { promptEditorUnsaved } from "../state/page_state";
+import { countOf, isBlank } from "../text";
+import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
+import { SelectMenu } from "../widgets/SelectMenu";
+import { UnsavedChip } from "../widgets/UnsavedChip";
+import { closeEditor, confirmPromptDeletion, editDraft, setDraft, submitPrompt } from "./editor_actions";
+import { EditorSide } from "./EditorSide";
+import { insertBlock } from "./insert_block";
+import { TagInput } from "./TagInput";
+import { TemplateInput } from "./TemplateInput";
+
 /** The prompt editor of the Manage view's detail pane, shown while a draft is open. */
 export function PromptEditor() {
-  return <form className="editor" onSubmit={(event) => event.preventDefault()} />;
+  const page = usePage();
+  const state = usePageState();
+  const registerText = useCallback(
+    (area: HTMLTextAreaElement | null) => {
+      page.elements.promptText = area;
+    },
+    [page],
+  );
+  const { busy, snapshot, promptEditor: editor } = state;
+  // Closing the editor renders the view around it without it.
+  if (!snapshot || !editor) return null;
+  const { draft, original } = editor;
+  const saved = draft.id === null ? undefined : snapshot.prompts.find((prompt) => prompt.id === draft.id);
+  const bankName = snapshot.banks.find((bank) => bank.id === draft.bankId)?.name ?? "No bank";
+  const canSave =
+    !busy && draft.bankId !== null && !isBlank(draft.text) && draftComplete(draft, snapshot.sharedBlocks);
+
+  return (
+    <form
+      className="editor"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submitPrompt(page);
+      }}
+    >
+      <header className="editor-crumb">
+        <span className="crumb-bank">{bankName}</span>
+        <ChevronRight size={14} aria-hidden="true" />
+        <strong>{draft.id === null ? "New prompt" : promptDisplayName(draft)}</strong>
+        <span className="editor-spacer" />
+        {promptEditorUnsaved(state) && <UnsavedChip />}
+        {saved && <span className="crumb-stats">{`${saved.copyCount} ${saved.copyCount === 1 ? "copy" : "copies"}`}</span>}
+      </header>
+      <fieldset className="editor-fields" disabled={busy}>
+        <div className="editor-body">
+          {/* The fields begin afresh, and take the focus, for each prompt opened. */}
+          <section key={String(original.id)} className="editor-main" aria-label="Prompt">
+            <div className="editor-name-row">
+              <input
+                aria-label="Name"
+                placeholder="Untitled prompt"
+                title="Optional. When blank, the first line of the text is shown instead."
+                autoFocus={original.id !== null}
+                value={draft.name}
+                onChange={(event) => editDraft(page, { name: event.target.value })}
+              />
+              <button
+                type="button"
+                className="flag-toggle"
+                aria-pressed={draft.flagged}
+                aria-label="Flag prompt"
+                title={draft.flagged ? "Flagged" : "Not flagged"}
+                onClick={() => editDraft(page, { flagged: !draft.flagged })}
+              >
+                <Star size={16} aria-hidden="true" />
+              </button>
+            </div>
+            <div className="editor-meta-row">
+              <SelectMenu
+                className="meta-select"
+                label="Prompt type"
+                value={draft.promptTypeId ?? "none"}
+                options={[
+                  { value: "none", label: "No type" },
+                  ...snapshot.promptTypes.map((type) => ({
+                    value: type.id,
+                    label: type.name,
+                    icon: <PromptTypeIcon icon={type.icon} size={14} />,
+                  })),
+                ]}
+                onChange={(value) => editDraft(page, { promptTypeId: value === "none" ? null : Number(value) })}
+              />
+              <SelectMenu
+                className="meta-select"
+                label="Bank"
+                value={draft.bankId}
+                placeholder="Choose a bank"
+                leading={<Folder size={14} aria-hidden="true" />}
+                options={snapshot.banks.map((bank) => ({ value: bank.id, label: bank.name }))}
+                onChange={(value) => editDraft(page, { bankId: Number(value) })}
+              />
+              <div className="meta-tags" title="Type to search existing tags. New tags are created when you save.">
+                <TagInput
+                  value={draft.tagNames}
+                  libraryTags={snapshot.tags.map((tag) => tag.name)}
+                  onChange={(tagNames) => editDraft(page, { tagNames })}
+                />
+              </div>
+            </div>
+            <TemplateInput
+              ref={registerText}
+              value={draft.text}
+              autoFocus={original.id === null}
+              onChange={(text) => editDraft(page, { text })}
+            />
+          </section>
+          <EditorSide
+            draft={draft}
+            sharedBlocks={snapshot.sharedBlocks}
+            chosen={saved?.chosenOptionIds ?? []}
+            insertMenu={<InsertBlockMenu sharedBlocks={snapshot.sharedBlocks} onInsert={(name) => insertBlock(page, name)} />}
+            onDraft={(next) => setDraft(page, next)}
+          />
+        </div>
+      </fieldset>
+      <footer className="editor-footer">
+        {draft.id !== null && (
+          <button type="button" className="danger-button" disabled={busy} onClick={() => confirmPromptDeletion(page)}>
+            <Trash size={15} aria-hidden="true" />
+            Delete
+          </button>
+        )}
+        <span className="editor-spacer" />
+        <button type="button" className="outline-button" disabled={busy} onClick={() => closeEditor(page)}>
+          Cancel
+        </button>
+        <button type="submit" className="primary-button" disabled={!canSave}>
+          {busy ? "Saving…" : "Save"}
+        </button>
+      </footer>
+    </form>
+  );
+}
+
+/** A marker at the text's cursor: a new block's, or a shared block's. */
+function InsertBlockMenu({ sharedBlocks, onInsert }: { sharedBlocks: readonly SharedBlock[]; onInsert: (name: string) => void }) {
+  return (
+    <SelectMenu
+      className="insert-block-menu"
+      label="Insert a block at the cursor"
+      // No value: the New block option's empty value is not a choice made.
+      value={null}
+      triggerContent={
+        <>
+          <Plus size={14} aria-hidden="true" />
+          Insert block
+        </>
+      }
+      options={[
+        { value: "", label: "New block" },
+        ...sharedBlocks.map((block) => ({
+          value: block.key,
+          label: block.key,
+          icon: <Link2 size={14} aria-hidden="true" />,
+          meta: countOf(block.usedBy.length, "prompt"),
+        })),
+      ]}
+      onChange={(value) => onInsert(String(value))}
+    />
+  );
 }

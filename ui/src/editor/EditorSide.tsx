@@ -1,0 +1,105 @@
+import { useState, type ReactNode } from "react";
+import { renameMarkers, sameKey } from "../blocks/block_rules";
+import { BlockItem } from "../blocks/BlockItem";
+import { blocksToSave, draftBlocks } from "../blocks/draft_blocks";
+import type { PromptDraft } from "../state/editor_state";
+import type { Block, Id, SharedBlock } from "../state/library_types";
+import { useComposePreview } from "./use_compose_preview";
+
+export interface EditorSideProps {
+  draft: PromptDraft;
+  sharedBlocks: readonly SharedBlock[];
+  /** The options chosen for the saved prompt; none for a new one. */
+  chosen: readonly Id[];
+  insertMenu: ReactNode;
+  onDraft: (draft: PromptDraft) => void;
+}
+
+type SideTab = "blocks" | "preview";
+
+const openKey = (name: string) => name.toLowerCase();
+
+/** The side panel of the prompt editor: the blocks of the draft's markers, or the preview of
+ *  what copying it gives. */
+export function EditorSide({ draft, sharedBlocks, chosen, insertMenu, onDraft }: EditorSideProps) {
+  const [sideTab, setSideTab] = useState<SideTab>("blocks");
+  // Open or closed per block name, so a renamed block stays open and a name opened in one
+  // prompt is open in the next.
+  const [openBlocks, setOpenBlocks] = useState<ReadonlyMap<string, boolean>>(new Map());
+  const blocks = draftBlocks(draft, sharedBlocks);
+  const preview = useComposePreview(sideTab === "preview", draft.text, blocksToSave(draft, sharedBlocks), chosen);
+
+  const isOpen = (block: Block) => openBlocks.get(openKey(block.key)) ?? block.options.length === 0;
+  const markOpen = (name: string, open: boolean) => setOpenBlocks((map) => new Map(map).set(openKey(name), open));
+  const keyTaken = (name: string) =>
+    blocks.some((block) => sameKey(block.key, name)) || sharedBlocks.some((block) => sameKey(block.key, name));
+  const without = (key: string) => draft.blocks.filter((block) => !sameKey(block.key, key));
+
+  const change = (changed: Block) => {
+    markOpen(changed.key, true);
+    onDraft({ ...draft, blocks: [...without(changed.key), changed] });
+  };
+  const rename = (old: Block, name: string) => {
+    markOpen(name, true);
+    onDraft({ ...draft, text: renameMarkers(draft.text, old.key, name), blocks: [...without(old.key), { ...old, key: name }] });
+  };
+  const uses = (block: Block): number | null =>
+    block.shared ? (sharedBlocks.find((shared) => shared.id === block.id)?.usedBy.length ?? null) : null;
+
+  const tab = (id: SideTab, label: ReactNode) => (
+    <button
+      type="button"
+      role="tab"
+      aria-selected={sideTab === id}
+      aria-pressed={sideTab === id}
+      onClick={() => setSideTab(id)}
+    >
+      {label}
+    </button>
+  );
+
+  return (
+    <aside className="editor-side" aria-label="Blocks and preview">
+      <div className="side-heading">
+        <div className="segmented" role="tablist" aria-label="Side panel">
+          {tab(
+            "blocks",
+            <>
+              Blocks
+              {blocks.length > 0 && <span className="tab-count">{blocks.length}</span>}
+            </>,
+          )}
+          {tab("preview", "Preview")}
+        </div>
+        <span className="editor-spacer" />
+        {sideTab === "blocks" && insertMenu}
+      </div>
+      <div className="side-scroll">
+        {sideTab === "preview" ? (
+          <>
+            <p className="side-hint">What copying gives, with the choices made in Use.</p>
+            <pre className="compose-preview">{preview ?? ""}</pre>
+          </>
+        ) : blocks.length === 0 ? (
+          <p className="side-empty">
+            Put <code>{"{{name}}"}</code> in the text where something should change, or use Insert block. Each marker
+            becomes a block here: options you choose in Use, or a fixed text that other prompts can share.
+          </p>
+        ) : (
+          blocks.map((block) => (
+            <BlockItem
+              key={block.id != null ? String(block.id) : `new:${openKey(block.key)}`}
+              block={block}
+              open={isOpen(block)}
+              uses={uses(block)}
+              taken={keyTaken}
+              onToggle={() => markOpen(block.key, !isOpen(block))}
+              onChange={change}
+              onRename={(name) => rename(block, name)}
+            />
+          ))
+        )}
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,168 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { Page } from "../state/page";
+import { PageContext, usePageStateAroundEditor } from "../state/page_context";
+import type { Block, Id, LibrarySnapshot, Preferences } from "../state/library_types";
+import { prompt, snapshot } from "../state/test_fixtures";
+import { testPage } from "../state/test_page";
+import { openEditor } from "./open_editor";
+import { PromptEditor } from "./PromptEditor";
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const length: Block = {
+  id: 4,
+  key: "length",
+  mode: "one",
+  shared: false,
+  options: [{ id: 41, name: "Short", text: "Keep it short.", flagged: false }],
+};
+
+function library(preferences: Partial<Preferences> = {}): LibrarySnapshot {
+  return {
+    ...snapshot("x", ["Work", "Home"], { viewMode: "manage", ...preferences }),
+    sharedBlocks: [{ id: 10, key: "block2", mode: "one", shared: true, options: [], usedBy: [] }],
+    prompts: [prompt(7, { name: "Reply", text: "{{length}}", blocks: [length], chosenOptionIds: [41], copyCount: 1 })],
+  };
+}
+
+/** The editor on a page showing the library, with the prompt (a new one without) open. */
+async function showEditor(options: { preferences?: Partial<Preferences>; open?: Id; composeDraft?: Page["calls"]["composeDraft"] } = {}) {
+  const shown = library(options.preferences);
+  const { page, sent } = await testPage({ snapshot: shown }, options.composeDraft && { composeDraft: options.composeDraft });
+  await openEditor(page, shown.prompts.find((p) => p.id === options.open));
+  let aroundRenders = 0;
+  function Around() {
+    usePageStateAroundEditor();
+    aroundRenders++;
+    return null;
+  }
+  render(
+    <PageContext.Provider value={page}>
+      <Around />
+      <PromptEditor />
+    </PageContext.Provider>,
+  );
+  return { page, sent, aroundRenders: () => aroundRenders };
+}
+
+const textArea = () => screen.getByRole("textbox", { name: "Prompt text" }) as HTMLTextAreaElement;
+const save = () => screen.getByRole("button", { name: "Save" }) as HTMLButtonElement;
+const crumb = () => document.querySelector(".editor-crumb")!.textContent;
+
+describe("the prompt editor", () => {
+  it("opens a new prompt without a bank that cannot be saved until a bank is chosen", async () => {
+    await showEditor();
+    expect(crumb()).toBe("No bankNew prompt");
+    expect(screen.getByRole("button", { name: "Bank" }).textContent).toBe("Choose a bank");
+    expect(document.activeElement).toBe(textArea());
+    await userEvent.type(textArea(), "Hello");
+    expect(save().disabled).toBe(true);
+    fireEvent.click(screen.getByRole("option", { name: "Home", hidden: true }));
+    expect(crumb()).toBe("HomeNew promptUnsaved changes");
+    expect(save().disabled).toBe(false);
+  });
+
+  it("opens a saved prompt with its copies, focused on its name, and marks it unsaved once edited", async () => {
+    await showEditor({ open: 7 });
+    expect(crumb()).toBe("WorkReply1 copy");
+    expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Name" }));
+    expect(screen.getByRole("button", { name: "Delete" })).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Flag prompt" }));
+    expect(crumb()).toBe("WorkReplyUnsaved changes1 copy");
+  });
+
+  it("gives a marker without a block a new empty block, open, and lets it be saved", async () => {
+    const { sent } = await showEditor({ preferences: { bankId: 1 } });
+    fireEvent.change(textArea(), { target: { value: "Say it {{tone}}. {{{length}}}" } });
+    const side = screen.getByRole("complementary", { name: "Blocks and preview" });
+    expect(within(side).getByRole("tab", { name: /^Blocks/ }).querySelector(".tab-count")!.textContent).toBe("1");
+    expect(within(side).getByRole("button", { name: "Close tone" }).getAttribute("aria-expanded")).toBe("true");
+    expect([...document.querySelectorAll(".template-backdrop mark")].map((mark) => mark.textContent)).toEqual([
+      "{{tone}}",
+      "{{length}}",
+    ]);
+    await userEvent.click(save());
+    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", blocks: [{ id: null, key: "tone", options: [] }] });
+  });
+
+  it("inserts a new block's marker at the cursor, named past the names taken", async () => {
+    await showEditor({ preferences: { bankId: 1 } });
+    fireEvent.change(textArea(), { target: { value: "A {{block}} B" } });
+    textArea().setSelectionRange(1, 1);
+    const newBlock = screen.getByRole("option", { name: "New block", hidden: true });
+    expect(newBlock.getAttribute("aria-selected")).toBe("false");
+    fireEvent.click(newBlock);
+    expect(textArea().value).toBe("A{{block3}} {{block}} B");
+  });
+
+  it("renames a block's markers and keeps the block open under its new name", async () => {
+    await showEditor({ open: 7 });
+    await userEvent.click(screen.getByRole("button", { name: /^length/ }));
+    const name = screen.getByRole("textbox", { name: "Block name" });
+    await userEvent.clear(name);
+    await userEvent.type(name, "size{Enter}");
+    expect(textArea().value).toBe("{{size}}");
+    expect(screen.getByRole("button", { name: "Close size" })).toBeTruthy();
+  });
+
+  it("submits on Enter in the name field only while Save is enabled", async () => {
+    const { sent } = await showEditor();
+    await userEvent.type(screen.getByRole("textbox", { name: "Name" }), "Mail{Enter}");
+    expect(sent).toEqual([]);
+    fireEvent.change(textArea(), { target: { value: "Hi" } });
+    fireEvent.click(screen.getByRole("option", { name: "Work", hidden: true }));
+    await userEvent.type(screen.getByRole("textbox", { name: "Name" }), "{Enter}");
+    expect(sent).toMatchObject([{ type: "savePrompt", name: "Mail", text: "Hi", bankId: 1 }]);
+  });
+
+  it("renders nothing around it while the text is typed, only when the draft turns unsaved", async () => {
+    const { aroundRenders } = await showEditor({ open: 7 });
+    const before = aroundRenders();
+    await userEvent.type(textArea(), "abc");
+    expect(aroundRenders()).toBe(before + 1);
+  });
+});
+
+describe("the preview", () => {
+  it("asks once, 150 ms after the last change, with the saved prompt's choices", async () => {
+    const composeDraft = vi.fn(async (text: string) => `composed: ${text}`);
+    await showEditor({ open: 7, composeDraft });
+    vi.useFakeTimers();
+    fireEvent.click(screen.getByRole("tab", { name: "Preview" }));
+    expect(screen.queryByRole("button", { name: "Insert a block at the cursor" })).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    expect(composeDraft).toHaveBeenCalledExactlyOnceWith("{{length}}", [length], [41]);
+    expect(document.querySelector(".compose-preview")!.textContent).toBe("composed: {{length}}");
+
+    composeDraft.mockClear();
+    fireEvent.change(textArea(), { target: { value: "{{length}} a" } });
+    await act(() => vi.advanceTimersByTimeAsync(100));
+    fireEvent.change(textArea(), { target: { value: "{{length}} ab" } });
+    await act(() => vi.advanceTimersByTimeAsync(149));
+    expect(composeDraft).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(composeDraft).toHaveBeenCalledExactlyOnceWith("{{length}} ab", [length], [41]);
+  });
+
+  it("shows nothing after a failure, and drops an answer that comes after the draft changed", async () => {
+    let answer: (text: string) => void = () => undefined;
+    const composeDraft = vi.fn(() => new Promise<string>((resolve) => (answer = resolve)));
+    await showEditor({ composeDraft });
+    vi.useFakeTimers();
+    fireEvent.click(screen.getByRole("tab", { name: "Preview" }));
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    expect(composeDraft).toHaveBeenCalledWith("", [], []);
+    fireEvent.change(textArea(), { target: { value: "x" } });
+    await act(async () => answer("late"));
+    expect(document.querySelector(".compose-preview")!.textContent).toBe("");
+    composeDraft.mockImplementationOnce(() => Promise.reject("no library"));
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    expect(document.querySelector(".compose-preview")!.textContent).toBe("");
+  });
+});

@@ -1,0 +1,69 @@
+import { useCallback, useLayoutEffect, useRef, type Ref } from "react";
+import { isValidBlockName, markerPattern } from "../blocks/block_rules";
+
+export interface TextPiece {
+  text: string;
+  marker: boolean;
+}
+
+/** The text cut into plain runs and the markers that name a valid block. */
+export function markedPieces(text: string): TextPiece[] {
+  const pieces: TextPiece[] = [];
+  let at = 0;
+  for (const match of text.matchAll(markerPattern)) {
+    if (!isValidBlockName(match[1])) continue;
+    if (match.index > at) pieces.push({ text: text.slice(at, match.index), marker: false });
+    pieces.push({ text: match[0], marker: true });
+    at = match.index + match[0].length;
+  }
+  if (at < text.length) pieces.push({ text: text.slice(at), marker: false });
+  return pieces;
+}
+
+export interface TemplateInputProps {
+  ref?: Ref<HTMLTextAreaElement>;
+  value: string;
+  autoFocus: boolean;
+  onChange: (text: string) => void;
+}
+
+/** The prompt's text area over a backdrop that repeats its text with the markers tinted. */
+export function TemplateInput({ ref, value, autoFocus, onChange }: TemplateInputProps) {
+  const backdrop = useRef<HTMLDivElement>(null);
+  const area = useRef<HTMLTextAreaElement | null>(null);
+  const setArea = useCallback(
+    (element: HTMLTextAreaElement | null) => {
+      area.current = element;
+      if (typeof ref === "function") ref(element);
+      else if (ref) ref.current = element;
+    },
+    [ref],
+  );
+  // The text area may scroll while the text is set too (a line typed at the end).
+  useLayoutEffect(() => {
+    if (backdrop.current && area.current) backdrop.current.scrollTop = area.current.scrollTop;
+  });
+  return (
+    <div className="template-input">
+      <div ref={backdrop} className="template-backdrop" aria-hidden="true">
+        {markedPieces(value).map((piece, index) =>
+          piece.marker ? <mark key={index}>{piece.text}</mark> : piece.text,
+        )}
+        {"\u200b"}
+      </div>
+      <textarea
+        ref={setArea}
+        aria-label="Prompt text"
+        required
+        spellCheck={false}
+        placeholder="Write the prompt exactly as it should be pasted. Put {{name}} where something should change."
+        autoFocus={autoFocus}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        onScroll={(event) => {
+          if (backdrop.current) backdrop.current.scrollTop = event.currentTarget.scrollTop;
+        }}
+      />
+    </div>
+  );
+}
