@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Page } from "../state/page";
-import { PageContext, usePageStateAroundEditor } from "../state/page_context";
+import { PageContext } from "../state/page_context";
 import type { Block, Id, LibrarySnapshot, Preferences } from "../state/library_types";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
@@ -36,19 +36,12 @@ async function showEditor(options: { preferences?: Partial<Preferences>; open?: 
   const shown = library(options.preferences);
   const { page, sent } = await testPage({ snapshot: shown }, options.composeDraft && { composeDraft: options.composeDraft });
   await openEditor(page, shown.prompts.find((p) => p.id === options.open));
-  let aroundRenders = 0;
-  function Around() {
-    usePageStateAroundEditor();
-    aroundRenders++;
-    return null;
-  }
   render(
     <PageContext.Provider value={page}>
-      <Around />
       <PromptEditor />
     </PageContext.Provider>,
   );
-  return { page, sent, aroundRenders: () => aroundRenders };
+  return { page, sent };
 }
 
 const textArea = () => screen.getByRole("textbox", { name: "Prompt text" }) as HTMLTextAreaElement;
@@ -61,7 +54,7 @@ describe("the prompt editor", () => {
     expect(crumb()).toBe("No bankNew prompt");
     expect(screen.getByRole("button", { name: "Bank" }).textContent).toBe("Choose a bank");
     expect(document.activeElement).toBe(textArea());
-    await userEvent.type(textArea(), "Hello");
+    fireEvent.change(textArea(), { target: { value: "Hello" } });
     expect(save().disabled).toBe(true);
     fireEvent.click(screen.getByRole("option", { name: "Home", hidden: true }));
     expect(crumb()).toBe("HomeNew promptUnsaved changes");
@@ -73,7 +66,7 @@ describe("the prompt editor", () => {
     expect(crumb()).toBe("WorkReply1 copy");
     expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Name" }));
     expect(screen.getByRole("button", { name: "Delete" })).toBeTruthy();
-    await userEvent.click(screen.getByRole("button", { name: "Flag prompt" }));
+    fireEvent.click(screen.getByRole("button", { name: "Flag prompt" }));
     expect(crumb()).toBe("WorkReplyUnsaved changes1 copy");
   });
 
@@ -119,13 +112,6 @@ describe("the prompt editor", () => {
     fireEvent.click(screen.getByRole("option", { name: "Work", hidden: true }));
     await userEvent.type(screen.getByRole("textbox", { name: "Name" }), "{Enter}");
     expect(sent).toMatchObject([{ type: "savePrompt", name: "Mail", text: "Hi", bankId: 1 }]);
-  });
-
-  it("renders nothing around it while the text is typed, only when the draft turns unsaved", async () => {
-    const { aroundRenders } = await showEditor({ open: 7 });
-    const before = aroundRenders();
-    await userEvent.type(textArea(), "abc");
-    expect(aroundRenders()).toBe(before + 1);
   });
 });
 

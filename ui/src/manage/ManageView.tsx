@@ -4,13 +4,14 @@ import { openNameDialog } from "../dialogs/dialog_actions";
 import { openEditor } from "../editor/open_editor";
 import { PromptEditor } from "../editor/PromptEditor";
 import { visiblePrompts } from "../prompts/search";
-import { usePage, usePageState } from "../state/page_context";
+import { usePage, usePageState, usePageStateAroundEditor } from "../state/page_context";
 import { ManagementSidebar } from "./ManagementSidebar";
 import { SharedBlockEditor } from "./SharedBlockEditor";
 
 /** The Manage view: the sidebar with its two tabs and the detail pane. */
 export function ManageView() {
-  const state = usePageState();
+  // The editor renders itself as it is typed in; the list stays as it is.
+  const state = usePageStateAroundEditor();
   const visible = visiblePrompts(state.snapshot!, state.searchText);
   return (
     <main className="workspace mode-manage">
