@@ -1,0 +1,229 @@
+"""The prompt editor end to end: prompts written and changed in the panel, each flow checked in the
+library through the command line."""
+
+import unittest
+
+from harness import wait_for
+from manage_view_test import ManageCase
+
+
+class EditorCase(ManageCase):
+    def get(self, prompt_id):
+        return self.cli("get", str(prompt_id))
+
+    def only_prompt(self):
+        prompts = self.cli("list")["prompts"]
+        self.assertEqual(len(prompts), 1)
+        return self.get(prompts[0]["id"])
+
+    def value(self, role, name):
+        return self.page.run("return arguments[0].value", self.page.find(role, name))
+
+    def wait_value(self, role, name, expected):
+        wait_for(lambda: self.value(role, name) == expected, what=f"{expected!r} in the {role} {name!r}")
+
+    def crumb(self):
+        return self.page.texts(".editor-crumb")[0]
+
+    def type_text(self, text):
+        """Types at the end of the prompt text, as the keyboard does."""
+        area = self.page.find("textbox", "Prompt text")
+        self.page.run("arguments[0].focus(); arguments[0].setSelectionRange(1e9, 1e9)", area)
+        self.page.driver.send_keys(area, text)
+
+    def open_listed(self, name):
+        """Opens the prompt whose row in the Manage list begins with the name."""
+        self.page.pointer_click(self.listed(name))
+
+    def saved_toast(self):
+        self.page.wait_text(".feedback-toast", "Prompt saved")
+
+    def show_manage(self):
+        self.page.click("button", "Manage")
+        self.wait_class("main.workspace.mode-manage")
+        self.wait_for_the_window_laid_out()
+
+
+class WritingTest(EditorCase):
+    def test_a_prompt_written_changed_shared_and_deleted(self):
+        page = self.start()
+        self.show_manage()
+        page.click("button", "New prompt", within=".management-detail-empty")
+        page.find("textbox", "Prompt text")
+        self.assertEqual(self.crumb(), "PersonalNew prompt")
+        self.assertEqual(page.focused_name(), "Prompt text")
+
+        # A marker without a block gives a new, open block; options and a tag, then Save.
+        page.fill("textbox", "Name", "Reply")
+        self.type_text("Write in a {{tone}} voice.")
+        page.find("button", "Close tone")
+        self.assertEqual(page.texts(".template-backdrop mark"), ["{{tone}}"])
+        page.click("button", "Add option")
+        page.fill("textbox", "Option 1 text", "warm")
+        page.click("button", "Add option")
+        page.fill("textbox", "Option 2 text", "dry")
+        page.fill("combobox", "Add tag", "mail")
+        page.key("Return")
+        page.find("button", "Remove tag mail")
+        self.assertEqual(self.crumb(), "PersonalNew promptUnsaved changes")
+        self.screenshot("editor-typed-light")
+        page.click("button", "Save")
+        self.saved_toast()
+        saved = self.only_prompt()
+        self.assertEqual((saved["name"], saved["text"], saved["tags"]), ("Reply", "Write in a {{tone}} voice.", ["mail"]))
+        self.assertEqual([(b["key"], b["mode"], [o["text"] for o in b["options"]]) for b in saved["blocks"]],
+                         [("tone", "one", ["warm", "dry"])])
+        wait_for(lambda: self.crumb() == "PersonalReply0 copies", what="the prompt shown as saved")
+
+        # Opened again from the list, it shows no unsaved mark.
+        page.click("button", "Cancel")
+        page.find("heading", "No prompt open")
+        self.open_listed("Reply")
+        self.wait_value("textbox", "Name", "Reply")
+        self.assertEqual(self.crumb(), "PersonalReply0 copies")
+
+        # Renaming the block rewrites its marker; switching it to fixed keeps its first text.
+        page.click("button", "toneOneOption 1 · Option 2")
+        page.fill("textbox", "Block name", "voice")
+        page.key("Return")
+        self.wait_value("textbox", "Prompt text", "Write in a {{voice}} voice.")
+        page.click("button", "Fixed", within=".block-item")
+        self.wait_value("textbox", "Block text", "warm")
+        page.click("button", "Save")
+        wait_for(lambda: self.only_prompt()["text"] == "Write in a {{voice}} voice.", what="the rename stored")
+        self.assertEqual([(b["key"], b["mode"], [o["text"] for o in b["options"]]) for b in self.only_prompt()["blocks"]],
+                         [("voice", "fixed", ["warm"])])
+
+        # A new block, made fixed and shared, goes to the library's shared blocks.
+        self.type_text(" {{sign}}")
+        page.click("button", "Close voice")
+        page.find("button", "Close sign")
+        page.click("button", "Fixed", within=".block-item[data-open]")
+        page.fill("textbox", "Block text", "Best, Ann")
+        page.click("button", "Share")
+        page.find("button", "Close sign")
+        self.assertEqual(page.texts(".block-item[data-open] .block-shared"), ["sign. Editing it here changes it everywhere."])
+        page.click("button", "Save")
+        wait_for(lambda: [b["key"] for b in self.cli("overview")["sharedBlocks"]] == ["sign"], what="the block shared")
+        saved = self.only_prompt()
+        self.assertEqual([b["key"] for b in saved["blocks"]], ["voice"])
+        self.assertEqual([(b["key"], [o["text"] for o in b["options"]]) for b in saved["sharedBlocksUsed"]],
+                         [("sign", ["Best, Ann"])])
+
+        # The preview composes the draft as copying would.
+        page.click("tab", "Preview")
+        page.wait_text(".compose-preview", "Write in a warm voice. Best, Ann")
+        self.screenshot("editor-preview-light")
+        self.type_text("!")
+        page.wait_text(".compose-preview", "Write in a warm voice. Best, Ann!")
+
+        # Insert block puts a new block's marker at the cursor; closing with it unsaved asks first.
+        page.click("tab", "Blocks2")
+        area = page.find("textbox", "Prompt text")
+        page.run("arguments[0].focus(); arguments[0].setSelectionRange(6, 6)", area)
+        page.click("button", "Insert a block at the cursor")
+        page.click("option", "New block")
+        self.wait_value("textbox", "Prompt text", "Write {{block}}in a {{voice}} voice. {{sign}}!")
+        wait_for(lambda: page.run("return document.activeElement.selectionStart") == 15, what="the caret after the marker")
+        page.find("button", "Close block")
+        page.click("button", "Cancel")
+        page.find("dialog", "Discard prompt changes?")
+        self.screenshot("editor-discard-light")
+        page.click("button", "Cancel", within="dialog")
+        page.wait_gone("dialog")
+        self.assertIn("Unsaved changes", self.crumb())
+        page.click("button", "Cancel")
+        page.click("button", "Discard changes")
+        page.find("heading", "No prompt open")
+        self.assertEqual(self.only_prompt()["text"], "Write in a {{voice}} voice. {{sign}}")
+
+        # Deleting from the editor asks, deletes the prompt and keeps the shared block.
+        self.open_listed("Reply")
+        page.click("button", "Delete", within=".editor-footer")
+        page.find("dialog", "Delete “Reply”?")
+        page.click("button", "Delete", within="dialog")
+        page.find("heading", "No prompt open")
+        self.assertEqual(self.cli("list")["prompts"], [])
+        self.assertEqual([b["key"] for b in self.cli("overview")["sharedBlocks"]], ["sign"])
+
+
+class RefusalAndLayoutTest(EditorCase):
+    def fields_width(self):
+        return self.page.run("return document.querySelector('.editor-fields').getBoundingClientRect().width")
+
+    def two_columns(self):
+        return self.page.run("return getComputedStyle(document.querySelector('.editor-body')).display") == "grid"
+
+    def set_fields_width(self, width):
+        """Sizes the window so that the editor's fields are `width` page pixels wide."""
+        window = self.program.window_id()
+        for _ in range(3):
+            missing = width - self.fields_width()
+            if missing == 0:
+                return
+            inner = self.page.run("return [window.innerWidth, window.innerHeight]")
+            self.desktop.x11("xdotool", "windowsize", "--sync", window, str(round(inner[0] + missing)), str(inner[1]))
+            wait_for(lambda: self.page.run("return window.innerWidth") == round(inner[0] + missing),
+                     what="the window resized")
+        self.assertEqual(self.fields_width(), width)
+
+    def test_a_refused_save_and_the_two_column_switch(self):
+        page = self.start()
+        tags = [f"t{n}" for n in range(1, 20)]
+        self.save(bank="Personal", name="Other", text="Other", tags=["t20"])
+        saved = self.save(bank="Personal", name="Tagged", text="Uses {{length}}", tags=tags,
+                          blocks=[{"key": "length", "mode": "one", "options": [{"name": "Short", "text": "Be brief."}]}])
+        self.show_manage()
+        wait_for(lambda: page.find_all("button", "Tagged", within=".management-list", exact=False),
+                 what="the prepared prompt listed")
+        self.open_listed("Tagged")
+
+        # A library of 20 tags refuses a 21st: the draft stays, unsaved, with the library's text.: the draft stays, unsaved, with the library's text.
+        page.fill("combobox", "Add tag", "t21")
+        page.key("comma")
+        page.find("button", "Remove tag t21")
+        page.click("button", "Save")
+        alert = page.find("alert")
+        self.assertEqual(page.text(alert), "Changes were not saved: A library can have up to 20 tags.")
+        self.assertIn("Unsaved changes", self.crumb())
+        page.find("button", "Remove tag t21")
+        self.assertEqual(sorted(self.get(saved["id"])["tags"]), sorted(tags))
+        page.click("button", "Remove tag t21")
+        wait_for(lambda: "Unsaved changes" not in self.crumb(), what="the draft as saved again")
+        page.click("button", "Dismiss error")
+
+        # Two columns from 900 px of field width, one below, in both themes.
+        page.click("button", "lengthOneShort")
+        self.set_fields_width(900)
+        self.assertTrue(self.two_columns())
+        self.screenshot("editor-900-light")
+        self.set_fields_width(899)
+        self.assertFalse(self.two_columns())
+        self.screenshot("editor-899-light")
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        page.fill("combobox", "Add tag", "t2")
+        self.assertEqual(page.texts(".tag-suggestions [role=option]"), ["t20"])
+        self.screenshot("editor-899-dark")
+        page.key("Escape")
+        self.set_fields_width(900)
+        self.assertTrue(self.two_columns())
+        page.click("tab", "Preview")
+        page.wait_text(".compose-preview", "Uses")
+        self.screenshot("editor-900-dark")
+
+        # A long text scrolls with its marks: both layers keep the same gutter and offset.
+        area = page.find("textbox", "Prompt text")
+        same_width = "const b = document.querySelector('.template-backdrop'); return b.clientWidth === arguments[0].clientWidth"
+        self.assertTrue(page.run(same_width, area))
+        page.run("arguments[0].focus(); arguments[0].select()", area)
+        page.driver.send_keys(area, " ".join(f"Line {n} with {{{{length}}}}" for n in range(60)))
+        page.run("arguments[0].scrollTop = 1e6", area)
+        wait_for(lambda: page.run("const b = document.querySelector('.template-backdrop'), t = arguments[0];"
+                                  "return b.scrollTop === t.scrollTop && b.scrollTop > 0 && b.clientWidth === t.clientWidth",
+                                  area), what="the backdrop scrolled with the text")
+        self.screenshot("editor-scrolled-dark")
+
+
+if __name__ == "__main__":
+    unittest.main()
