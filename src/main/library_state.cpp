@@ -24,6 +24,7 @@ auto with_connection(LibraryState& state, Call&& call)
       return std::unexpected("Could not open " + to_valid_utf8(state.path) + ": " + display_text(opened.error()));
     }
     state.connection = std::move(*opened);
+    state.opened_file = file_identity(state.path);
   }
   auto result = std::forward<Call>(call)(*state.connection);
   if (!result) return std::unexpected(error_text(result.error()));
@@ -57,6 +58,16 @@ std::expected<std::string, std::string> state_compose(LibraryState& state, std::
 
 std::expected<std::int64_t, std::string> state_data_version(LibraryState& state) {
   return with_connection(state, [](Connection& connection) { return read_data_version(connection); });
+}
+
+bool state_drop_replaced_library(LibraryState& state) {
+  std::lock_guard guard(state.lock);
+  if (!state.connection || !state.opened_file) return false;
+  const std::optional<FileIdentity> now = file_identity(state.path);
+  if (!now || *now == *state.opened_file) return false;
+  state.connection.reset();
+  state.opened_file.reset();
+  return true;
 }
 
 }  // namespace qs

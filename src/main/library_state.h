@@ -1,5 +1,6 @@
 // The desktop's one shared way into its library: the chosen file, the testing flag and one
-// connection, opened on first use and then kept for the whole run.
+// connection, opened on first use and then kept for the whole run, unless another file is renamed
+// over the library.
 #pragma once
 
 #include "composition/block.h"
@@ -7,6 +8,7 @@
 #include "library/library_error.h"
 #include "library/records.h"
 #include "library/sqlite.h"
+#include "platform/file_identity.h"
 
 #include <cstdint>
 #include <expected>
@@ -24,8 +26,9 @@ struct LibraryState {
 
   const std::string path;  // fixed for the run, read without the lock
   const bool testing;      // true when the running program is not the installed copy
-  std::mutex lock;         // guards `connection` only
+  std::mutex lock;         // guards `connection` and `opened_file`
   std::optional<Connection> connection;
+  std::optional<FileIdentity> opened_file;  // the file `connection` works on
 };
 
 // What the page is shown for a failed library call: every uniqueness violation reads as the
@@ -41,5 +44,9 @@ std::expected<std::string, std::string> state_compose(LibraryState& state, std::
                                                       std::span<const Block> blocks,
                                                       std::span<const std::int64_t> chosen_option_ids);
 std::expected<std::int64_t, std::string> state_data_version(LibraryState& state);
+// True when the path now names another file than the one the connection works on (a restored
+// backup or a sync tool renamed a new file over it): the connection is dropped, so the next
+// operation opens the file that is there now.
+bool state_drop_replaced_library(LibraryState& state);
 
 }  // namespace qs

@@ -322,6 +322,23 @@ class WatcherTest(DesktopCase):
                  what="the page showing the dark theme")
 
 
+    def test_a_library_renamed_over_the_open_one_is_read_afresh(self):
+        program = self.start()
+        program.driver.execute(RECORD_EVENTS)
+        self.let_the_watcher_read_once()
+        # A backup restored, or a sync tool renaming its new copy over the library.
+        backup = os.path.join(os.path.dirname(self.testing_library), "backup.sqlite3")
+        shutil.copy2(self.testing_library, backup)
+        query(backup, "INSERT INTO banks (name) VALUES ('Restored')")
+        os.replace(backup, self.testing_library)
+        wait_for(lambda: self.events(program), what="library-changed")
+        self.assertEqual(self.events(program), [["library-changed", None]])
+        result = self.answer(program, "change_library", {"change": {"type": "createBank", "name": "After"}})
+        self.assertEqual([bank["name"] for bank in result["library"]["banks"]], ["After", "Personal", "Restored"])
+        self.assertEqual(query(self.testing_library, "SELECT name FROM banks ORDER BY id"),
+                         [("Personal",), ("Restored",), ("After",)])
+
+
 class PanelTest(DesktopCase):
     def test_a_close_request_hides_the_panel_and_quitting_ends_with_status_0(self):
         program = self.start()

@@ -73,6 +73,30 @@ TEST(LibraryState, OpensOnFirstUseAndKeepsTheConnection) {
   EXPECT_TRUE(state.connection->query_int64("SELECT COUNT(*) FROM temp.first_connection"));
 }
 
+TEST(LibraryState, AFileRenamedOverTheLibraryIsOpenedAfresh) {
+  TempDir dir;
+  LibraryState state(dir.file("library.sqlite3"), true);
+  ASSERT_TRUE(state_load(state));
+  EXPECT_FALSE(state_drop_replaced_library(state));
+  // A restored backup takes the library's name.
+  {
+    Connection backup = open_library(dir.file("backup.sqlite3")).value();
+    ASSERT_TRUE(backup.run("INSERT INTO banks(name) VALUES ('Restored')"));
+  }
+  std::filesystem::rename(dir.file("backup.sqlite3"), state.path);
+  const auto stale = state_apply(state, change::CreateBank{"Lost"});
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error(), "attempt to write a readonly database");
+
+  EXPECT_TRUE(state_drop_replaced_library(state));
+  EXPECT_FALSE(state.connection.has_value());
+  EXPECT_FALSE(state_drop_replaced_library(state));
+  const auto changed = state_apply(state, change::CreateBank{"After"});
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_EQ(bank_names(changed->library), (std::vector<std::string>{"After", "Personal", "Restored"}));
+  EXPECT_FALSE(state_drop_replaced_library(state));
+}
+
 TEST(LibraryState, LetsTheSelectionFollowTheEdit) {
   TempLibrary library;
   LibraryState state(library.path(), false);
