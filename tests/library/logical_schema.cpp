@@ -101,11 +101,14 @@ std::string logical_schema(Connection& connection) {
   return out;
 }
 
-std::string database_content(Connection& connection) {
+std::string database_content(Connection& connection, Times times) {
   std::string out = "user_version " + first_column(connection, "SELECT CAST(user_version AS TEXT) FROM pragma_user_version").at(0) + "\n";
+  const std::string column = times == Times::Masked
+                                 ? R"(CASE WHEN name LIKE '%\_at' ESCAPE '\' THEN '''T''' ELSE '"' || name || '"' END)"
+                                 : R"('"' || name || '"')";
   for (const std::string& table :
        first_column(connection, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name")) {
-    const std::string columns = first_column(connection, "SELECT group_concat('\"' || name || '\"', ',') FROM pragma_table_info('" + table + "')").at(0);
+    const std::string columns = first_column(connection, "SELECT group_concat(" + column + ", ',') FROM pragma_table_info('" + table + "')").at(0);
     out += table + ":";
     for (const std::string& row : first_column(connection, "SELECT json_array(" + columns + ") FROM \"" + table + "\" ORDER BY rowid")) {
       out += " " + row;

@@ -13,7 +13,11 @@ namespace qs {
 // collations and, for named indexes, its text.
 std::string logical_schema(Connection& connection);
 
+enum class Times { Kept, Masked };
+
 // Every row of every table, a table a line, and the user_version: for "nothing changed" checks.
-std::string database_content(Connection& connection);
+// Masked: the values of the columns whose names end in "_at" (the times that changes stamp) read
+// "T", so that two runs of one change give the same content.
+std::string database_content(Connection& connection, Times times = Times::Kept);
 
 }  // namespace qs
