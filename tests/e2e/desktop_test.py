@@ -373,8 +373,12 @@ class PanelTest(DesktopCase):
         with open(logs, "w") as blocker:
             blocker.write("a file where the folder was")
         self.assertEqual(self.quit(program), 0)
-        failures = [line for line in program.stderr_lines if line.startswith("Updater diagnostics: ")]
-        self.assertEqual(len(failures), 2, program.stderr_lines)
+
+        def failures():
+            return [line for line in program.stderr_lines if line.startswith("Updater diagnostics: ")]
+        # The exit status can come before the last lines of standard error have been read.
+        wait_for(lambda: len(failures()) >= 2, what="two failed records on standard error")
+        self.assertEqual(len(failures()), 2, program.stderr_lines)
 
 
 class SecondLaunchTest(DesktopCase):
