@@ -101,7 +101,7 @@ export function PromptEditor() {
               <div className="meta-tags" title="Type to search existing tags. New tags are created when you save.">
                 <TagInput
                   value={draft.tagNames}
-                  libraryTags={snapshot.tags.map((tag) => tag.name)}
+                  libraryTags={snapshot.tags}
                   onChange={(tagNames) => editDraft(page, { tagNames })}
                 />
               </div>

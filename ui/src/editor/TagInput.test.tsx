@@ -7,11 +7,13 @@ import { TagInput } from "./TagInput";
 
 afterEach(cleanup);
 
+const libraryTags = ["Work", "homework", "mail"].map((name, i) => ({ id: i + 1, name, promptCount: 1 }));
+
 function Tags({ initial = [] }: { initial?: string[] }) {
   const [value, setValue] = useState(initial);
   return (
     <>
-      <TagInput value={value} libraryTags={["Work", "homework", "mail"]} onChange={setValue} />
+      <TagInput value={value} libraryTags={libraryTags} onChange={setValue} />
       <output>{value.join("|")}</output>
     </>
   );

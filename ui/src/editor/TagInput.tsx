@@ -1,13 +1,14 @@
 import { X } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
+import type { Tag } from "../state/library_types";
 import { isBlank } from "../text";
 import { usePopoverId } from "../widgets/SelectMenu";
 import { tagEntries, withTagAdded } from "./tag_suggestions";
 
 export interface TagInputProps {
   value: readonly string[];
-  /** The library's tag names, in its order. */
-  libraryTags: readonly string[];
+  /** The library's tags, in its order. */
+  libraryTags: readonly Tag[];
   onChange: (tagNames: string[]) => void;
 }
 

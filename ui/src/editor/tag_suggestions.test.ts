@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { tagEntries, withTagAdded } from "./tag_suggestions";
 
-const library = ["Work", "homework", "Wordy", "été", "mail", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9"];
+const library = ["Work", "homework", "Wordy", "été", "mail", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9"].map(
+  (name, i) => ({ id: i + 1, name, promptCount: 1 }),
+);
 const names = (typed: string, value: string[] = []) =>
   tagEntries(typed, value, library).map((entry) => (entry.create ? `+${entry.name}` : entry.name));
 
