@@ -1,6 +1,7 @@
 """The prompt editor end to end: prompts written and changed in the panel, each flow checked in the
 library through the command line."""
 
+import time
 import unittest
 
 from harness import wait_for
@@ -167,18 +168,23 @@ class RefusalAndLayoutTest(EditorCase):
                      what="the window resized")
         self.assertEqual(self.fields_width(), width)
 
-    def test_a_refused_save_and_the_two_column_switch(self):
+    def test_from_use_a_refused_save_and_the_two_column_switch(self):
         page = self.start()
+        # The change watcher's first reading, a second after the start, only takes the counter:
+        # outside changes before it would go unseen.
+        time.sleep(2)
         tags = [f"t{n}" for n in range(1, 20)]
         self.save(bank="Personal", name="Other", text="Other", tags=["t20"])
         saved = self.save(bank="Personal", name="Tagged", text="Uses {{length}}", tags=tags,
                           blocks=[{"key": "length", "mode": "one", "options": [{"name": "Short", "text": "Be brief."}]}])
-        self.show_manage()
-        wait_for(lambda: page.find_all("button", "Tagged", within=".management-list", exact=False),
-                 what="the prepared prompt listed")
-        self.open_listed("Tagged")
 
-        # A library of 20 tags refuses a 21st: the draft stays, unsaved, with the library's text.: the draft stays, unsaved, with the library's text.
+        # Edit in the Use view opens the prompt in Manage.
+        page.click("button", "Edit Tagged")
+        self.wait_class("main.workspace.mode-manage")
+        self.wait_for_the_window_laid_out()
+        self.wait_value("textbox", "Name", "Tagged")
+
+        # A library of 20 tags refuses a 21st: the draft stays, unsaved, with the library's text.
         page.fill("combobox", "Add tag", "t21")
         page.key("comma")
         page.find("button", "Remove tag t21")
@@ -188,9 +194,31 @@ class RefusalAndLayoutTest(EditorCase):
         self.assertIn("Unsaved changes", self.crumb())
         page.find("button", "Remove tag t21")
         self.assertEqual(sorted(self.get(saved["id"])["tags"]), sorted(tags))
+
+        # From Use, another prompt is not opened over the unsaved draft.
+        page.click("button", "Use")
+        page.click("button", "Edit Other")
+        self.wait_class("main.workspace.mode-manage")
+        page.wait_text("[role=alert]", "Finish or cancel your unsaved prompt before opening another.")
+        self.wait_value("textbox", "Name", "Tagged")
         page.click("button", "Remove tag t21")
         wait_for(lambda: "Unsaved changes" not in self.crumb(), what="the draft as saved again")
         page.click("button", "Dismiss error")
+
+        # New in the Use view starts a prompt in Manage, in the bank shown.
+        self.wait_for_the_window_laid_out()
+        page.click("button", "Use")
+        self.wait_class("main.workspace.mode-use")
+        page.click("button", "New prompt")
+        self.wait_class("main.workspace.mode-manage")
+        self.wait_for_the_window_laid_out()
+        wait_for(lambda: self.crumb() == "PersonalNew prompt", what="a new prompt open")
+        self.type_text("Started in Use")
+        page.click("button", "Save")
+        self.saved_toast()
+        self.assertEqual(sorted(row["label"] for row in self.cli("list")["prompts"]), ["Other", "Started in Use", "Tagged"])
+        self.open_listed("Tagged")
+        self.wait_value("textbox", "Name", "Tagged")
 
         # Two columns from 900 px of field width, one below, in both themes.
         page.click("button", "lengthOneShort")
@@ -216,8 +244,9 @@ class RefusalAndLayoutTest(EditorCase):
         area = page.find("textbox", "Prompt text")
         same_width = "const b = document.querySelector('.template-backdrop'); return b.clientWidth === arguments[0].clientWidth"
         self.assertTrue(page.run(same_width, area))
-        page.run("arguments[0].focus(); arguments[0].select()", area)
-        page.driver.send_keys(area, " ".join(f"Line {n} with {{{{length}}}}" for n in range(60)))
+        # Pasted over the text, as a whole.
+        page.run("arguments[0].focus(); arguments[0].select(); document.execCommand('insertText', false, arguments[1])",
+                 area, " ".join(f"Line {n} with {{{{length}}}}" for n in range(60)))
         page.run("arguments[0].scrollTop = 1e6", area)
         wait_for(lambda: page.run("const b = document.querySelector('.template-backdrop'), t = arguments[0];"
                                   "return b.scrollTop === t.scrollTop && b.scrollTop > 0 && b.clientWidth === t.clientWidth",
