@@ -4,6 +4,7 @@
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
 #include "platform/private_files.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,24 +12,6 @@
 #include <cstdio>
 
 namespace qs {
-
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 std::uint64_t timestamp_ms(std::chrono::system_clock::time_point now) {
   const auto since_epoch = now.time_since_epoch();
@@ -62,7 +45,7 @@ std::expected<void, std::string> UpdaterDiagnostics::record_event(std::string_vi
   }
   const auto opened = open_private_file(log_path, O_WRONLY | O_APPEND);
   if (!opened) return std::unexpected(os_error_text(opened.error()));
-  const FileDescriptor file(*opened);
+  const UniqueFd file(*opened);
   // One write per record, so that the record lands whole at the end of the file.
   const std::string record = diagnostics_record(timestamp_ms(std::chrono::system_clock::now()),
                                                 static_cast<std::uint32_t>(::getpid()), event, detail);

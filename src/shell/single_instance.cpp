@@ -18,6 +18,7 @@
 #include "platform/os_error.h"
 #include "platform/thread_name.h"
 #include "platform/try.h"
+#include "platform/unique_fd.h"
 
 namespace qs {
 namespace {
@@ -33,21 +34,6 @@ constexpr auto kAnswerWait = 5s;
 // For the whole message of a start that has connected.
 constexpr auto kReadWait = 2s;
 constexpr char kTaken = 1;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Ready for `events` before the deadline and before `stop_fd` (when given) is signalled.
 bool wait_ready(int fd, short events, Clock::time_point deadline, int stop_fd) {
