@@ -43,14 +43,6 @@ WindowConfig main_window() {
 
 }  // namespace
 
-std::string version_text(const SemVer& version) {
-  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                     std::to_string(version.patch);
-  if (!version.pre.empty()) text += "-" + version.pre;
-  if (!version.build.empty()) text += "+" + version.build;
-  return text;
-}
-
 AppContext build_app_context(PageAssets page_assets) {
   const SemVer version{1, 14, 0, "", ""};
   AppContext context;

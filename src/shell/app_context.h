@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "shell/page_assets.h"
+#include "shell/semver.h"
 
 namespace qs {
-
-struct SemVer {
-  int major = 0;
-  int minor = 0;
-  int patch = 0;
-  std::string pre;    // without the "-"; empty when there is none
-  std::string build;  // without the "+"; empty when there is none
-};
-
-// "major.minor.patch", then "-pre" and "+build" where the version has them.
-std::string version_text(const SemVer& version);
 
 struct Rgba {
   std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
@@ -55,6 +45,7 @@ struct WindowConfig {
 struct UpdaterConfig {
   std::vector<std::string> endpoints;
   std::string public_key;  // Base64 of the minisign public-key file (comment line, key line)
+  std::string ca_file;     // the update server's certificate authorities; empty: the system's
 };
 
 struct AppConfig {

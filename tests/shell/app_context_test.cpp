@@ -82,12 +82,5 @@ TEST(AppContext, DrawsAWholeOpaqueIconWithTransparentCorners) {
   EXPECT_EQ(alpha(255, 255), 0);
 }
 
-TEST(VersionText, AddsPreReleaseAndBuild) {
-  EXPECT_EQ(version_text({1, 14, 0, "", ""}), "1.14.0");
-  EXPECT_EQ(version_text({2, 0, 1, "beta.2", ""}), "2.0.1-beta.2");
-  EXPECT_EQ(version_text({2, 0, 1, "rc.1", "7f3a"}), "2.0.1-rc.1+7f3a");
-  EXPECT_EQ(version_text({0, 1, 0, "", "local"}), "0.1.0+local");
-}
-
 }  // namespace
 }  // namespace qs
