@@ -1,0 +1,112 @@
+// Throwaway signing material and a loopback HTTPS server for the updater's tests, made when the
+// tests run: a certificate authority with a server certificate for 127.0.0.1, a minisign key pair,
+// and tests/test_support/update_server.py serving a folder.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sodium.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "test_support/file_bytes.h"
+#include "test_support/temp_dir.h"
+
+extern char** environ;
+
+namespace qs {
+
+// Runs the program (found on PATH) to its end; its exit status, or -1 when it did not start.
+inline int run_program(std::vector<std::string> args, int stdin_fd = -1, int stdout_fd = -1, pid_t* started = nullptr) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
+  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  if (started != nullptr) {
+    *started = pid;
+    return 0;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+inline std::string to_base64(std::string_view bytes) {
+  std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  text.resize(text.size() - 1);
+  return text;
+}
+
+class SigningMaterial {
+ public:
+  SigningMaterial() {
+    if (run_program({"bash", QS_MAKE_UPDATE_KEYS, dir_.path().string(), "127.0.0.1"}) != 0) std::abort();
+  }
+  std::string file(const char* name) const { return dir_.file(name); }
+  // The public key as the packaged configuration holds it.
+  std::string public_key() const { return to_base64(*read_file_bytes(file("minisign.pub"))); }
+  // The text of the signature file made for `path`, prehashed unless `legacy`.
+  std::string sign(const std::string& path, bool legacy = false, const char* secret_key = nullptr) const {
+    std::vector<std::string> args{"minisign", "-S", "-s", secret_key ? secret_key : file("minisign.key"), "-m", path,
+                                  "-x", path + ".minisig", "-t", "quillstacks test package"};
+    if (legacy) args.push_back("-l");
+    if (run_program(args) != 0) std::abort();
+    return *read_file_bytes(path + ".minisig");
+  }
+
+ private:
+  TempDir dir_;
+};
+
+// Serves `root` over HTTPS on 127.0.0.1 with the material's server certificate.
+class UpdateServer {
+ public:
+  UpdateServer(const SigningMaterial& material, const std::string& root) {
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) std::abort();
+    if (run_program({QS_PYTHON, QS_UPDATE_SERVER, "--cert", material.file("server.pem"), "--key",
+                     material.file("server.key"), "--root", root},
+                    input[0], output[1], &pid_) != 0) {
+      std::abort();
+    }
+    close(input[0]);
+    close(output[1]);
+    input_ = input[1];
+    std::string line;
+    char c = 0;
+    while (read(output[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    close(output[0]);
+    port_ = std::atoi(line.c_str());
+    if (port_ <= 0) std::abort();
+  }
+  ~UpdateServer() {
+    close(input_);  // the server ends when its input closes
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  UpdateServer(const UpdateServer&) = delete;
+  UpdateServer& operator=(const UpdateServer&) = delete;
+
+  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  pid_t pid_ = 0;
+  int input_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace qs
