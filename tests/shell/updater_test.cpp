@@ -1,0 +1,228 @@
+#include "shell/updater.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "update_fixture.h"
+
+namespace qs {
+namespace {
+
+using std::chrono::milliseconds;
+
+const SemVer kRunning{1, 14, 0, "", ""};
+
+// One server and one set of keys for the whole suite; each test writes its own files.
+class Updater : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    material_ = new SigningMaterial();
+    root_ = new TempDir();
+    server_ = new UpdateServer(*material_, root_->path().string());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete root_;
+    delete material_;
+  }
+
+  UpdaterConfig config(const std::string& feed_path) const {
+    return UpdaterConfig{{server_->url(feed_path)}, material_->public_key(), material_->file("ca.pem")};
+  }
+
+  // Writes a file under the served folder and answers its path there.
+  static std::string serve(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path file = root_->path() / path.substr(1);
+    std::filesystem::create_directories(file.parent_path());
+    EXPECT_TRUE(write_file_bytes(file.string(), bytes));
+    return file.string();
+  }
+
+  static std::string feed(const std::string& version, const std::string& url, const std::string& signature) {
+    return nlohmann::json{{"version", version},
+                          {"notes", "Faster search."},
+                          {"platforms", {{"linux-x86_64", {{"url", url}, {"signature", signature}}}}}}
+        .dump();
+  }
+
+  // An update record as the check gives it, for a package served at `path`.
+  AvailableUpdate update_at(const std::string& path, const std::string& signature) const {
+    return AvailableUpdate{"1.15.0", "1.14.0", std::nullopt, server_->url(path), signature};
+  }
+
+  static SigningMaterial* material_;
+  static TempDir* root_;
+  static UpdateServer* server_;
+};
+
+SigningMaterial* Updater::material_ = nullptr;
+TempDir* Updater::root_ = nullptr;
+UpdateServer* Updater::server_ = nullptr;
+
+struct Reports {
+  std::vector<std::string> events;
+  std::uint64_t bytes = 0;
+
+  DownloadReceiver receiver() {
+    return {[this](std::optional<std::uint64_t> length) {
+              events.push_back("Started " + (length ? std::to_string(*length) : std::string("unknown")));
+            },
+            [this](std::uint64_t piece) {
+              if (events.back() != "Progress") events.push_back("Progress");
+              bytes += piece;
+            },
+            [this] { events.push_back("Finished"); }};
+  }
+};
+
+TEST_F(Updater, FindsNoUpdateWhenTheFeedOffersNoNewerVersion) {
+  for (const char* version : {"1.14.0", "1.13.9", "1.14.0+rebuilt", "1.14.0-rc.2"}) {
+    serve("/current/updates/latest.json", feed(version, "https://example.invalid/q", "s"));
+    const auto found = check_for_update(config("/current/updates/latest.json"), kRunning, milliseconds(15000));
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(*found, std::nullopt) << version;
+  }
+}
+
+TEST_F(Updater, FindsANewerVersionWithItsNotes) {
+  serve("/newer/updates/latest.json", feed("1.15.0", "https://example.invalid/q", "signature text"));
+  const auto found = check_for_update(config("/newer/updates/latest.json"), kRunning, milliseconds(15000));
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_TRUE(*found);
+  EXPECT_EQ((*found)->version, "1.15.0");
+  EXPECT_EQ((*found)->current_version, "1.14.0");
+  EXPECT_EQ((*found)->body, "Faster search.");
+  EXPECT_EQ((*found)->package_url, "https://example.invalid/q");
+  EXPECT_EQ((*found)->signature, "signature text");
+}
+
+TEST_F(Updater, ACheckFailsWithAClearText) {
+  serve("/html/updates/latest.json", "<html><body>Moved</body></html>");
+  struct Case {
+    UpdaterConfig config;
+    milliseconds timeout;
+    std::string error;
+  };
+  const std::string plain = "http://127.0.0.1:1/updates/latest.json";
+  const Case cases[] = {
+      {config("/html/updates/latest.json"), milliseconds(15000), "The update feed is not valid JSON."},
+      {config("/missing/updates/latest.json"), milliseconds(15000),
+       "The update server answered HTTP 404 for " + server_->url("/missing/updates/latest.json") + "."},
+      {config("/stall/updates/latest.json"), milliseconds(700), "Fetching the update feed timed out after 700 ms."},
+      {config("/endless/updates/latest.json"), milliseconds(15000), "The update feed is larger than 1 MiB."},
+      {config("/redirect-http/html/updates/latest.json"), milliseconds(15000),
+       "The update feed was redirected away from HTTPS."},
+      {UpdaterConfig{{plain}, material_->public_key(), ""}, milliseconds(15000),
+       "The update feed is not at an HTTPS address: " + plain},
+      {UpdaterConfig{{}, material_->public_key(), ""}, milliseconds(15000), "No update feed is configured."},
+  };
+  for (const Case& c : cases) {
+    const auto found = check_for_update(c.config, kRunning, c.timeout);
+    ASSERT_FALSE(found) << c.error;
+    EXPECT_EQ(found.error(), c.error);
+  }
+}
+
+TEST_F(Updater, TrustsOnlyTheConfiguredAuthorities) {
+  serve("/trusted/updates/latest.json", feed("1.14.0", "https://example.invalid/q", "s"));
+  UpdaterConfig system_store = config("/trusted/updates/latest.json");
+  system_store.ca_file.clear();
+  const auto found = check_for_update(system_store, kRunning, milliseconds(15000));
+  ASSERT_FALSE(found);
+  EXPECT_TRUE(found.error().starts_with("Could not fetch the update feed: SSL certificate problem")) << found.error();
+}
+
+TEST_F(Updater, DownloadsAndVerifiesAPackageWithAndWithoutItsLength) {
+  const std::string package(3 * 1024 * 1024 + 17, 'q');
+  const std::string signature = material_->sign(serve("/package/q-1.15.0", package));
+  for (const char* path : {"/package/q-1.15.0", "/nolength/package/q-1.15.0"}) {
+    Reports reports;
+    const auto downloaded =
+        download_update(config("/x"), update_at(path, signature), reports.receiver(), milliseconds(120000));
+    ASSERT_TRUE(downloaded) << downloaded.error();
+    EXPECT_EQ(*downloaded, package);
+    const std::string length = std::string(path).starts_with("/nolength") ? "unknown" : std::to_string(package.size());
+    EXPECT_EQ(reports.events, (std::vector<std::string>{"Started " + length, "Progress", "Finished"}));
+    EXPECT_EQ(reports.bytes, package.size());
+  }
+}
+
+TEST_F(Updater, RefusesAPackageWhoseSignatureDoesNotVerifyAfterFetchingIt) {
+  const std::string signature = material_->sign(serve("/signed/q", "the signed program"));
+  serve("/signed/q", "another program");
+  Reports reports;
+  const auto downloaded =
+      download_update(config("/x"), update_at("/signed/q", signature), reports.receiver(), milliseconds(120000));
+  ASSERT_FALSE(downloaded);
+  EXPECT_EQ(downloaded.error(), "The update package's signature does not verify against the packaged key.");
+  EXPECT_EQ(reports.events.back(), "Finished");
+}
+
+TEST_F(Updater, ADownloadFailsWithAClearText) {
+  const std::string signature = material_->sign(serve("/refused/q", "program"));
+  struct Case {
+    const char* path;
+    milliseconds timeout;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/huge/refused/q", milliseconds(120000), "The update package is larger than 256 MiB."},
+      {"/stall/refused/q", milliseconds(700), "Fetching the update package timed out after 700 ms."},
+      {"/redirect-http/refused/q", milliseconds(120000), "The update package was redirected away from HTTPS."},
+  };
+  for (const Case& c : cases) {
+    Reports reports;
+    const auto downloaded =
+        download_update(config("/x"), update_at(c.path, signature), reports.receiver(), c.timeout);
+    ASSERT_FALSE(downloaded) << c.path;
+    EXPECT_EQ(downloaded.error(), c.error);
+    EXPECT_TRUE(std::ranges::find(reports.events, "Finished") == reports.events.end()) << c.path;
+  }
+  AvailableUpdate plain = update_at("/refused/q", signature);
+  plain.package_url = "http://127.0.0.1:1/q";
+  Reports reports;
+  EXPECT_EQ(download_update(config("/x"), plain, reports.receiver(), milliseconds(1000)).error(),
+            "The update package is not at an HTTPS address: http://127.0.0.1:1/q");
+}
+
+TEST(InstallUpdate, RenamesThePackageOverTheProgramWithItsMode) {
+  TempDir dir;
+  const std::string program = dir.file("quillstacks");
+  ASSERT_TRUE(write_file_bytes(program, "old program"));
+  ASSERT_EQ(chmod(program.c_str(), 0751), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(program.c_str(), &before), 0);
+
+  ASSERT_TRUE(install_update(program, "new program"));
+  EXPECT_EQ(read_file_bytes(program), "new program");
+  struct stat after {};
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0751u);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, renamed into place
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(InstallUpdate, LeavesEverythingAsItWasWhenItCannotInstall) {
+  TempDir dir;
+  const auto missing = install_update(dir.file("quillstacks"), "new program");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(),
+            "Could not install the update in " + dir.path().string() + ": No such file or directory (os error 2)");
+
+  // A folder in the program's place cannot be renamed over.
+  std::filesystem::create_directory(dir.path() / "program");
+  const auto folder = install_update(dir.file("program"), "new program");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error(), "Could not install the update in " + dir.path().string() + ": Is a directory (os error 21)");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "program"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace qs
