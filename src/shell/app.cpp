@@ -57,22 +57,26 @@ GdkPixbuf* icon_pixbuf(const Image& icon) {
   return pixbuf;
 }
 
+// Takes the guard, or finds the instance that holds it and hands this start over to it.
+ShellResult<GuardOutcome> take_guard(const std::shared_ptr<AppState>& state, const AppConfig& config) {
+  const std::filesystem::path folder = QS_TRY(private_runtime_dir());
+  std::error_code unknown;
+  const SecondStart own{state->argv, std::filesystem::current_path(unknown).string()};
+  return take_single_instance_guard(folder, config.identifier, own, [weak = std::weak_ptr(state)](SecondStart start) {
+    post_to_main_loop([weak, start = std::move(start)] {
+      const std::shared_ptr<AppState> state = weak.lock();
+      if (state == nullptr || state->exiting) return;
+      App app = state->app();
+      state->on_second_instance(app, start);
+    });
+  });
+}
+
 // This start becomes the instance and answers the guard, or it hands over to the instance that
 // runs already and ends here; a hand-over that could not be delivered is said in one line.
 ShellResult<std::unique_ptr<SingleInstanceGuard>> guard_single_instance(const std::shared_ptr<AppState>& state,
                                                                         const AppConfig& config) {
-  const std::filesystem::path folder = QS_TRY(private_runtime_dir());
-  std::error_code unknown;
-  const SecondStart own{state->argv, std::filesystem::current_path(unknown).string()};
-  GuardOutcome outcome =
-      QS_TRY(take_single_instance_guard(folder, config.identifier, own, [weak = std::weak_ptr(state)](SecondStart start) {
-        post_to_main_loop([weak, start = std::move(start)] {
-          const std::shared_ptr<AppState> state = weak.lock();
-          if (state == nullptr || state->exiting) return;
-          App app = state->app();
-          state->on_second_instance(app, start);
-        });
-      }));
+  GuardOutcome outcome = QS_TRY(take_guard(state, config));
   if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&outcome)) return std::move(*guard);
   if (const auto* failed = std::get_if<NotHandedOver>(&outcome)) {
     std::fprintf(stderr, "%s is running already, but this start could not hand over to it: %s.\n",
@@ -92,6 +96,20 @@ void post_to_main_loop(std::move_only_function<void()> work) {
         return G_SOURCE_REMOVE;
       },
       new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
+}
+
+void retake_single_instance(AppState& state) {
+  if (!state.on_second_instance) return;
+  ShellResult<GuardOutcome> outcome = take_guard(state.shared_from_this(), state.context.config);
+  if (outcome) {
+    if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&*outcome)) {
+      state.single_instance = std::move(*guard);
+      return;
+    }
+  }
+  // The hand-over, if there was one, toggled the other instance's panel: this one runs on beside it.
+  std::fprintf(stderr, "%s could not become the running instance again; a later start may open a second one.\n",
+               state.context.config.product_name.c_str());
 }
 
 void request_exit(AppState& state, int code) {
@@ -225,7 +243,11 @@ void run(App app, RunEventHandler on_run_event) {
   if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exited, state.exit_code});
   // Copied text outlives the program where a clipboard manager takes it over.
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  if (state.restart) relaunch_program(state, state.program_path);
+  if (state.restart) {
+    if (ShellResult<void> started = relaunch_program(state, state.program_path); !started) {
+      std::fprintf(stderr, "Could not restart: %s\n", started.error().c_str());
+    }
+  }
   // A start from now on becomes the instance rather than hand over to this ending one.
   if (state.single_instance) state.single_instance->release();
   end_process(state.exit_code);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "shell/app.h"
 #include "shell/event_listeners.h"
 #include "shell/single_instance.h"
+#include "shell/updater.h"
 
 namespace qs {
 
@@ -29,6 +31,13 @@ struct PointerPress {
   guint button = 0;
   double x_root = 0, y_root = 0;
   guint32 time = 0;
+};
+
+// An update that a check found, held for the page under an id until it is released.
+struct HeldUpdate {
+  AvailableUpdate update;
+  std::shared_ptr<const std::string> package;  // verified; none until a download completed
+  bool busy = false;                           // a download or an install is under way
 };
 
 struct AppState : std::enable_shared_from_this<AppState> {
@@ -63,6 +72,10 @@ struct AppState : std::enable_shared_from_this<AppState> {
   GdkWindow* edge_cursor_window = nullptr;
   GdkCursor* page_cursor = nullptr;
   int min_width = 0, min_height = 0;
+  std::map<std::int64_t, std::shared_ptr<HeldUpdate>> updates;
+  std::int64_t last_update_id = 0;
+  // Calls that the end of the program answers: kept, so that they are never answered otherwise.
+  std::vector<Responder> calls_ended_by_exit;
   RunEventHandler on_run_event;
   bool exiting = false;
   bool restart = false;
@@ -104,7 +117,16 @@ bool run_shell_operation(AppState& state, std::string_view operation, Call& call
 // Whether the shell has the operation: a handler, or a deliberate refusal.
 bool has_shell_operation(std::string_view operation);
 
+// updater_operations.cpp: the updater's operations of the page.
+void updater_check(AppState& state, const Call& call);
+void updater_download(AppState& state, const Call& call);
+void updater_install(AppState& state, const Call& call);
+void resources_close(AppState& state, const Call& call);
+
 // app.cpp
 void request_exit(AppState& state, int code);
+// Takes the single-instance guard again after a relaunch that could not start: this program runs
+// on as the instance, unless another start became it meanwhile (then it says so on standard error).
+void retake_single_instance(AppState& state);
 
 }  // namespace qs

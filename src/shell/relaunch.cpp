@@ -3,7 +3,6 @@
 #include <spawn.h>
 
 #include <csignal>
-#include <cstdio>
 
 #include "platform/os_error.h"
 
@@ -11,7 +10,7 @@ extern char** environ;
 
 namespace qs {
 
-void relaunch_program(AppState& state, const std::filesystem::path& program) {
+ShellResult<void> relaunch_program(AppState& state, const std::filesystem::path& program) {
   if (state.single_instance) state.single_instance->release();
   std::vector<std::string> args = state.argv;
   if (args.empty()) args.push_back(program.string());
@@ -31,7 +30,8 @@ void relaunch_program(AppState& state, const std::filesystem::path& program) {
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) std::fprintf(stderr, "Could not restart: %s\n", os_error_text(error).c_str());
+  if (error != 0) return std::unexpected(os_error_text(error));
+  return {};
 }
 
 }  // namespace qs

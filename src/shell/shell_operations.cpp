@@ -1,5 +1,5 @@
-// The shell's own operations that the page may call: window, web view, events and clipboard.
-// The updater's operations answer a refusal until the updater service is part of the shell.
+// The shell's own operations that the page may call: window, web view, events, clipboard and
+// the updater.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -201,8 +201,6 @@ void outer_position(AppState& state, const Call& call) {
 
 void scale_factor(AppState& state, const Call& call) { call.responder.resolve(std::to_string(scale_of(state))); }
 
-void refuse_updates(AppState&, const Call& call) { call.responder.reject("Updates are not available in this build."); }
-
 struct ShellOperation {
   std::string_view name;  // as the page names it after "shell:"
   void (*run)(AppState&, const Call&);
@@ -212,10 +210,10 @@ constexpr ShellOperation kOperations[] = {
     {"clipboard.writeText", write_clipboard_text},
     {"event.listen", listen},
     {"event.unlisten", unlisten},
-    {"resources.close", refuse_updates},
-    {"updater.check", refuse_updates},
-    {"updater.download", refuse_updates},
-    {"updater.install", refuse_updates},
+    {"resources.close", resources_close},
+    {"updater.check", updater_check},
+    {"updater.download", updater_download},
+    {"updater.install", updater_install},
     {"webview.setZoom", set_zoom},
     {"window.currentMonitor", current_monitor},
     {"window.hide", hide},

@@ -202,12 +202,17 @@ class ShellTest(unittest.TestCase):
     def test_shell_operations_outside_the_grants_are_refused(self):
         for command in ("shell:window.maximize", "shell:window.close", "shell:app.exit", "shell:"):
             self.assertEqual(self.error(command), f"The shell operation `{command}` is not allowed.")
-        for command in ("shell:updater.check", "shell:updater.download", "shell:updater.install",
-                        "shell:resources.close"):
-            self.assertEqual(self.error(command, {"rid": 1}), "Updates are not available in this build.")
         self.assertEqual(self.error("shell:window.setSize", {"width": "wide", "height": 500}),
                          "Invalid argument `width` of command `shell:window.setSize`: a number was expected, "
                          "a string was given.")
+
+    def test_the_updater_operations_take_only_updates_the_shell_holds(self):
+        self.assertEqual(self.error("shell:updater.check"),
+                         "Missing argument `timeout` of command `shell:updater.check`.")
+        for command in ("shell:updater.download", "shell:updater.install"):
+            self.assertEqual(self.error(command, {"rid": 1, "timeout": 1000, "event": "e"}),
+                             "No update with the id 1 is held.")
+        self.assertIsNone(json.loads(self.answer("shell:resources.close", {"rid": 1})))
 
     def test_events_reach_the_page_only_while_it_listens(self):
         listener = int(self.answer("shell:event.listen", {"event": "ping"}))
