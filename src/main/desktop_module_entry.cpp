@@ -1,7 +1,7 @@
 #include "main/desktop_module.h"
 #include "main/desktop_start.h"
 
-#ifdef QS_WEBDRIVER_AUTOMATION
+#ifdef QS_TEST_BUILD
 #include "shell/webdriver/webdriver_automation.h"
 #endif
 
@@ -10,10 +10,14 @@
 
 // Everything else in the module is hidden: its copies of the core libraries stay its own.
 extern "C" [[gnu::visibility("default")]] int quillstacks_desktop_main(int argc, char** argv) {
-#ifdef QS_WEBDRIVER_AUTOMATION
-  const qs::AutomationHook automation = qs::allow_webdriver_automation;
-#else
-  const qs::AutomationHook automation = nullptr;
+  std::vector<std::string> args(argv, argv + argc);
+#ifdef QS_TEST_BUILD
+  qs::TestBuild test_build{qs::allow_webdriver_automation, qs::test_updater_config(), std::nullopt};
+#ifdef QS_TEST_VERSION
+  test_build.version = qs::parse_version(QS_TEST_VERSION);
 #endif
-  qs::run_desktop(std::vector<std::string>(argv, argv + argc), automation);
+  qs::run_desktop(std::move(args), &test_build);
+#else
+  qs::run_desktop(std::move(args), nullptr);
+#endif
 }

@@ -25,13 +25,13 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 }  // namespace
 
-void run_desktop(std::vector<std::string> argv, AutomationHook automation) {
+void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
   Builder builder;
   builder.argv = std::move(argv);
-  builder.automation = automation;
+  if (test_build != nullptr) builder.automation = test_build->automation;
   builder.on_second_instance = on_second_instance;
-  // The updater service goes before the dispatcher; the clipboard is one of the shell's own
-  // operations.
+  // The updater service is one of the shell's own operations, as the clipboard is; its settings
+  // come with the packaged context.
   builder.command_handler = app_invoke_handler;
   builder.setup = setup_app;
   builder.window_listeners.push_back(hide_panel_on_close);
@@ -44,6 +44,10 @@ void run_desktop(std::vector<std::string> argv, AutomationHook automation) {
     fail_start("unable to create thread with 8MiB stack: " + ran.error());
   }
   if (!context) fail_start("The generated application context failed during its creation.");
+  if (test_build != nullptr) {
+    context->config.updater = test_build->updater;
+    if (test_build->version) context->config.version = context->package.version = *test_build->version;
+  }
 
   ShellResult<App> app = build(std::move(builder), std::move(*context));
   if (!app) fail_start("could not build quillstacks: " + app.error());

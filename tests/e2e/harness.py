@@ -6,6 +6,7 @@ runs in a process group of its own (its web processes and a restarted copy with 
 sent SIGTERM, then SIGKILL when it does not end in time.
 """
 
+import json
 import os
 import re
 import select
@@ -13,6 +14,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -101,6 +103,51 @@ def end_group(process, timeout=15):
         os.killpg(process.pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
+
+
+class UpdateServer:
+    """The update server of the test builds (tests/test_support/update_server.py) on the address
+    their configuration names, serving the files of a folder, with the signing material made for
+    them (QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS, QS_UPDATE_PORT)."""
+
+    def __init__(self, root):
+        self.material = os.environ["QS_UPDATE_MATERIAL"]
+        self.address = os.environ["QS_UPDATE_ADDRESS"]
+        self.port = int(os.environ["QS_UPDATE_PORT"])
+        self.root = root
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "test_support", "update_server.py")
+        self.process = subprocess.Popen(
+            [sys.executable, script, "--cert", os.path.join(self.material, "server.pem"),
+             "--key", os.path.join(self.material, "server.key"), "--root", root, "--host", self.address,
+             "--port", str(self.port)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, start_new_session=True)
+        read_line_from_fd(self.process.stdout.fileno(), START_TIMEOUT)
+
+    def url(self, path):
+        return f"https://{self.address}:{self.port}{path}"
+
+    def publish(self, version, package, mode="", notes="Faster search."):
+        """Offers the file `package` as `version` in the feed, signed with the material's key and
+        served in the server's `mode` ("/slow", "/nolength", ...); answers the package's URL."""
+        name = os.path.basename(package)
+        served = os.path.join(self.root, "packages", name)
+        os.makedirs(os.path.dirname(served), exist_ok=True)
+        shutil.copyfile(package, served)
+        subprocess.run(["minisign", "-S", "-s", os.path.join(self.material, "minisign.key"), "-m", served,
+                        "-t", f"quillstacks {version}"], check=True, capture_output=True, timeout=STEP_TIMEOUT)
+        with open(served + ".minisig", encoding="utf-8") as signature:
+            url = self.url(f"{mode}/packages/{name}")
+            feed = {"version": version, "notes": notes,
+                    "platforms": {"linux-x86_64": {"url": url, "signature": signature.read()}}}
+        os.makedirs(os.path.join(self.root, "updates"), exist_ok=True)
+        with open(os.path.join(self.root, "updates", "latest.json"), "w", encoding="utf-8") as out:
+            json.dump(feed, out)
+        return url
+
+    def stop(self):
+        self.process.stdin.close()
+        end_group(self.process)
+        self.process.stdout.close()
 
 
 class Program:

@@ -1,0 +1,21 @@
+// What the test builds of the program change in the packaged configuration: WebDriver automation
+// of the page, the end-to-end tests' own update server, and, for the build that plays a newer
+// release, the version. The shipped program has none of it.
+#pragma once
+
+#include "shell/app.h"
+
+#include <optional>
+
+namespace qs {
+
+struct TestBuild {
+  AutomationHook automation = nullptr;
+  UpdaterConfig updater;
+  std::optional<SemVer> version;
+};
+
+// The tests' update server and keys, made when the test builds are built; linked into them only.
+UpdaterConfig test_updater_config();
+
+}  // namespace qs

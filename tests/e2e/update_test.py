@@ -1,0 +1,84 @@
+"""Updates end to end: the installed copy of the test build finds a newer release on the tests'
+own HTTPS update server, downloads and verifies it, installs it over itself and starts again as
+the new version.
+
+Needs, beside what desktop_test.py needs, QS_NEXT_PROGRAM (the test build as release 1.15.0) and
+the update server's QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and QS_UPDATE_PORT.
+"""
+
+import filecmp
+import json
+import os
+import unittest
+
+from desktop_test import RECORD_EVENTS, DesktopCase, log_records
+from harness import UpdateServer, wait_for
+
+NEXT_PROGRAM = os.environ.get("QS_NEXT_PROGRAM", "")
+
+
+class UpdateCase(DesktopCase):
+    def setUp(self):
+        super().setUp()
+        self.server = UpdateServer(self.desktop.folder("updates"))
+        self.addCleanup(self.server.stop)
+
+    def events(self, *names):
+        return [(r["event"], r["detail"]) for r in log_records(self.desktop) if r["event"] in names]
+
+
+class UpdateServiceTest(UpdateCase):
+    """The shell's updater operations, called from the page as its update flow calls them."""
+
+    def test_a_verified_release_is_installed_and_started(self):
+        self.server.publish("1.15.0", NEXT_PROGRAM)
+        installed = self.install_program()
+        program = self.start(installed)
+        update = self.answer(program, "shell:updater.check", {"timeout": 15000})
+        self.assertEqual({key: update[key] for key in ("version", "currentVersion", "body")},
+                         {"version": "1.15.0", "currentVersion": "1.14.0", "body": "Faster search."})
+
+        program.driver.execute(RECORD_EVENTS)
+        self.answer(program, "shell:event.listen", {"event": "download-test"})
+        self.assertIsNone(self.answer(program, "shell:updater.download",
+                                      {"rid": update["rid"], "timeout": 120000, "event": "download-test"}))
+        events = program.driver.execute("return window.__recordedEvents")
+        size = os.path.getsize(NEXT_PROGRAM)
+        self.assertEqual(events[0], ["download-test", {"event": "Started", "data": {"contentLength": size}}])
+        self.assertEqual(events[-1], ["download-test", {"event": "Finished"}])
+        self.assertEqual(sum(payload["data"]["chunkLength"] for _, payload in events[1:-1]), size)
+        self.assertEqual(self.error(program, "shell:updater.download", {"rid": 99, "timeout": 1, "event": "x"}),
+                         "No update with the id 99 is held.")
+
+        program.send("shell:updater.install", {"rid": update["rid"]})
+        self.assertEqual(program.wait(), 0)
+        self.assertTrue(filecmp.cmp(installed, NEXT_PROGRAM, shallow=False))
+        self.assertEqual(os.stat(installed).st_mode & 0o7777, 0o755)
+        started = wait_for(lambda: self.events("app.started")[1:], what="the new version's start")
+        self.assertEqual(started, [("app.started", "version=1.15.0 platform=linux")])
+        records = [r for r in log_records(self.desktop) if r["event"].startswith("app.")]
+        self.assertEqual([(r["event"], r["pid"] == program.process.pid) for r in records],
+                         [("app.started", True), ("app.exitRequested", True), ("app.exited", True),
+                          ("app.started", False)])
+
+    def test_a_release_that_cannot_start_leaves_the_program_running(self):
+        package = os.path.join(self.desktop.root, "not-a-program")
+        with open(package, "w", encoding="utf-8") as text:
+            text.write("a signed release that is no program\n")
+        self.server.publish("1.15.0", package)
+        program = self.start(self.install_program())
+        update = self.answer(program, "shell:updater.check", {"timeout": 15000})
+        self.assertEqual(self.error(program, "shell:updater.install", {"rid": update["rid"]}),
+                         "The update has not been downloaded yet.")
+        self.answer(program, "shell:updater.download", {"rid": update["rid"], "timeout": 120000, "event": "x"})
+        self.assertEqual(self.answer(program, "shell:updater.install", {"rid": update["rid"]}),
+                         {"restartError": "Exec format error (os error 8)"})
+        self.assertIsNone(program.process.poll())
+        self.assertEqual(self.events("app.exitRequested", "app.exited"), [])
+        self.assertIsNone(self.answer(program, "shell:resources.close", {"rid": update["rid"]}))
+        self.assertEqual(self.error(program, "shell:updater.install", {"rid": update["rid"]}),
+                         f"No update with the id {update['rid']} is held.")
+
+
+if __name__ == "__main__":
+    unittest.main()
