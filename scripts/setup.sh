@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libxcb-xinput-dev libxkbcommon-x11-dev
   libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli
   xvfb xserver-xephyr x11-xkb-utils xauth dbus-daemon dbus-x11 webkit2gtk-driver xdotool x11-utils xclip minisign
+  openssl  # tests/test_support/make_update_keys.sh
   python3 at-spi2-core
   valgrind  # bench/instructions.sh
 )
