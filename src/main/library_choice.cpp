@@ -9,6 +9,13 @@ namespace qs {
 
 namespace {
 
+// With its links resolved, as the running program's own path is; as it stands where that fails.
+std::string resolved(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+  return error ? path : real.string();
+}
+
 // Whatever kind of entry it is; a failed query counts as missing.
 bool has_metadata(const std::string& path) {
   std::error_code error;
@@ -31,7 +38,7 @@ bool same_path_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 LibResult<LibraryChoice> choose_library_file(const LibraryPlaces& places, std::string_view program_path) {
-  if (same_path_ignoring_ascii_case(program_path, places.installed_program)) {
+  if (same_path_ignoring_ascii_case(program_path, resolved(places.installed_program))) {
     return LibraryChoice{places.installed_library, false};
   }
   if (!has_metadata(places.testing_library) && has_metadata(places.installed_library)) {

@@ -27,9 +27,11 @@ struct LibraryChoice {
   bool testing = false;
 };
 
-// The installed copy takes the installed library and looks at no file. Any other copy takes the
-// testing library; when that is missing and the installed library exists, the installed library
-// is copied there first. A failed copy is the error.
+// `program_path` is the running program's path with its links resolved; the installed program's
+// path is compared in the same form. The installed copy takes the installed library and looks at
+// no library file. Any other copy takes the testing library; when that is missing and the
+// installed library exists, the installed library is copied there first. A failed copy is the
+// error.
 LibResult<LibraryChoice> choose_library_file(const LibraryPlaces& places, std::string_view program_path);
 
 }  // namespace qs

@@ -68,6 +68,23 @@ TEST(ChooseLibraryFile, TheInstalledCopyTakesTheInstalledLibraryAndCopiesNothing
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "quillstack"));
 }
 
+TEST(ChooseLibraryFile, TheInstalledCopyIsFoundThroughALinkedDataFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "real" / "quillstacks");
+  std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+  const LibraryPlaces places = library_places(dir.path() / "link");
+  for (const bool program_exists : {false, true}) {
+    if (program_exists) {
+      ASSERT_TRUE(write_file_bytes(dir.file("real/quillstacks/quillstacks"), "program"));
+    }
+    // The running program's path comes with its links resolved.
+    const auto choice = choose_library_file(places, dir.file("real/quillstacks/quillstacks"));
+    ASSERT_TRUE(choice) << display_text(choice.error());
+    EXPECT_EQ(choice->path, places.installed_library);
+    EXPECT_FALSE(choice->testing);
+  }
+}
+
 TEST(ChooseLibraryFile, AnotherCopySeedsTheTestingLibraryOnce) {
   TempDir dir;
   const LibraryPlaces places = library_places(dir.path());
