@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs quillstacks for this user: builds it (as scripts/run.sh does), then puts the program
+# where the installed copy lives, <local data folder>/quillstacks/quillstacks, a desktop entry in
+# the desktop's menu and the icon in the hicolor icon theme. Running it again updates them.
+#   scripts/install.sh --uninstall   removes them again; the library and the log stay.
+# The local data folder is $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+# QS_BUILD_DIR names another build folder to install from (default: build/release).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+case "${1:-}" in
+  "" | --uninstall) ;;
+  *)
+    echo "usage: scripts/install.sh [--uninstall]" >&2
+    exit 2
+    ;;
+esac
+
+if [[ "${XDG_DATA_HOME:-}" == /* ]]; then
+  data=$XDG_DATA_HOME
+else
+  data=$HOME/.local/share
+fi
+program_dir=$data/quillstacks
+program=$program_dir/quillstacks
+entry=$data/applications/quillstacks.desktop
+icon=$data/icons/hicolor/256x256/apps/quillstacks.png
+
+# Tells the desktop that its menu and icon theme changed, where it has the tools for that.
+refresh_desktop() {
+  if command -v update-desktop-database >/dev/null 2>&1; then
+    update-desktop-database -q "$data/applications" || true
+  fi
+  if command -v gtk-update-icon-cache >/dev/null 2>&1 && [ -f "$data/icons/hicolor/index.theme" ]; then
+    gtk-update-icon-cache -q -t "$data/icons/hicolor" || true
+  fi
+}
+
+if [ "${1:-}" = --uninstall ]; then
+  rm -f "$program" "$entry" "$icon"
+  rmdir "$program_dir" 2>/dev/null || true
+  refresh_desktop
+  echo "quillstacks is uninstalled; your library in $data/quillstack stays."
+  exit 0
+fi
+
+build=${QS_BUILD_DIR:-$root/build/release}
+bash "$root/scripts/setup.sh" >&2
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target quillstacks quillstacks_icon >&2
+
+# The program is put beside its old copy and renamed over it, so that a running copy keeps its file.
+mkdir -p -m 0700 "$program_dir"
+cp "$build/src/main/quillstacks" "$program_dir/.quillstacks.install"
+chmod 0755 "$program_dir/.quillstacks.install"
+mv -f "$program_dir/.quillstacks.install" "$program"
+
+mkdir -p "$(dirname "$icon")"
+cp "$build/quillstacks.png" "$icon"
+chmod 0644 "$icon"
+
+# Exec takes the path as one quoted argument: inside the quotes ", `, $ and \ are escaped with a
+# backslash, and every backslash is escaped once more in the file; % is doubled.
+quoted=$program
+quoted=${quoted//\\/\\\\\\\\}
+quoted=${quoted//\"/\\\\\"}
+quoted=${quoted//\`/\\\\\`}
+quoted=${quoted//\$/\\\\\$}
+quoted=${quoted//%/%%}
+mkdir -p "$(dirname "$entry")"
+cat > "$entry" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=quillstacks
+GenericName=Prompt library
+Comment=Private desktop prompt library
+Exec="$quoted"
+Icon=quillstacks
+Terminal=false
+Categories=Utility;
+StartupWMClass=quillstacks
+ENTRY
+refresh_desktop
+echo "quillstacks is installed in $program and in the desktop's menu."

@@ -1,0 +1,82 @@
+"""scripts/install.sh in a temporary home: it installs the program where the installed copy lives,
+with a desktop entry and the icon, updates them when run again, and removes them again with
+--uninstall without touching the library.
+
+Usage: install_test.py <build folder>
+"""
+
+import filecmp
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD = ""
+
+
+class InstallTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="qs-install-")
+        self.addCleanup(shutil.rmtree, self.home, ignore_errors=True)
+
+    def install(self, *args, data=None):
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "QS_BUILD_DIR": BUILD}
+        if data is not None:
+            env["XDG_DATA_HOME"] = data
+        done = subprocess.run(["bash", os.path.join(ROOT, "scripts", "install.sh"), *args], env=env,
+                              capture_output=True, text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout
+
+    def test_installs_updates_and_uninstalls_without_touching_the_library(self):
+        data = os.path.join(self.home, "data")
+        program = os.path.join(data, "quillstacks", "quillstacks")
+        entry = os.path.join(data, "applications", "quillstacks.desktop")
+        icon = os.path.join(data, "icons", "hicolor", "256x256", "apps", "quillstacks.png")
+        built = os.path.join(BUILD, "src", "main", "quillstacks")
+
+        self.assertEqual(self.install(data=data),
+                         f"quillstacks is installed in {program} and in the desktop's menu.\n")
+        self.assertTrue(filecmp.cmp(program, built, shallow=False))
+        self.assertEqual(os.stat(program).st_mode & 0o777, 0o755)
+        with open(entry, encoding="utf-8") as text:
+            lines = text.read().splitlines()
+        self.assertEqual(lines[0], "[Desktop Entry]")
+        self.assertIn(f'Exec="{program}"', lines)
+        self.assertIn("Icon=quillstacks", lines)
+        self.assertIn("Name=quillstacks", lines)
+        with open(icon, "rb") as png:
+            header = png.read(24)
+        self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", header[16:24]), (256, 256))
+
+        library = os.path.join(data, "quillstack", "library.sqlite3")
+        os.makedirs(os.path.dirname(library))
+        with open(library, "w", encoding="utf-8") as kept:
+            kept.write("the user's library")
+        with open(program, "w", encoding="utf-8") as stale:
+            stale.write("an older program")
+        self.install(data=data)
+        self.assertTrue(filecmp.cmp(program, built, shallow=False))
+        self.assertEqual(sorted(os.listdir(os.path.dirname(program))), ["quillstacks"])
+
+        self.assertEqual(self.install("--uninstall", data=data),
+                         f"quillstacks is uninstalled; your library in {data}/quillstack stays.\n")
+        for removed in (program, os.path.dirname(program), entry, icon):
+            self.assertFalse(os.path.exists(removed), removed)
+        with open(library, encoding="utf-8") as kept:
+            self.assertEqual(kept.read(), "the user's library")
+
+    def test_a_data_folder_that_is_no_absolute_path_means_the_home_one(self):
+        self.install(data="relative/data")
+        self.assertTrue(os.path.isfile(os.path.join(self.home, ".local", "share", "quillstacks", "quillstacks")))
+        self.assertFalse(os.path.exists(os.path.join(self.home, "relative")))
+
+
+if __name__ == "__main__":
+    BUILD = sys.argv.pop(1)
+    unittest.main()
