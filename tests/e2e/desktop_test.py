@@ -82,6 +82,11 @@ def log_records(desktop):
         return [json.loads(line) for line in log]
 
 
+def app_events(desktop):
+    """The events of the program's own starts and exits, without the update flow's."""
+    return [r["event"] for r in log_records(desktop) if r["event"].startswith("app.")]
+
+
 class DesktopCase(unittest.TestCase):
     def setUp(self):
         self.desktop = self.enterContext(Desktop())
@@ -408,7 +413,7 @@ class SecondLaunchTest(DesktopCase):
             self.assert_hands_over(path)
             wait_for(lambda: bool(program.visible_windows()) == visible, what=f"the panel visible: {visible}")
         wait_for(lambda: self.desktop.x11("xdotool", "getwindowfocus").strip() == window, what="the panel in front")
-        self.assertEqual([r["event"] for r in log_records(self.desktop)], ["app.started"])
+        self.assertEqual(app_events(self.desktop), ["app.started"])
 
         # Messages cut short or over the bound are dropped; the instance goes on taking starts.
         for message in (b"\0\1\0\1" + b"x" * 100, b"\0\0\0\x10/\0quill"):
@@ -433,7 +438,7 @@ class SecondLaunchTest(DesktopCase):
         self.assertTrue(os.path.exists(self.socket_path()))
         again = self.start()
         again.window_id()
-        self.assertEqual([r["event"] for r in log_records(self.desktop)], ["app.started", "app.started"])
+        self.assertEqual(app_events(self.desktop), ["app.started", "app.started"])
 
     @unittest.skipUnless(os.geteuid() == 0 and os.path.exists("/usr/bin/python3"), "needs root to act as another user")
     def test_processes_of_another_user_are_refused_both_ways(self):

@@ -12,11 +12,13 @@ import { createPage, type Page } from "./state/page";
 import { PageContext, usePage, usePageStateAroundEditor } from "./state/page_context";
 import { UseView } from "./use/UseView";
 import { anyDialogOpen, themeOf, viewOf } from "./state/page_state";
+import type { UpdateFlowCalls } from "./update/update_flow";
+import { useUpdateFlow } from "./update/use_update_flow";
 import { ErrorBar } from "./widgets/ErrorBar";
 import { FeedbackToast } from "./widgets/FeedbackToast";
 
 /** The page's root: owns the page's controller, which owns the whole page state. */
-export function App({ page: given }: { page?: Page }) {
+export function App({ page: given, updateCalls }: { page?: Page; updateCalls?: UpdateFlowCalls }) {
   const [page] = useState(() => given ?? createPage(nativeCalls));
   useEffect(() => page.start(), [page]);
   useEffect(() => {
@@ -26,19 +28,20 @@ export function App({ page: given }: { page?: Page }) {
   }, [page]);
   return (
     <PageContext.Provider value={page}>
-      <Panel />
+      <Panel updateCalls={updateCalls} />
     </PageContext.Provider>
   );
 }
 
-function Panel() {
+function Panel({ updateCalls }: { updateCalls?: UpdateFlowCalls }) {
   const page = usePage();
   // Typing in the prompt editor renders the editor alone.
   const state = usePageStateAroundEditor();
   useWindowLayout(state);
   const view = viewOf(state);
-  // The update flow tells of a release here once it has found one.
-  const offer: UpdateOffer | null = null;
+  const updates = useUpdateFlow(page, state, updateCalls);
+  const release = updates.state.release;
+  const offer: UpdateOffer | null = release ? { version: release.version, installing: updates.installing } : null;
   return (
     <div className={`app mode-${view} theme-${themeOf(state)}`}>
       <TitleBar state={state} offer={offer} />

@@ -1,0 +1,62 @@
+// The update flow as the page holds it: its state for the dialog, the title bar and the menu.
+import { useEffect, useRef, useState } from "react";
+import { invoke } from "../native/bridge";
+import type { Page } from "../state/page";
+import { hasUnsavedWork, type PageState } from "../state/page_state";
+import {
+  createUpdateFlow,
+  initialUpdateState,
+  isInstalling,
+  updateBlocker,
+  type UpdateFlowCalls,
+  type UpdateState,
+} from "./update_flow";
+import { traceUpdate } from "./update_trace";
+import { shellUpdater } from "./updater";
+
+export const shellUpdateCalls: UpdateFlowCalls = {
+  updater: shellUpdater,
+  trace: traceUpdate,
+  restartApp: () => invoke("restart_app"),
+};
+
+export interface UpdateFlowView {
+  state: UpdateState;
+  install(): void;
+  /** A download or an installation runs. */
+  installing: boolean;
+}
+
+export function useUpdateFlow(page: Page, state: PageState, calls: UpdateFlowCalls = shellUpdateCalls): UpdateFlowView {
+  const [updateState, setUpdateState] = useState(initialUpdateState);
+  const alive = useRef(true);
+  const [flow] = useState(() =>
+    createUpdateFlow(
+      {
+        isAlive: () => alive.current,
+        isMacOS: () => page.get().macOS === true,
+        updateBlocker: () => updateBlocker(page.isBusy(), hasUnsavedWork(page.get())),
+        setState: setUpdateState,
+      },
+      calls,
+    ),
+  );
+
+  useEffect(() => {
+    alive.current = true;
+    page.setQuitGuard(flow.canQuit);
+    return () => {
+      alive.current = false;
+      page.setQuitGuard(() => true);
+      flow.dispose();
+    };
+  }, [page, flow]);
+
+  // Only the installed copy looks for updates: "testLibrary" exactly false.
+  const enabled = state.testLibrary === false;
+  useEffect(() => {
+    if (enabled) flow.enable();
+  }, [flow, enabled]);
+
+  return { state: updateState, install: () => void flow.installUpdate(), installing: isInstalling(updateState) };
+}
