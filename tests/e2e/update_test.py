@@ -27,6 +27,26 @@ class UpdateCase(DesktopCase):
         return [(r["event"], r["detail"]) for r in log_records(self.desktop) if r["event"] in names]
 
 
+class UpdateFlowTest(UpdateCase):
+    """The page's update flow in the installed copy and in a testing copy."""
+
+    def checks(self):
+        return self.events("check.started", "check.available", "check.current", "check.failed")
+
+    def test_only_the_installed_copy_checks_once(self):
+        self.server.publish("1.15.0", NEXT_PROGRAM)
+        testing = self.start()
+        installed = self.install_program()
+        self.assertEqual(self.quit(testing), 0)
+        self.assertEqual(self.checks(), [])
+
+        program = self.start(installed)
+        wait_for(lambda: len(self.checks()) == 2, what="the check")
+        self.assertEqual(self.checks(), [("check.started", "timeoutMs=15000"),
+                                         ("check.available", "current=1.14.0 available=1.15.0")])
+        self.assertEqual(self.quit(program), 0)
+
+
 class UpdateServiceTest(UpdateCase):
     """The shell's updater operations, called from the page as its update flow calls them."""
 
