@@ -13,6 +13,7 @@ import { PageContext, usePage, usePageStateAroundEditor } from "./state/page_con
 import { UseView } from "./use/UseView";
 import { anyDialogOpen, themeOf, viewOf } from "./state/page_state";
 import type { UpdateFlowCalls } from "./update/update_flow";
+import { UpdatesDialog } from "./update/UpdatesDialog";
 import { useUpdateFlow } from "./update/use_update_flow";
 import { ErrorBar } from "./widgets/ErrorBar";
 import { FeedbackToast } from "./widgets/FeedbackToast";
@@ -62,6 +63,7 @@ function Panel({ updateCalls }: { updateCalls?: UpdateFlowCalls }) {
       )}
       {!anyDialogOpen(state) && <ErrorBar error={state.error} onDismiss={() => page.setError("")} />}
       {state.toast && <FeedbackToast key={state.toast.id} message={state.toast.message} />}
+      {state.updatesDialogOpen && <UpdatesDialog state={state} updates={updates} />}
       <Dialogs state={state} />
     </div>
   );

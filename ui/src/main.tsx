@@ -5,6 +5,7 @@ import "./styles/fonts.css";
 import "./styles/base.css";
 import "./styles/chrome.css";
 import "./styles/dialogs.css";
+import "./styles/updates.css";
 import "./styles/use.css";
 import "./styles/manage.css";
 import "./styles/blocks.css";

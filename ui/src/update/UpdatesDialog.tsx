@@ -1,0 +1,67 @@
+import { AppDialog } from "../dialogs/AppDialog";
+import { usePage } from "../state/page_context";
+import type { PageState } from "../state/page_state";
+import { ErrorBar } from "../widgets/ErrorBar";
+import type { UpdateFlowView } from "./use_update_flow";
+
+/** The host of the configured update feed; the shell's packaged configuration names the same. */
+export const updateServerHost = "updates.quillstacks.invalid";
+
+/** The release the check found, its download and installation. */
+export function UpdatesDialog({ state, updates }: { state: PageState; updates: UpdateFlowView }) {
+  const page = usePage();
+  const { phase, release, error, downloaded, total } = updates.state;
+  const installing = updates.installing;
+  const close = () => page.set({ updatesDialogOpen: false });
+  return (
+    <AppDialog title="Updates" busy={installing} onCancel={() => page.set({ updatesDialogOpen: false, error: "" })}>
+      <p>Installed version: v{state.appVersion}</p>
+      {release && (
+        <>
+          <h3 className="update-version">Version {release.version}</h3>
+          <div className="update-notes">{release.notes || "No release notes were provided."}</div>
+        </>
+      )}
+      {phase === "downloading" && (
+        <div className="update-progress" role="status">
+          <span>Downloading and verifying update…</span>
+          {total ? <progress max={total} value={Math.min(downloaded, total)} /> : <progress />}
+        </div>
+      )}
+      {phase === "installed" && <p role="status">Update installed. Quit and reopen the app to use it.</p>}
+      {phase === "installing" && (
+        <p role="status">Starting installer. The app will close and restart after installation.</p>
+      )}
+      {error && (
+        <p className="error-message" role="alert">
+          {error}
+        </p>
+      )}
+      <ErrorBar error={state.error} onDismiss={() => page.setError("")} />
+      <p className="update-hint">
+        Checks contact {updateServerHost}. Your prompts are never sent. Installation closes and restarts the app.
+      </p>
+      {state.updaterLogPath && <p className="update-hint">Local diagnostic log: {state.updaterLogPath}</p>}
+      <div className="dialog-actions">
+        <button type="button" className="text-button" disabled={installing} onClick={close}>
+          Close
+        </button>
+        {state.macOS === true && (phase === "downloading" || phase === "installed") && (
+          <button type="button" className="text-button" onClick={() => page.requestQuit()}>
+            Quit app
+          </button>
+        )}
+        {release && (
+          <button
+            type="button"
+            className="solid-button"
+            disabled={installing || phase === "installed" || state.busy}
+            onClick={updates.install}
+          >
+            Download and install
+          </button>
+        )}
+      </div>
+    </AppDialog>
+  );
+}
