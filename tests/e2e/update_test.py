@@ -13,6 +13,9 @@ import unittest
 
 from desktop_test import RECORD_EVENTS, DesktopCase, log_records
 from harness import UpdateServer, wait_for
+from page import Page
+
+SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
 
 NEXT_PROGRAM = os.environ.get("QS_NEXT_PROGRAM", "")
 
@@ -25,6 +28,10 @@ class UpdateCase(DesktopCase):
 
     def events(self, *names):
         return [(r["event"], r["detail"]) for r in log_records(self.desktop) if r["event"] in names]
+
+    def screenshot(self, page, name):
+        if SCREENSHOTS:
+            page.screenshot(os.path.join(SCREENSHOTS, f"{name}.png"))
 
 
 class UpdateFlowTest(UpdateCase):
@@ -45,6 +52,75 @@ class UpdateFlowTest(UpdateCase):
         self.assertEqual(self.checks(), [("check.started", "timeoutMs=15000"),
                                          ("check.available", "current=1.14.0 available=1.15.0")])
         self.assertEqual(self.quit(program), 0)
+
+    def test_the_installed_copy_updates_itself_from_the_dialog(self):
+        size = os.path.getsize(NEXT_PROGRAM)
+        self.server.publish("1.15.0", NEXT_PROGRAM, mode="/slow")
+        installed = self.install_program()
+        program = self.start(installed)
+        page = Page(program)
+        wait_for(lambda: self.checks()[1:], what="the check")
+        menu = page.find("button", "Application menu — update available")
+        self.assertTrue(page.run("return !!arguments[0].querySelector('.update-dot[aria-hidden=true]')", menu))
+        page.click("button", "Application menu — update available")
+        self.screenshot(page, "update-menu-light")
+
+        # Unsaved work in the prompt editor holds the installation back.
+        page.key("Escape")
+        page.click("button", "New prompt")
+        area = page.find("textbox", "Prompt text")
+        page.driver.send_keys(area, "A draft")
+        page.click("button", "Application menu — update available")
+        page.click("button", "Update available · v1.15.0")
+        dialog = page.find("dialog", "Updates")
+        self.assertEqual(page.run("return arguments[0].querySelector('.update-version').textContent", dialog),
+                         "Version 1.15.0")
+        page.click("button", "Download and install")
+        blocked = "Save or discard your work before installing. Close this dialog to return to it."
+        self.assertEqual(page.text(page.find("alert", within="dialog")), blocked)
+        self.screenshot(page, "updates-dialog-blocked-light")
+        self.assertEqual(self.events("install.blocked"), [("install.blocked", blocked)])
+        page.click("button", "Close")
+        page.wait_gone("dialog", "Updates")
+        page.click("button", "Cancel")
+        page.click("button", "Discard changes")
+        page.wait_gone("textbox", "Prompt text")
+
+        # Downloaded with its progress shown, verified, installed; the new version starts.
+        page.click("button", "Use dark theme")
+        page.click("button", "Application menu — update available")
+        page.click("button", "Update available · v1.15.0")
+        page.find("dialog", "Updates")
+        self.screenshot(page, "updates-dialog-dark")
+        page.click("button", "Download and install")
+        status = page.find("status", within="dialog")
+        self.assertEqual(page.text(status), "Downloading and verifying update…")
+        progress = wait_for(lambda: page.run("const bar = document.querySelector('.update-progress progress');"
+                                             "return bar && bar.value > 0 && bar.value < bar.max && [bar.value, bar.max]"),
+                            what="the download under way")
+        self.assertEqual(progress[1], size)
+        self.assertTrue(page.run("return document.querySelector('[aria-label=\"Close dialog\"]').disabled"))
+        self.screenshot(page, "updates-dialog-downloading-dark")
+        self.assertEqual(program.wait(timeout=60), 0)
+
+        self.assertTrue(filecmp.cmp(installed, NEXT_PROGRAM, shallow=False))
+        wait_for(lambda: self.events("check.current"), what="the new version's check")
+        records = [(r["event"], r["detail"], r["pid"] == program.process.pid) for r in log_records(self.desktop)]
+        steps = [(event, detail) for event, detail, _ in records if event not in ("update.heartbeat",)]
+        self.assertEqual(steps[steps.index(("update.requested", "version=1.15.0 cached=false")):], [
+            ("update.requested", "version=1.15.0 cached=false"),
+            ("download.started", "version=1.15.0 timeoutMs=120000"),
+            ("download.response", f"total={size}"),
+            ("download.finished", f"downloaded={size}; signature verification starting"),
+            ("verification.completed", f"downloaded={size}"),
+            ("install.started", "version=1.15.0"),
+            ("app.exitRequested", None),
+            ("app.exited", None),
+            ("app.started", "version=1.15.0 platform=linux"),
+            ("check.started", "timeoutMs=15000"),
+            ("check.current", None),
+        ])
+        self.assertEqual([own for event, _, own in records if event.startswith("app.")], [True, True, True, False])
 
 
 class UpdateServiceTest(UpdateCase):

@@ -5,7 +5,7 @@ badly on request, chosen by the first part of the path:
   /nolength/<path>   answers the file without a Content-Length (the end of the body is the close)
   /huge/<path>       announces a body of 256 MiB and 1 byte, sends a little and closes
   /endless/<path>    sends zeros without a Content-Length until the client goes away
-  /slow/<path>       answers the file with its length in pieces of 64 KiB, 20 ms apart
+  /slow/<path>       answers the file with its length in pieces of 256 KiB, 20 ms apart
   /redirect-http/<path>  redirects to the same path over plain http
 
 Started with the certificate, its key, the folder and an address; writes the port it listens on as
@@ -22,6 +22,7 @@ import threading
 import time
 
 PIECE = 64 * 1024
+SLOW_PIECE = 256 * 1024
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -78,8 +79,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if mode == "slow":
-            for start in range(0, len(body), PIECE):
-                self.wfile.write(body[start:start + PIECE])
+            for start in range(0, len(body), SLOW_PIECE):
+                self.wfile.write(body[start:start + SLOW_PIECE])
                 self.wfile.flush()
                 time.sleep(0.02)
         else:
