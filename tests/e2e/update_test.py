@@ -9,10 +9,11 @@ the update server's QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and QS_UPDATE_PORT.
 import filecmp
 import json
 import os
+import subprocess
 import unittest
 
-from desktop_test import RECORD_EVENTS, DesktopCase, log_records
-from harness import UpdateServer, wait_for
+from desktop_test import PROGRAM, RECORD_EVENTS, DesktopCase, log_records
+from harness import STEP_TIMEOUT, UpdateServer, wait_for
 from page import Page
 
 SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
@@ -171,6 +172,10 @@ class UpdateServiceTest(UpdateCase):
                          {"restartError": "Exec format error (os error 8)"})
         self.assertIsNone(program.process.poll())
         self.assertEqual(self.events("app.exitRequested", "app.exited"), [])
+        # It is still the running instance: a later start hands over to it.
+        done = subprocess.run([PROGRAM], env=self.desktop.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(self.events("app.started"), [("app.started", "version=1.14.0 platform=linux")])
         self.assertIsNone(self.answer(program, "shell:resources.close", {"rid": update["rid"]}))
         self.assertEqual(self.error(program, "shell:updater.install", {"rid": update["rid"]}),
                          f"No update with the id {update['rid']} is held.")
