@@ -96,6 +96,9 @@ describe("the updates dialog", () => {
     fireEvent(screen.getByRole("dialog", { name: "Updates" }), new Event("cancel", { cancelable: true }));
     expect(page.get().updatesDialogOpen).toBe(true);
     expect(button("Update available · v1.15.0").disabled).toBe(true);
+    // The tray's Quit is refused, and the dialog says so.
+    act(() => page.requestQuit());
+    expect(dialog().getByRole("alert").textContent).toBe("Wait for the current operation to finish before quitting.");
   });
 
   it("offers Quit app during the download only where the platform lets the user quit then", async () => {
