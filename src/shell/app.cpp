@@ -49,14 +49,6 @@ void run_on_main_loop(const std::shared_ptr<AppState>& state, void (*work)(AppSt
   post_to_main_loop([state, work] { work(*state); });
 }
 
-GdkPixbuf* icon_pixbuf(const Image& icon) {
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
-}
-
 // Takes the guard, or finds the instance that holds it and hands this start over to it.
 ShellResult<GuardOutcome> take_guard(const std::shared_ptr<AppState>& state, const AppConfig& config) {
   const std::filesystem::path folder = QS_TRY(private_runtime_dir());
@@ -121,6 +113,14 @@ void request_exit(AppState& state, int code) {
     state.on_run_event(app, RunEvent{RunEventKind::exit_requested, code});
   }
   gtk_main_quit();
+}
+
+GdkPixbuf* image_pixbuf(const Image& image) {
+  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
 }
 
 Window::Window(std::shared_ptr<AppState> state, std::string label) : state_(std::move(state)), label_(std::move(label)) {}
@@ -226,7 +226,7 @@ ShellResult<App> build(Builder builder, AppContext context) {
   state->automation = builder.automation;
   state->main_thread = std::this_thread::get_id();
   g_set_application_name(state->context.config.product_name.c_str());
-  GdkPixbuf* icon = icon_pixbuf(state->context.default_window_icon);
+  GdkPixbuf* icon = image_pixbuf(state->context.default_window_icon);
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
   return App(std::move(state));

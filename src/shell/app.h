@@ -38,6 +38,7 @@ template <typename T>
 using ShellResult = std::expected<T, std::string>;
 
 struct AppState;
+struct TrayIconOptions;
 
 class Window {
  public:
@@ -124,6 +125,7 @@ class App {
 
  private:
   friend void run(App app, RunEventHandler on_run_event);
+  friend ShellResult<void> create_tray_icon(const App& app, TrayIconOptions options);
   void manage_any(std::type_index type, std::shared_ptr<void> value) const;
   std::shared_ptr<void> state_any(std::type_index type) const;
 

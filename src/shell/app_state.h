@@ -16,6 +16,7 @@
 #include "shell/app.h"
 #include "shell/event_listeners.h"
 #include "shell/single_instance.h"
+#include "shell/tray_icon.h"
 #include "shell/updater.h"
 
 namespace qs {
@@ -76,6 +77,7 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::int64_t last_update_id = 0;
   // Calls that the end of the program answers: kept, so that they are never answered otherwise.
   std::vector<Responder> calls_ended_by_exit;
+  std::unique_ptr<TrayIcon> tray_icon;
   RunEventHandler on_run_event;
   bool exiting = false;
   bool restart = false;
@@ -128,5 +130,7 @@ void request_exit(AppState& state, int code);
 // Takes the single-instance guard again after a relaunch that could not start: this program runs
 // on as the instance, unless another start became it meanwhile (then it says so on standard error).
 void retake_single_instance(AppState& state);
+// A new pixbuf of the image's pixels, straight alpha.
+GdkPixbuf* image_pixbuf(const Image& image);
 
 }  // namespace qs

@@ -1,0 +1,59 @@
+// The tray icon where no StatusNotifierWatcher takes it: a GTK status icon, which an XEmbed
+// system tray on the display embeds.
+#include <optional>
+
+#include "shell/app_state.h"
+#include "shell/tray_icon.h"
+
+// GtkStatusIcon is deprecated, but it is GTK 3's own XEmbed tray icon.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace qs {
+namespace {
+
+std::optional<TrayButton> button_of(guint button) {
+  switch (button) {
+    case GDK_BUTTON_PRIMARY: return TrayButton::left;
+    case GDK_BUTTON_MIDDLE: return TrayButton::middle;
+    case GDK_BUTTON_SECONDARY: return TrayButton::right;
+    default: return std::nullopt;
+  }
+}
+
+// Taken here, so that GTK's own activate and popup-menu never run beside it.
+gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+  TrayIcon& tray = *static_cast<TrayIcon*>(data);
+  const std::optional<TrayButton> button = button_of(event->button);
+  if (!button || (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS)) return TRUE;
+  const bool twice = event->type == GDK_2BUTTON_PRESS;
+  tray_icon_event(tray, {twice ? TrayIconEventKind::double_click : TrayIconEventKind::click, *button,
+                         TrayButtonState::pressed});
+  if (*button == TrayButton::right && !twice) popup_tray_menu(tray, reinterpret_cast<GdkEvent*>(event));
+  return TRUE;
+}
+
+gboolean on_release(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+  if (const std::optional<TrayButton> button = button_of(event->button)) {
+    tray_icon_event(*static_cast<TrayIcon*>(data), {TrayIconEventKind::click, *button, TrayButtonState::released});
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void create_xembed_icon(TrayIcon& tray) {
+  GdkPixbuf* pixbuf = image_pixbuf(tray.options.icon);
+  // Hidden until the StatusNotifierItem has found no watcher.
+  tray.xembed_icon = GTK_STATUS_ICON(g_object_new(GTK_TYPE_STATUS_ICON, "pixbuf", pixbuf, "visible", FALSE, nullptr));
+  g_object_unref(pixbuf);
+  gtk_status_icon_set_title(tray.xembed_icon, tray.options.tooltip.c_str());
+  gtk_status_icon_set_tooltip_text(tray.xembed_icon, tray.options.tooltip.c_str());
+  g_signal_connect(tray.xembed_icon, "button-press-event", G_CALLBACK(on_press), &tray);
+  g_signal_connect(tray.xembed_icon, "button-release-event", G_CALLBACK(on_release), &tray);
+}
+
+void show_xembed_icon(TrayIcon& tray, bool shown) { gtk_status_icon_set_visible(tray.xembed_icon, shown); }
+
+}  // namespace qs
+
+G_GNUC_END_IGNORE_DEPRECATIONS
