@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libbrotli-dev brotli
   xvfb xserver-xephyr x11-xkb-utils xauth dbus-daemon dbus-x11 webkit2gtk-driver xdotool x11-utils xclip minisign
   openssl  # tests/test_support/make_update_keys.sh
+  trayer libglib2.0-bin  # the tray's end-to-end tests: an XEmbed tray and gdbus
   python3 at-spi2-core
   valgrind  # bench/instructions.sh
 )

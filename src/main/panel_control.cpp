@@ -43,4 +43,36 @@ void on_second_instance(App& app, const SecondStart&) {
   }
 }
 
+void on_tray_click(const App& app, const TrayIconEvent& event) {
+  const bool counts = event.kind == TrayIconEventKind::click && event.button == TrayButton::left &&
+                      event.state == TrayButtonState::released;
+  if (!counts) return;
+  if (auto shown = show_panel(app); !shown) std::fprintf(stderr, "Could not show panel: %s\n", shown.error().c_str());
+}
+
+void on_tray_menu(const App& app, const TrayMenuEvent& event) {
+  ShellResult<void> done;
+  if (event.id == "show") {
+    done = show_panel(app);
+  } else if (event.id == "hide") {
+    done = panel_of(app).hide();
+  } else if (event.id == "quit") {
+    // The page decides whether to quit: it may hold unsaved work.
+    done = show_panel(app);
+    if (done) panel_of(app).emit("quit-requested", nullptr);
+  }
+  if (!done) std::fprintf(stderr, "Tray action failed: %s\n", done.error().c_str());
+}
+
+ShellResult<void> create_panel_tray(const App& app, bool testing) {
+  return create_tray_icon(app, TrayIconOptions{
+                                   .id = "quillstacks",
+                                   .icon = app.context().default_window_icon,
+                                   .tooltip = testing ? "quillstacks Testing" : "quillstacks",
+                                   .menu = {{"show", "Show"}, {"hide", "Hide to tray"}, {"quit", "Quit"}},
+                                   .on_menu_event = on_tray_menu,
+                                   .on_icon_event = on_tray_click,
+                               });
+}
+
 }  // namespace qs

@@ -1,8 +1,9 @@
 // Bringing the panel up or putting it away, for the tray, a second start of the program and the
-// Double-Control shortcut.
+// Double-Control shortcut; the tray icon with its menu.
 #pragma once
 
 #include "shell/app.h"
+#include "shell/tray.h"
 
 namespace qs {
 
@@ -19,5 +20,16 @@ ShellResult<void> toggle_panel(const App& app);
 // A later start of the program handed over: the panel is toggled. Its arguments and working
 // folder are not looked at. A failure is written to standard error.
 void on_second_instance(App& app, const SecondStart& start);
+
+// Only a left click let go shows the panel (and brings it to the front); every other click is
+// left alone. A failure is written to standard error.
+void on_tray_click(const App& app, const TrayIconEvent& event);
+
+// "show" shows the panel, "hide" hides it and "quit" shows it and then asks the page, with
+// "quit-requested", to run its own quit. A failure is written to standard error.
+void on_tray_menu(const App& app, const TrayMenuEvent& event);
+
+// The tray icon with its menu, the packaged window icon and the tooltip of this copy.
+ShellResult<void> create_panel_tray(const App& app, bool testing);
 
 }  // namespace qs

@@ -53,8 +53,7 @@ ShellResult<void> setup_app(App& app) {
   if (!watcher) return std::unexpected("Could not start the library watcher: " + watcher.error());
   app.manage(library);
   QS_TRY(start_double_control_shortcut(panel_shortcut_actions(app)));
-  // The tray icon is created here.
-  return {};
+  return create_panel_tray(app, library->testing);
 }
 
 }  // namespace qs

@@ -1,5 +1,5 @@
 // The desktop application's setup step: diagnostics log, library file, agent instruction files,
-// the change watcher, the shared library state and the Double-Control shortcut.
+// the change watcher, the shared library state, the Double-Control shortcut and the tray icon.
 #pragma once
 
 #include "shell/app.h"

@@ -1,5 +1,5 @@
 """The desktop program end to end: its start, the library it chooses, the page's commands, the
-change watcher, the Double-Control shortcut, closing the panel and quitting.
+change watcher, the Double-Control shortcut, closing the panel, a second start and quitting.
 
 Needs QS_PROGRAM (the program built with WebDriver automation), QS_CLOSE_REQUEST (the tool that
 asks a window to close), QS_SHIPPED_PROGRAM (the program as shipped) and QS_WITHOUT_MEMORY_FILES
@@ -8,6 +8,7 @@ asks a window to close), QS_SHIPPED_PROGRAM (the program as shipped) and QS_WITH
 
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -68,6 +69,10 @@ sys.stdin.read()
 AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/python3", "-c"]
 
 
+# "(program:pid): Gdk-CRITICAL **: ..." or "** (program:pid): WARNING **: ..."
+GLIB_LOG_LINE = re.compile(r"(\*\* )?\([^():]+:\d+\): ")
+
+
 def query(path, sql):
     with sqlite3.connect(path) as connection:
         return connection.execute(sql).fetchall()
@@ -122,8 +127,8 @@ class DesktopCase(unittest.TestCase):
         return result["error"]
 
     def own_lines(self, program):
-        """What the program wrote to standard error, without the web processes' log messages."""
-        return [line for line in program.stderr_lines if line and not line.startswith("** (")]
+        """What the program wrote to standard error, without the log messages of GLib's libraries."""
+        return [line for line in program.stderr_lines if line and not GLIB_LOG_LINE.match(line)]
 
     def quit(self, program):
         program.send("quit_app")
