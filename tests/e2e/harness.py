@@ -195,8 +195,14 @@ class Program:
                 self._changed.wait(min(left, 0.5))
 
     def wait(self, timeout=STEP_TIMEOUT):
-        """The exit status, once the program has ended (its output may still be on its way)."""
-        return self.process.wait(timeout=timeout)
+        """The exit status, once the program has ended and its output has been read: up to two
+        seconds more while processes it started (its web processes, a restarted copy) still hold
+        its standard output and error open."""
+        status = self.process.wait(timeout=timeout)
+        deadline = time.monotonic() + 2
+        for reader in self._readers:
+            reader.join(timeout=max(0, deadline - time.monotonic()))
+        return status
 
     def webdriver(self):
         """A WebDriver session on the program's page, through a WebKitWebDriver of its own."""
