@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times the desktop program on generated libraries of 1,000 and 10,000 prompts: start to library
-shown, the page's round trip of load_library and of one change_library, and the memory of the
-program and of its web process. Beside each round trip stands the store's own time for the same
+shown, a later start's hand-over to the running program (target: within a second), the page's
+round trip of load_library and of one change_library, and the memory of the program and of its
+web process. Beside each round trip stands the store's own time for the same
 work plus the page's JSON.parse of the same answer; the target is a round trip within 1.5 times
 that sum. The store's time comes from the store benchmark: ReadAndWriteLibrary for the load,
 ApplyRecordCopy plus WriteLibraryJson for the change (the change answers the whole library).
@@ -26,6 +27,7 @@ from harness import BRIDGE_CALL, Desktop, wait_for  # noqa: E402
 
 PROMPT_COUNTS = (1000, 10000)
 TARGET = 1.5
+LATER_START_TARGET_MS = 1000
 
 # Calls one command from the page: the round trip of the call and the page's JSON.parse of its
 # answer, in milliseconds, and the answer's length.
@@ -125,12 +127,18 @@ def measure(desktop, program_path, generator, prompts, runs):
         BRIDGE_CALL + "const done = arguments[arguments.length - 1];"
         "bridgeCall('load_library').then(text => done(JSON.parse(text).prompts[0].id));")
     change = round_trips("change_library", {"change": {"type": "recordCopy", "id": prompt}})
+    # Each later start hands over and ends; an even number of them leaves the panel as it was.
+    later_starts = []
+    for _ in range(2 * max(1, runs // 2)):
+        began = time.monotonic()
+        subprocess.run([program_path], env=desktop.env, check=True, capture_output=True, timeout=30)
+        later_starts.append((time.monotonic() - began) * 1000)
     memory = {"program": rss_kib(program.process.pid)}
     for name, pid in helper_processes(program.process.pid):
         memory[name] = memory.get(name, 0) + rss_kib(pid)
     program.end()
     return {"shown_ms": shown_ms, "bound": bound, "navigation_ms": navigation_ms, "load": load, "change": change,
-            "memory": memory}
+            "later_start_ms": statistics.median(later_starts), "memory": memory}
 
 
 def main():
@@ -142,14 +150,17 @@ def main():
     store = store_times(folder)
 
     missed = False
-    print(f"{'prompts':>7} {'start to page load':>18} {'start to library shown':>22}")
+    print(f"{'prompts':>7} {'start to page load':>18} {'start to library shown':>22} {'later start':>11}")
     results = {}
     for prompts in PROMPT_COUNTS:
         with Desktop() as desktop:
             results[prompts] = measure(desktop, program, generator, prompts, runs)
         r = results[prompts]
         shown = f"{'<= ' if r['bound'] else ''}{r['shown_ms']:.0f} ms"
-        print(f"{prompts:>7} {r['navigation_ms']:>15.0f} ms {shown:>22}")
+        later = r["later_start_ms"]
+        missed |= later > LATER_START_TARGET_MS
+        print(f"{prompts:>7} {r['navigation_ms']:>15.0f} ms {shown:>22} {later:>8.0f} ms"
+              f"{'  MISSED' if later > LATER_START_TARGET_MS else ''}")
 
     print(f"\n{'prompts':>7} {'command':<15} {'answer KiB':>10} {'round trip':>10} {'store':>8} {'parse':>8} "
           f"{'ratio':>6}")

@@ -405,7 +405,9 @@ class SecondLaunchTest(DesktopCase):
     def assert_hands_over(self, path):
         done, took = self.later_start(path)
         self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
-        self.assertLess(took, 1.0)
+        # At once, not after one of the guard's time-outs (3 seconds and more); its speed is
+        # measured by bench/desktop_bench.py.
+        self.assertLess(took, 3.0)
 
     def test_a_later_start_of_any_copy_toggles_the_panel(self):
         installed = self.install_program()
