@@ -60,6 +60,27 @@ return [(box.left + box.width / 2) * zoom, (box.top + box.height / 2) * zoom];
 """
 
 
+# Notes whether a press reaches the page; one on a disabled control counts as seen, since none
+# ever reaches it.
+WATCH_PRESS = """
+const element = arguments[0];
+window.__pressed = element.disabled ? true : false;
+document.addEventListener('mousedown', () => { window.__pressed = true; }, {capture: true, once: true});
+"""
+
+# What a failed wait reports of the page: its open dialogs and popovers, the focused element and
+# the error text.
+SHOWN = """
+const open = [...document.querySelectorAll('dialog[open], :popover-open')];
+return {
+  open: open.map(e => e.innerText.slice(0, 300)),
+  fields: [...document.querySelectorAll('dialog[open] input')].map(e => e.value),
+  focused: document.activeElement && document.activeElement.outerHTML.slice(0, 200),
+  errors: [...document.querySelectorAll('[role=alert]')].map(e => e.textContent),
+};
+"""
+
+
 class Page:
     def __init__(self, program):
         self.program = program
@@ -79,7 +100,10 @@ class Page:
                 raise AssertionError(f"{len(found)} elements are {role} {name!r}")
             return found[0] if found else None
 
-        return wait_for(one, timeout, what=f"the {role} {name!r}")
+        try:
+            return wait_for(one, timeout, what=f"the {role} {name!r}")
+        except TimeoutError as failure:
+            raise TimeoutError(f"{failure}; the page shows: {self.run(SHOWN)}") from None
 
     def absent(self, role, name=None, within=None):
         return not self.find_all(role, name, within)
@@ -94,11 +118,27 @@ class Page:
 
     def pointer_click(self, element, button="1"):
         """Clicks the element's centre with the X pointer (WebDriver's own clicks miss under the
-        page's zoom)."""
-        x, y = self.run(POINT, element)
-        window = self.program.window_id()
-        self.program.desktop.x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x)), str(round(y)),
-                                 "click", button)
+        page's zoom). On a loaded machine the web view now and then loses the press of a click
+        and sees only its release; a press that never arrives is made again."""
+        # A person waits for a control that is busy to come back; one that stays off is clicked
+        # as it is (a test may mean to).
+        try:
+            wait_for(lambda: not self.run("return !!arguments[0].disabled", element), timeout=5,
+                     what="the control enabled")
+        except TimeoutError:
+            pass
+        for _ in range(3):
+            self.run(WATCH_PRESS, element)
+            x, y = self.run(POINT, element)
+            window = self.program.window_id()
+            self.program.desktop.x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x)),
+                                     str(round(y)), "mousedown", button, "sleep", "0.03", "mouseup", button)
+            try:
+                wait_for(lambda: self.run("return window.__pressed !== false"), timeout=3, what="the press")
+                return
+            except TimeoutError:
+                continue
+        raise AssertionError("the page never saw the press of the click")
 
     def pointer_drag(self, element, target, below=0):
         """Presses the X pointer on the element's centre, moves it in steps to the target's centre
@@ -121,6 +161,10 @@ class Page:
         self.driver.clear(element)
         if text:
             self.driver.send_keys(element, text)
+        # WebKit ignores the real pointer while it still plays simulated keys: the next click
+        # waits until the page has taken every key.
+        wait_for(lambda: self.run("return arguments[0].value", element) == text, what=f"{text!r} typed")
+        self.run("return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))")
         return element
 
     def hover(self, element=None):
