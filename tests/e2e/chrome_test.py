@@ -105,6 +105,33 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Use light theme")
         self.wait_class(".app.theme-light")
 
+        # The arrange dialog sends each choice at once; Escape in its menu closes only the menu.
+        page.click("button", "Arrange prompts: No groups · Date added")
+        page.find("dialog", "Arrange prompts")
+        page.click("button", "Prompt order")
+        page.find("option", "Most used")
+        self.screenshot("arrange-dialog-light")
+        page.key("Escape")
+        wait_for(lambda: page.absent("option", "Most used"), what="the menu closed")
+        page.find("dialog", "Arrange prompts")
+        page.click("button", "Prompt order")
+        page.click("option", "Most used")
+        wait_for(lambda: stored(self.library, "order_by") == "usage", what="the order stored")
+        self.assertIsNone(stored(self.library, "group_by"))
+        page.find("dialog", "Arrange prompts")
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+        page.find("button", "Arrange prompts: No groups · Most used")
+
+        # Ctrl+K finds the Use view's search, and does nothing over an open prompt in Manage.
+        page.key("ctrl+k")
+        wait_for(lambda: page.focused_name() == "Search prompts and tags", what="the search focused")
+        page.click("button", "Manage")
+        page.click("button", "New prompt", within=".management-detail-empty")
+        page.find("textbox", "Prompt text")
+        page.key("ctrl+k")
+        self.assertNotEqual(page.focused_name(), "Search prompts and tags")
+
 
 class WindowLayoutTest(PageCase):
     def geometry(self):
@@ -129,6 +156,7 @@ class WindowLayoutTest(PageCase):
             wait_for(lambda: self.geometry() == (size, minimum), what=f"the window at {scale} %")
             # The page shows the same content at every size: its width in page pixels stays.
             wait_for(lambda: self.inner_width() == 420, what=f"the zoom at {scale} %")
+            self.screenshot(f"use-{scale}")
             self.assertEqual(stored(self.library, "interface_scale"), scale)
 
         # A size given by hand comes back after a visit to Manage.
