@@ -12,3 +12,12 @@ const edges = new RegExp(`^[${whiteSpace}]+|[${whiteSpace}]+$`, "g");
 export const trimWhiteSpace = (text: string): string => text.replace(edges, "");
 
 export const isBlank = (text: string): boolean => trimWhiteSpace(text) === "";
+
+// Only Lithuanian, Turkish and Azeri lower-case differently from the plain mapping (Unicode's
+// SpecialCasing); elsewhere the plain mapping gives the same text several times faster.
+const defaultLanguage = new Intl.Locale(new Intl.Collator().resolvedOptions().locale).language;
+
+/** Lower-cases with the rules of the page's locale, as searches and tag names compare. */
+export const localeLowerCase: (text: string) => string = ["lt", "tr", "az"].includes(defaultLanguage)
+  ? (text) => text.toLocaleLowerCase()
+  : (text) => text.toLowerCase();

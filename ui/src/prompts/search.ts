@@ -1,9 +1,7 @@
 // The search of both views: the trimmed, lower-cased search text as part of a prompt's name, its
 // composed text, its own blocks' option names and texts, or its tag names.
 import type { LibrarySnapshot, Prompt, Tag } from "../state/library_types";
-import { trimWhiteSpace } from "../text";
-
-const lower = (text: string) => text.toLocaleLowerCase();
+import { localeLowerCase as lower, trimWhiteSpace } from "../text";
 
 // Lower-cased once per record: a snapshot brings new records only for what changed, so an entry
 // lives exactly as long as the prompt (or tag list) it describes, and typing lower-cases nothing
