@@ -7,6 +7,12 @@ work plus the page's JSON.parse of the same answer; the target is a round trip w
 that sum. The store's time comes from the store benchmark: ReadAndWriteLibrary for the load,
 ApplyRecordCopy plus WriteLibraryJson for the change (the change answers the whole library).
 
+The Use view, driven as a person drives it: the list's first paint after a snapshot arrives, and
+a keystroke in the search to the narrowed list painted, each beside the same rows' DOM built and
+narrowed by plain script in the same web view (the floor; targets: 1.5 times the floor, and at
+most 100 ms for the keystroke at 1,000 prompts); a click on a choice to its row painted, beside
+the change's round trip with the page's parse (target: at most 150 ms more).
+
 Usage: bench/desktop_bench.py [build folder]   (RUNS=<n> sets the round trips per figure, 20 by
 default). Builds what it needs there (build/bench by default, Release with -DQS_BENCH=ON, as the
 other benchmarks), runs under Xvfb like the end-to-end tests and exits 1 when a target is missed.
@@ -24,10 +30,17 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 from check_targets import times  # noqa: E402
 from harness import BRIDGE_CALL, Desktop, wait_for  # noqa: E402
+from page import Page  # noqa: E402
 
 PROMPT_COUNTS = (1000, 10000)
 TARGET = 1.5
 LATER_START_TARGET_MS = 1000
+USE_FLOOR_TARGET = 1.5
+KEYSTROKE_TARGET_MS = 100  # at 1,000 prompts
+CHOICE_BUDGET_MS = 150
+# One keystroke that narrows the generated library to its prompts tagged "Ästhetik" (about 7 %),
+# lower-cased with the locale's rules.
+SEARCH_KEY = "Ä"
 
 # Calls one command from the page: the round trip of the call and the page's JSON.parse of its
 # answer, in milliseconds, and the answer's length.
@@ -39,6 +52,84 @@ bridgeCall(command, args).then(answer => {
   JSON.parse(answer);
   done({trip: answered - started, parse: performance.now() - answered, length: answer.length});
 }, failure => done({error: String(failure)}));
+"""
+
+# Probes of the Use view, installed once in the page. `parsedAt` is when the page last parsed a
+# library (the bridge parses each answer with JSON.parse, looked up at each call); `after` arms a
+# wait for a condition met by a DOM change, answered once the change has been painted (a task after
+# the next animation frame); `start` marks the moment of a person's input.
+USE_PROBES = """
+if (!window.__bench) {
+  const b = window.__bench = {parsedAt: 0, startedAt: 0, pending: null};
+  const parse = JSON.parse;
+  JSON.parse = function (text, reviver) {
+    const value = parse.call(this, text, reviver);
+    if (typeof text === 'string' && text.length > 100000) b.parsedAt = performance.now();
+    return value;
+  };
+  b.painted = () => new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  b.footer = () => document.querySelector('.use-footer span')?.textContent ?? '';
+  b.after = (condition) => {
+    b.pending = new Promise(resolve => {
+      const observer = new MutationObserver(() => {
+        if (!condition()) return;
+        observer.disconnect();
+        b.painted().then(() => resolve(performance.now()));
+      });
+      observer.observe(document.body, {childList: true, subtree: true, characterData: true, attributes: true});
+    });
+  };
+  for (const kind of ['keydown', 'click']) {
+    document.addEventListener(kind, () => { b.startedAt = performance.now(); }, true);
+  }
+  // The floor: a tree of plain descriptions of the rows, and building it with DOM calls.
+  const describe = node => node.nodeType === 3 ? node.nodeValue : {
+    t: node.localName, ns: node.namespaceURI,
+    a: [...node.attributes].map(a => [a.name, a.value]),
+    c: [...node.childNodes].filter(c => c.nodeType === 1 || c.nodeType === 3).map(describe),
+  };
+  b.capture = () => { b.rows = [...document.querySelector('.prompt-list').children].map(describe); };
+  const build = d => {
+    if (typeof d === 'string') return document.createTextNode(d);
+    const element = d.ns === 'http://www.w3.org/1999/xhtml' ? document.createElement(d.t) : document.createElementNS(d.ns, d.t);
+    for (const [name, value] of d.a) element.setAttribute(name, value);
+    for (const child of d.c) element.appendChild(build(child));
+    return element;
+  };
+  b.floorPaint = async () => {
+    b.floorHost?.remove();
+    const host = b.floorHost = document.createElement('div');
+    host.className = document.querySelector('.app').className;
+    host.style.cssText = 'position: fixed; inset: 0; z-index: 5000';
+    host.innerHTML = '<main class="workspace mode-use"><section class="library-content"></section></main>';
+    document.body.appendChild(host);
+    await b.painted();
+    const started = performance.now();
+    const list = document.createElement('div');
+    list.className = 'prompt-list';
+    for (const row of b.rows) list.appendChild(build(row));
+    host.querySelector('.library-content').appendChild(list);
+    await b.painted();
+    return performance.now() - started;
+  };
+  // The floor's narrowing: the same search over the same texts, lower-cased once per snapshot, and
+  // the rows that do not match taken out of the document.
+  b.floorNarrow = async (library, typed) => {
+    const started = performance.now();
+    const lower = text => text.toLocaleLowerCase();
+    const query = lower(typed.trim());
+    b.texts ??= library.prompts.map(p => [lower(p.name), lower(p.composed),
+      ...p.blocks.flatMap(block => block.options.flatMap(o => [lower(o.name), lower(o.text)]))]);
+    const tagNames = new Map(library.tags.map(tag => [tag.id, lower(tag.name)]));
+    const rows = [...b.floorHost.querySelector('.prompt-list').children];
+    library.prompts.forEach((p, i) => {
+      const match = b.texts[i].some(text => text.includes(query)) || p.tagIds.some(id => tagNames.get(id)?.includes(query));
+      if (!match) rows[i].remove();
+    });
+    await b.painted();
+    return performance.now() - started;
+  };
+}
 """
 
 
@@ -133,12 +224,104 @@ def measure(desktop, program_path, generator, prompts, runs):
         began = time.monotonic()
         subprocess.run([program_path], env=desktop.env, check=True, capture_output=True, timeout=30)
         later_starts.append((time.monotonic() - began) * 1000)
+    use_view = measure_use_view(desktop, program, library, prompts, runs)
     memory = {"program": rss_kib(program.process.pid)}
     for name, pid in helper_processes(program.process.pid):
         memory[name] = memory.get(name, 0) + rss_kib(pid)
     program.end()
     return {"shown_ms": shown_ms, "bound": bound, "navigation_ms": navigation_ms, "load": load, "change": change,
-            "later_start_ms": statistics.median(later_starts), "memory": memory}
+            "later_start_ms": statistics.median(later_starts), "use_view": use_view,
+            "memory": memory}
+
+
+def measure_use_view(desktop, program, library, prompts, runs):
+    """The Use view's first paint, keystroke and choice, with their floors and round trips."""
+    page = Page(program)
+    driver = page.driver
+    driver.execute(USE_PROBES)
+    everything = f"{prompts} prompts"
+    wait_for(lambda: page.texts(".use-footer span")[:1] == [everything], timeout=120, what="the whole list")
+
+    # First paint: from a bank without prompts to all banks, timed from the parse of the answer.
+    subprocess.run([program.argv[0], "cli", "--library", library, "bank-create", "Empty"], check=True,
+                   env=desktop.env, stdout=subprocess.DEVNULL)
+    bank_filter = page.find("button", "Bank filter")
+    wait_for(lambda: page.run("return [...document.querySelectorAll('.bank-selector [role=option]')]"
+                              ".some(o => o.textContent === 'Empty0')"), what="the new bank listed")
+    paints = []
+    for _ in range(max(3, runs // 4)):
+        page.driver.click(bank_filter)
+        page.click("option", "Empty0")
+        wait_for(lambda: page.texts(".use-footer span")[:1] == ["0 prompts"], what="the empty bank")
+        driver.execute("window.__bench.after(() => window.__bench.footer() === arguments[0])", everything)
+        page.driver.click(bank_filter)
+        page.click("option", f"All banks{prompts}")
+        painted = driver.execute_async("const done = arguments[0]; window.__bench.pending.then(done)")
+        paints.append(painted - driver.execute("return window.__bench.parsedAt"))
+    driver.execute("window.__bench.capture()")
+    floor_paints = [driver.execute_async("const done = arguments[0]; window.__bench.floorPaint().then(done)")
+                    for _ in range(max(3, runs // 4))]
+    driver.execute("window.__bench.floorHost.remove()")
+
+    # A keystroke that narrows the whole list, from the key's press; the field is cleared between.
+    search = page.find("textbox", "Search prompts and tags")
+    keystrokes = []
+    for _ in range(max(3, runs // 4)):
+        driver.execute("window.__bench.after(() => window.__bench.footer() !== arguments[0])", everything)
+        driver.send_keys(search, SEARCH_KEY)
+        painted = driver.execute_async("const done = arguments[0]; window.__bench.pending.then(done)")
+        keystrokes.append(painted - driver.execute("return window.__bench.startedAt"))
+        narrowed = page.texts(".use-footer span")[0]
+        page.click("button", "Clear search")
+        wait_for(lambda: page.texts(".use-footer span")[:1] == [everything], timeout=120, what="the whole list again")
+    # The floor searches the same library the page shows.
+    driver.execute_async(BRIDGE_CALL + "const done = arguments[0];"
+                         "bridgeCall('load_library').then(text => { window.__bench.library = JSON.parse(text); done(); })")
+    floor_narrowings = []
+    for _ in range(max(3, runs // 4)):
+        driver.execute_async("const done = arguments[0]; window.__bench.floorPaint().then(done)")
+        floor_narrowings.append(driver.execute_async(
+            "const [key, done] = arguments; window.__bench.floorNarrow(window.__bench.library, key).then(done)",
+            SEARCH_KEY))
+    driver.execute("window.__bench.floorHost.remove()")
+
+    # A choice: the first prompt's first option that is off, chosen and cleared in turn (an even
+    # number of times, so the library ends as it began).
+    turns = 2 * max(2, runs // 2)
+    page.driver.click(page.run("return document.querySelector('.prompt-parts-toggle')"))
+    wait_for(lambda: page.run("return !!document.querySelector('.prompt-sub .part-toggle')"), what="the choices shown")
+    option = page.run("return document.querySelector('.prompt-sub .part-toggle[aria-checked=false]')")
+    clicks = []
+    for n in range(turns):
+        expected = "true" if n % 2 == 0 else "false"
+        driver.execute("const [option, expected] = arguments;"
+                       "window.__bench.after(() => option.getAttribute('aria-checked') === expected)", option, expected)
+        driver.click(option)
+        painted = driver.execute_async("const done = arguments[0]; window.__bench.pending.then(done)")
+        clicks.append(painted - driver.execute("return window.__bench.startedAt"))
+    # The same changes straight through the bridge: the first option without a choice of the first
+    # prompt's choice blocks, as the row lists them.
+    prompt_id, option_id = driver.execute("""
+        const {prompts, sharedBlocks} = window.__bench.library;
+        const p = prompts[0];
+        const chosen = new Set(p.chosenOptionIds);
+        for (const id of p.usedBlockIds) {
+          const block = p.blocks.find(b => b.id === id) ?? sharedBlocks.find(b => b.id === id);
+          if (!block || block.mode === 'fixed') continue;
+          const option = block.options.find(o => o.id != null && !chosen.has(o.id));
+          if (option) return [p.id, option.id];
+        }""")
+    trips = []
+    for n in range(turns):
+        result = driver.execute_async(ROUND_TRIP, "change_library", {"change": {
+            "type": "setChoice", "id": prompt_id, "optionId": option_id, "chosen": n % 2 == 0}})
+        trips.append(result["trip"] + result["parse"])
+    return {
+        "paint": statistics.median(paints), "floor_paint": statistics.median(floor_paints),
+        "keystroke": statistics.median(keystrokes), "floor_narrowing": statistics.median(floor_narrowings),
+        "narrowed": narrowed, "choice": statistics.median(clicks),
+        "choice_trip": statistics.median(trips),
+    }
 
 
 def main():
@@ -174,6 +357,22 @@ def main():
             missed |= ratio > TARGET
             print(f"{prompts:>7} {command:<15} {length / 1024:>10.0f} {trip:>7.1f} ms {own:>5.1f} ms {parse:>5.1f} ms "
                   f"{ratio:>5.2f}x{'  MISSED' if ratio > TARGET else ''}")
+
+    print(f"\n{'prompts':>7} {'Use view':<26} {'page':>9} {'floor or trip':>13} {'ratio':>6}")
+    for prompts in PROMPT_COUNTS:
+        u = results[prompts]["use_view"]
+        paint_ratio = u["paint"] / u["floor_paint"]
+        key_ratio = u["keystroke"] / u["floor_narrowing"]
+        missed_paint = paint_ratio > USE_FLOOR_TARGET
+        missed_key = (u["keystroke"] > KEYSTROKE_TARGET_MS) if prompts == 1000 else key_ratio > USE_FLOOR_TARGET
+        missed_choice = u["choice"] > u["choice_trip"] + CHOICE_BUDGET_MS
+        missed |= missed_paint or missed_key or missed_choice
+        print(f"{prompts:>7} {'first list paint':<26} {u['paint']:>6.0f} ms {u['floor_paint']:>10.0f} ms {paint_ratio:>5.2f}x"
+              f"{'  MISSED' if missed_paint else ''}")
+        print(f"{prompts:>7} {'keystroke, ' + u['narrowed']:<26} {u['keystroke']:>6.0f} ms {u['floor_narrowing']:>10.0f} ms "
+              f"{key_ratio:>5.2f}x{'  MISSED' if missed_key else ''}")
+        print(f"{prompts:>7} {'choice to row painted':<26} {u['choice']:>6.0f} ms {u['choice_trip']:>10.0f} ms "
+              f"{u['choice'] - u['choice_trip']:>+5.0f}{'  MISSED' if missed_choice else ''}")
 
     print(f"\n{'prompts':>7} memory (resident)")
     for prompts in PROMPT_COUNTS:
