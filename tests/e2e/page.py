@@ -5,8 +5,10 @@ display. The library is then checked through the command line."""
 import json
 import os
 import subprocess
+import time
 
 from harness import STEP_TIMEOUT, wait_for
+from webdriver import WebDriverError
 
 # Finds the visible elements of a role whose accessible name is the given one: an approximation
 # of the accessible-name rules that is exact for the page's own markup (aria-labelledby,
@@ -64,8 +66,10 @@ return [(box.left + box.width / 2) * zoom, (box.top + box.height / 2) * zoom];
 # ever reaches it.
 WATCH_PRESS = """
 const element = arguments[0];
-window.__pressed = element.disabled ? true : false;
-document.addEventListener('mousedown', () => { window.__pressed = true; }, {capture: true, once: true});
+window.__pressed = element.disabled ? 'on it' : null;
+document.addEventListener('mousedown', event => {
+  window.__pressed = element.contains(event.target) ? 'on it' : (event.target.outerHTML || '').slice(0, 120);
+}, {capture: true, once: true});
 """
 
 # What a failed wait reports of the page: its open dialogs and popovers, the focused element and
@@ -90,6 +94,13 @@ class Page:
         return self.driver.execute(script, *args)
 
     def find_all(self, role, name=None, within=None, exact=True):
+        # An element the page removes while WebDriver hands it over is stale: look again.
+        for _ in range(5):
+            try:
+                return self.run(FIND, role, name, within, exact)
+            except WebDriverError as failure:
+                if "stale element" not in str(failure):
+                    raise
         return self.run(FIND, role, name, within, exact)
 
     def find(self, role, name=None, within=None, exact=True, timeout=STEP_TIMEOUT):
@@ -129,16 +140,31 @@ class Page:
             pass
         for _ in range(3):
             self.run(WATCH_PRESS, element)
-            x, y = self.run(POINT, element)
-            window = self.program.window_id()
+            window, x, y = self.settled_point(element)
             self.program.desktop.x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x)),
                                      str(round(y)), "mousedown", button, "sleep", "0.03", "mouseup", button)
             try:
-                wait_for(lambda: self.run("return window.__pressed !== false"), timeout=3, what="the press")
-                return
+                pressed = wait_for(lambda: self.run("return window.__pressed"), timeout=3, what="the press")
             except TimeoutError:
                 continue
+            if pressed != "on it":
+                raise AssertionError(f"the click meant for {self.run('return arguments[0].outerHTML.slice(0, 120)', element)} "
+                                     f"pressed {pressed}")
+            return
         raise AssertionError("the page never saw the press of the click")
+
+    def settled_point(self, element):
+        """The window and the element's centre in it, once neither the window (a layout resizes and
+        moves it) nor the element moves any more."""
+        window = self.program.window_id()
+        last = None
+        for _ in range(60):
+            now = (self.program.desktop.x11("xdotool", "getwindowgeometry", window), tuple(self.run(POINT, element)))
+            if now == last:
+                break
+            last = now
+            time.sleep(0.05)
+        return (window, *last[1])
 
     def pointer_drag(self, element, target, below=0):
         """Presses the X pointer on the element's centre, moves it in steps to the target's centre
