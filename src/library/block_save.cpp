@@ -67,8 +67,7 @@ LibResult<void> save_prompt_blocks(Connection& connection, std::int64_t prompt_i
 
   // Read once: the later name checks compare with the blocks as they were before this save. Only
   // the shared blocks and this prompt's own take part in them.
-  const std::vector<OwnedBlock> stored = QS_TRY(
-      read_blocks(connection, [&](std::optional<std::int64_t> owner) { return !owner || owner == prompt_id; }));
+  const std::vector<OwnedBlock> stored = QS_TRY(read_shared_and_own_blocks(connection, prompt_id));
   for (const std::string& key : keys) {
     const bool submitted =
         std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return block_keys_equal(b.key, key); });

@@ -355,35 +355,30 @@ LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connec
   return std::move(users).sorted();
 }
 
-// read_blocks with any callable as `keep`.
+// Blocks from rows of (id, prompt_id, key, mode) that `keep` accepts, each with its options from
+// rows of (block_id, id, name, text, flagged) ordered by block and position.
 template <typename Keep>
-LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep keep) {
+LibResult<std::vector<OwnedBlock>> build_blocks(Statement& block_rows, Statement& option_rows, Keep keep) {
   std::vector<OwnedBlock> blocks;
   PositionMap positions;
-  {
-    Statement statement =
-        QS_TRY(connection.prepare("SELECT id,prompt_id,key,mode FROM blocks ORDER BY prompt_id IS NOT NULL,lower(key),id"));
-    while (QS_TRY(statement.step())) {
-      const std::int64_t id = QS_TRY(statement.int64(0));
-      const std::optional<std::int64_t> prompt_id = QS_TRY(statement.optional_int64(1));
-      const std::string_view key = QS_TRY(statement.text_view(2));
-      const BlockMode mode = parse_block_mode(QS_TRY(statement.text_view(3))).value_or(BlockMode::One);
-      if (!keep(prompt_id)) continue;
-      positions.emplace(id, blocks.size());
-      blocks.push_back(OwnedBlock{prompt_id, Block{id, std::string(key), mode, !prompt_id, {}}});
-    }
+  while (QS_TRY(block_rows.step())) {
+    const std::int64_t id = QS_TRY(block_rows.int64(0));
+    const std::optional<std::int64_t> prompt_id = QS_TRY(block_rows.optional_int64(1));
+    const std::string_view key = QS_TRY(block_rows.text_view(2));
+    const BlockMode mode = parse_block_mode(QS_TRY(block_rows.text_view(3))).value_or(BlockMode::One);
+    if (!keep(prompt_id)) continue;
+    positions.emplace(id, blocks.size());
+    blocks.push_back(OwnedBlock{prompt_id, Block{id, std::string(key), mode, !prompt_id, {}}});
   }
-  Statement statement =
-      QS_TRY(connection.prepare("SELECT block_id,id,name,text,flagged FROM block_options ORDER BY block_id,position"));
   RunAppender<BlockOption> appender;
   std::optional<std::int64_t> owner;
   std::vector<BlockOption>* owner_options = nullptr;
-  while (QS_TRY(statement.step())) {
-    const std::int64_t block_id = QS_TRY(statement.int64(0));
-    const std::int64_t id = QS_TRY(statement.int64(1));
-    const std::string_view name = QS_TRY(statement.text_view(2));
-    const std::string_view text = QS_TRY(statement.text_view(3));
-    const bool flagged = QS_TRY(statement.flag(4));
+  while (QS_TRY(option_rows.step())) {
+    const std::int64_t block_id = QS_TRY(option_rows.int64(0));
+    const std::int64_t id = QS_TRY(option_rows.int64(1));
+    const std::string_view name = QS_TRY(option_rows.text_view(2));
+    const std::string_view text = QS_TRY(option_rows.text_view(3));
+    const bool flagged = QS_TRY(option_rows.flag(4));
     if (block_id != owner) {
       owner = block_id;
       const auto found = positions.find(block_id);
@@ -395,11 +390,38 @@ LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep
   return blocks;
 }
 
+// read_blocks with any callable as `keep`.
+template <typename Keep>
+LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep keep) {
+  Statement block_rows =
+      QS_TRY(connection.prepare("SELECT id,prompt_id,key,mode FROM blocks ORDER BY prompt_id IS NOT NULL,lower(key),id"));
+  Statement option_rows =
+      QS_TRY(connection.prepare("SELECT block_id,id,name,text,flagged FROM block_options ORDER BY block_id,position"));
+  return build_blocks(block_rows, option_rows, keep);
+}
+
 }  // namespace
 
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
                                                const std::function<bool(std::optional<std::int64_t>)>& keep) {
   return read_kept_blocks(connection, keep);
+}
+
+LibResult<std::vector<OwnedBlock>> read_shared_and_own_blocks(Connection& connection,
+                                                              std::optional<std::int64_t> prompt_id) {
+  // IFNULL(prompt_id,0) is the first column of blocks_key, which finds the rows of both owners.
+  Statement block_rows = QS_TRY(connection.prepare(
+      "SELECT id,prompt_id,key,mode FROM blocks\n"
+      "WHERE IFNULL(prompt_id,0) IN (0,?1) AND (prompt_id IS NULL OR prompt_id=?1)\n"
+      "ORDER BY prompt_id IS NOT NULL,lower(key),id"));
+  QS_TRY(block_rows.bind_all(prompt_id));
+  // CROSS JOIN keeps the blocks the outer loop, so that only their options are visited.
+  Statement option_rows = QS_TRY(connection.prepare(
+      "SELECT o.block_id,o.id,o.name,o.text,o.flagged FROM blocks b CROSS JOIN block_options o ON o.block_id=b.id\n"
+      "WHERE IFNULL(b.prompt_id,0) IN (0,?1) AND (b.prompt_id IS NULL OR b.prompt_id=?1)\n"
+      "ORDER BY o.block_id,o.position"));
+  QS_TRY(option_rows.bind_all(prompt_id));
+  return build_blocks(block_rows, option_rows, [](std::optional<std::int64_t>) { return true; });
 }
 
 LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key) {

@@ -38,6 +38,11 @@ struct OwnedBlock {
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
                                                const std::function<bool(std::optional<std::int64_t>)>& keep);
 
+// The shared blocks and, given a prompt, that prompt's own, in read_blocks' order with their
+// options. Only their rows are read, through the blocks_key index.
+LibResult<std::vector<OwnedBlock>> read_shared_and_own_blocks(Connection& connection,
+                                                              std::optional<std::int64_t> prompt_id);
+
 // The prompts whose markers name the key and that have no own block of that key under SQLite's
 // lower and trim, sorted by label.
 LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key);

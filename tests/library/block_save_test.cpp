@@ -1,4 +1,5 @@
 #include "block_builders.h"
+#include "library/prompt_changes.h"
 #include "store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,20 @@ TEST_F(BlockSaveTest, ModesOneAndManyMayHaveNoOptions) {
                              {block("a", BlockMode::One, {}), block("b", BlockMode::Many, {})})),
             "ok");
   EXPECT_EQ(number("SELECT COUNT(*) FROM blocks WHERE key IN ('a','b') AND prompt_id IS NOT NULL"), 2);
+}
+
+// Only the shared blocks and the prompt's own are read: a row of another prompt that cannot be
+// read, and an option of another prompt's block, are not looked at.
+TEST_F(BlockSaveTest, ReadsOnlyTheSharedBlocksAndThePromptsOwn) {
+  sql_unchecked("INSERT INTO blocks(id,prompt_id,key,mode) VALUES (14,2,x'6b6579','one');"
+                "UPDATE block_options SET name=x'00' WHERE id=120;");
+  // The arm alone: the snapshot that apply_change reads afterwards reads every row.
+  const auto arm = [&](const change::SavePrompt& change) {
+    auto transaction = Transaction::begin(db(), Transaction::Kind::Immediate).value();
+    return apply_arm(db(), change, FollowSelection::No).has_value();
+  };
+  EXPECT_TRUE(arm(save_prompt(1, "Use {{topic}}, {{mood}} and {{Tone}}", kept())));
+  EXPECT_FALSE(arm(save_prompt(2, "{{other}}", {block("other", BlockMode::Fixed, {option("o", 120)}, 12)})));
 }
 
 }  // namespace
