@@ -3,7 +3,6 @@
 #include "library/apply_change.h"
 #include "library/compose_draft.h"
 #include "library/json_output.h"
-#include "library/prompt_changes.h"
 #include "library/snapshot_read.h"
 
 #include <algorithm>
@@ -64,7 +63,7 @@ LibResult<CaseRun> prepare_record_copy_alone(Connection& connection, const std::
   return CaseRun([&connection, prompts, prompt_id = std::int64_t{0}]() mutable -> LibResult<std::size_t> {
     prompt_id = prompt_id % prompts + 1;
     Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
-    QS_TRY(apply_arm(connection, change::RecordCopy{prompt_id}, FollowSelection::Yes));
+    QS_TRY(run_change(connection, change::RecordCopy{prompt_id}, FollowSelection::Yes));
     QS_TRY(transaction.commit());
     return 0;
   });

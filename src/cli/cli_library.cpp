@@ -14,9 +14,14 @@ std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connec
 }
 
 std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection, Change change) {
-  auto result = apply_change(connection, std::move(change), FollowSelection::No);
-  if (!result) return std::unexpected(display_text(result.error()));
-  return result->prompt_id;
+  const auto applied = [&]() -> LibResult<std::optional<std::int64_t>> {
+    Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
+    const std::optional<std::int64_t> prompt_id = QS_TRY(run_change(connection, change, FollowSelection::No));
+    QS_TRY(transaction.commit());
+    return prompt_id;
+  }();
+  if (!applied) return std::unexpected(display_text(applied.error()));
+  return *applied;
 }
 
 }  // namespace qs

@@ -15,8 +15,9 @@ namespace qs {
 // The whole library with every prompt, whatever the desktop's selection.
 std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection);
 
-// Applies the change without moving the desktop's selection; answers the saved prompt's id (save
-// alone has one). The snapshot that the change read is dropped: callers read the library again.
+// Applies the change in a write transaction of its own without moving the desktop's selection;
+// answers the saved prompt's id (save alone has one). Nothing is read back: callers read the
+// library again for their answer.
 std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection, Change change);
 
 }  // namespace qs

@@ -27,20 +27,20 @@ PromptIdResult prompt_id_of(LibResult<std::int64_t> saved) {
   return std::optional<std::int64_t>(*saved);
 }
 
+}  // namespace
+
 // Runs the arm of the change's kind: each kind has its overload of apply_arm(connection, the
 // kind's record, follow_selection) in the header of its group. Its statements are finished when
 // it returns.
-PromptIdResult run_arm(Connection& connection, const Change& change, FollowSelection follow_selection) {
+PromptIdResult run_change(Connection& connection, const Change& change, FollowSelection follow_selection) {
   return std::visit([&](const auto& kind) { return prompt_id_of(apply_arm(connection, kind, follow_selection)); },
                     change);
 }
 
-}  // namespace
-
 LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection) {
   // The guard rolls back on every way out that does not pass a successful commit.
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
-  const std::optional<std::int64_t> prompt_id = QS_TRY(run_arm(connection, change, follow_selection));
+  const std::optional<std::int64_t> prompt_id = QS_TRY(run_change(connection, change, follow_selection));
   LibrarySnapshot library = QS_TRY(read_library(connection, PromptFilter::StoredSelection));
   QS_TRY(transaction.commit());
   return ChangeResult{std::move(library), prompt_id};

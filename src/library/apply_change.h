@@ -10,4 +10,10 @@ namespace qs {
 
 LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection);
 
+// The change alone, inside a write transaction that the caller holds, without the snapshot that
+// apply_change answers: for a caller that reads what it needs afterwards. Answers the saved
+// prompt's id (savePrompt alone has one).
+LibResult<std::optional<std::int64_t>> run_change(Connection& connection, const Change& change,
+                                                  FollowSelection follow_selection);
+
 }  // namespace qs
