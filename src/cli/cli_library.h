@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/change.h"
+#include "library/prompt_read.h"
 #include "library/records.h"
 #include "library/sqlite.h"
 
@@ -14,6 +15,10 @@ namespace qs {
 
 // The whole library with every prompt, whatever the desktop's selection.
 std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection);
+
+// One prompt with what showing it in full takes, in a read transaction of its own; else "There
+// is no prompt <id>.".
+std::expected<PromptReading, std::string> load_cli_prompt(Connection& connection, std::int64_t id);
 
 // Applies the change in a write transaction of its own without moving the desktop's selection;
 // answers the saved prompt's id (save alone has one). Nothing is read back: callers read the

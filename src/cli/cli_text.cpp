@@ -51,6 +51,8 @@ bool is_grapheme_extender(char32_t cp) {
 
 std::string_view usage_text() { return kUsage; }
 
+std::string no_prompt_message(std::int64_t id) { return "There is no prompt " + std::to_string(id) + "."; }
+
 std::string quoted_text(std::string_view text) {
   std::string out = "\"";
   out.reserve(text.size() + 2);

@@ -1,6 +1,7 @@
 #include "cli/read_commands.h"
 
 #include "cli/cli_text.h"
+#include "composition/json_writer.h"
 #include "library/json_output.h"
 #include "library/library_error.h"
 #include "library/snapshot_read.h"
@@ -41,11 +42,13 @@ nlohmann::json list_row(const Prompt& prompt, const CliLookupMaps& maps) {
   };
 }
 
-std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> shared_blocks, const Prompt& prompt) {
-  std::vector<const SharedBlock*> used;
-  for (const SharedBlock& shared : shared_blocks) {
-    const std::optional<std::int64_t> id = shared.block.id;
-    if (id && std::ranges::find(prompt.used_block_ids, *id) != prompt.used_block_ids.end()) used.push_back(&shared);
+// The shared blocks whose ids the prompt's used block ids hold, in their order.
+std::vector<const Block*> shared_blocks_used(std::span<const Block> shared_blocks, const Prompt& prompt) {
+  std::vector<const Block*> used;
+  for (const Block& shared : shared_blocks) {
+    if (shared.id && std::ranges::find(prompt.used_block_ids, *shared.id) != prompt.used_block_ids.end()) {
+      used.push_back(&shared);
+    }
   }
   return used;
 }
@@ -78,14 +81,18 @@ std::string nothing_named_message(std::string_view kind, std::string_view trimme
   return "There is no " + std::string(kind) + " " + quoted_text(trimmed_value) + ". Run `overview` to see what exists.";
 }
 
+std::vector<std::string> sort_names_ci(std::vector<std::string> names) {
+  std::ranges::stable_sort(names, [](const std::string& a, const std::string& b) { return compare_names_ci(a, b); });
+  return names;
+}
+
 std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags) {
   std::vector<std::string> names;
   names.reserve(tag_ids.size());
   for (std::int64_t id : tag_ids) {
     if (const auto found = tags.find(id); found != tags.end()) names.emplace_back(found->second);
   }
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return compare_names_ci(a, b); });
-  return names;
+  return sort_names_ci(std::move(names));
 }
 
 nlohmann::json print_overview(const LibrarySnapshot& snapshot) {
@@ -138,35 +145,39 @@ std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& s
 
 std::expected<const Prompt*, std::string> find_prompt(const LibrarySnapshot& snapshot, std::int64_t id) {
   const auto prompt = std::ranges::find(snapshot.prompts, id, &Prompt::id);
-  if (prompt == snapshot.prompts.end()) return std::unexpected("There is no prompt " + std::to_string(id) + ".");
+  if (prompt == snapshot.prompts.end()) return std::unexpected(no_prompt_message(id));
   return &*prompt;
 }
 
-std::expected<nlohmann::json, std::string> print_prompt(const LibrarySnapshot& snapshot, std::int64_t id) {
-  const Prompt* prompt = QS_TRY(find_prompt(snapshot, id));
-  const CliLookupMaps maps = cli_lookup_maps(snapshot);
-  nlohmann::json blocks = nlohmann::json::array();
-  for (const Block& block : prompt->blocks) blocks.push_back(to_json_value(block));
-  nlohmann::json shared = nlohmann::json::array();
-  for (const SharedBlock* block : shared_blocks_used(snapshot.shared_blocks, *prompt)) {
-    shared.push_back(to_json_value(block->block));
+std::string print_prompt(const PromptReading& reading) {
+  const Prompt& prompt = reading.prompt;
+  std::string out;
+  {
+    JsonObjectWriter object(out);
+    object.optional_text_field("bank", reading.bank_name);
+    {
+      JsonArrayWriter blocks(object.key("blocks"));
+      for (const Block& block : prompt.blocks) write_sorted_record_json(blocks.item(), block);
+    }
+    object.int_list_field("chosenOptionIds", prompt.chosen_option_ids);
+    object.text_field("composed", prompt.composed);
+    object.int_field("copyCount", prompt.copy_count);
+    object.text_field("createdAt", prompt.created_at);
+    object.bool_field("flagged", prompt.flagged);
+    object.int_field("id", prompt.id);
+    object.text_field("name", prompt.name);
+    {
+      JsonArrayWriter shared(object.key("sharedBlocksUsed"));
+      for (const Block* block : shared_blocks_used(reading.shared_blocks, prompt)) {
+        write_sorted_record_json(shared.item(), *block);
+      }
+    }
+    object.text_list_field("tags", sort_names_ci(reading.tag_names));
+    object.text_field("text", prompt.text);
+    object.optional_text_field("type", reading.type_name);
+    object.text_field("updatedAt", prompt.updated_at);
   }
-  return nlohmann::json{
-      {"bank", name_or_null(maps.banks, prompt->bank_id)},
-      {"blocks", std::move(blocks)},
-      {"chosenOptionIds", prompt->chosen_option_ids},
-      {"composed", prompt->composed},
-      {"copyCount", prompt->copy_count},
-      {"createdAt", prompt->created_at},
-      {"flagged", prompt->flagged},
-      {"id", prompt->id},
-      {"name", prompt->name},
-      {"sharedBlocksUsed", std::move(shared)},
-      {"tags", tag_names_of(prompt->tag_ids, maps.tags)},
-      {"text", prompt->text},
-      {"type", name_or_null(maps.prompt_types, prompt->prompt_type_id)},
-      {"updatedAt", prompt->updated_at},
-  };
+  return out;
 }
 
 }  // namespace qs

@@ -1,8 +1,9 @@
-// The answers of overview, list and get, built from one snapshot that holds every prompt.
+// The answers of overview, list and get.
 #pragma once
 
 #include "cli/cli_args.h"
 #include "composition/unicode_text.h"
+#include "library/prompt_read.h"
 #include "library/records.h"
 
 #include <nlohmann/json.hpp>
@@ -56,7 +57,9 @@ std::expected<std::int64_t, std::string> id_by_id_or_name(std::string_view kind,
   return (*found)->id;
 }
 
-// The names of the tag ids that exist, sorted case-insensitively and stably.
+// The names sorted case-insensitively (compare_names_ci) and stably.
+std::vector<std::string> sort_names_ci(std::vector<std::string> names);
+// The names of the tag ids that exist, sorted by sort_names_ci.
 std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags);
 
 // The prompt of that id, else "There is no prompt <id>.".
@@ -64,6 +67,7 @@ std::expected<const Prompt*, std::string> find_prompt(const LibrarySnapshot& sna
 
 nlohmann::json print_overview(const LibrarySnapshot& snapshot);
 std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args);
-std::expected<nlohmann::json, std::string> print_prompt(const LibrarySnapshot& snapshot, std::int64_t id);
+// The prompt in full, as get answers it: its JSON text.
+std::string print_prompt(const PromptReading& reading);
 
 }  // namespace qs

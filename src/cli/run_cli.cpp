@@ -5,6 +5,7 @@
 #include "cli/cli_text.h"
 #include "cli/read_commands.h"
 #include "cli/save_command.h"
+#include "composition/json_writer.h"
 #include "library/change.h"
 #include "library/library_error.h"
 #include "library/library_file.h"
@@ -30,7 +31,8 @@ namespace qs {
 
 namespace {
 
-using Answer = std::expected<nlohmann::json, std::string>;
+// The answer's JSON text, or the error message.
+using Answer = std::expected<std::string, std::string>;
 using Arguments = std::span<const std::string>;
 
 const std::string* argument_at(Arguments command_args, std::size_t index) {
@@ -42,37 +44,44 @@ std::expected<void, std::string> require_yes(const CliArgs& args, std::string_vi
   return std::unexpected("Refusing to " + std::string(action) + " without --yes. Ask the owner first, then repeat with --yes.");
 }
 
-// A change command answers the overview of a fresh reading, not the snapshot the change returned.
+// Compact, with ill-formed UTF-8 written as U+FFFD.
+std::string compact_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A change command answers the overview of a fresh reading.
 Answer change_then_overview(Connection& connection, Change change) {
   QS_TRY(apply_cli_change(connection, std::move(change)));
   const LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));
-  return print_overview(snapshot);
+  return compact_json(print_overview(snapshot));
 }
 
 Answer run_overview(Connection& connection, const CliArgs&, Arguments) {
-  return print_overview(QS_TRY(load_cli_snapshot(connection)));
+  return compact_json(print_overview(QS_TRY(load_cli_snapshot(connection))));
 }
 
 Answer run_list(Connection& connection, const CliArgs& args, Arguments) {
-  return list_prompts(QS_TRY(load_cli_snapshot(connection)), args);
+  return compact_json(QS_TRY(list_prompts(QS_TRY(load_cli_snapshot(connection)), args)));
 }
 
 Answer run_get(Connection& connection, const CliArgs&, Arguments command_args) {
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
-  return print_prompt(QS_TRY(load_cli_snapshot(connection)), id);
+  return print_prompt(QS_TRY(load_cli_prompt(connection, id)));
 }
 
 Answer run_save(Connection& connection, const CliArgs&, Arguments command_args) {
   std::string json_text = QS_TRY(read_json_argument(argument_at(command_args, 0), STDIN_FILENO));
   const std::int64_t id = QS_TRY(save_from_json(connection, std::move(json_text)));
-  return print_prompt(QS_TRY(load_cli_snapshot(connection)), id);
+  return print_prompt(QS_TRY(load_cli_prompt(connection, id)));
 }
 
 Answer run_delete_prompt(Connection& connection, const CliArgs& args, Arguments command_args) {
   QS_TRY(require_yes(args, "delete a prompt"));
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
   QS_TRY(apply_cli_change(connection, change::DeletePrompts{.ids = {id}}));
-  return nlohmann::json{{"deleted", id}};
+  std::string out;
+  JsonObjectWriter(out).int_field("deleted", id);
+  return out;
 }
 
 Answer run_bank_create(Connection& connection, const CliArgs&, Arguments command_args) {
@@ -143,9 +152,25 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Everything up to the answer. The connection lives only in here, so it is closed before
-// anything is written.
-Answer run_command(Arguments raw_args) {
+int run_cli_once(Arguments args) {
+  std::signal(SIGPIPE, SIG_IGN);
+  Answer answer = run_cli_command(args);
+  if (answer) {
+    std::string line = std::move(*answer);
+    line += '\n';
+    // A closed pipe is EPIPE here, not a signal.
+    const auto written = write_all(STDOUT_FILENO, line);
+    if (written) return 0;
+    answer = std::unexpected("Could not write the answer: " + os_error_text(written.error()));
+  }
+  (void)write_all(STDERR_FILENO, "error: " + answer.error() + "\n");
+  return 1;
+}
+
+}  // namespace
+
+// The connection lives only in here, so it is closed before anything is written.
+std::expected<std::string, std::string> run_cli_command(std::span<const std::string> raw_args) {
   const CliArgs args = QS_TRY(parse_cli_args(raw_args));
   const auto library = args.options.find("--library");
   if (library == args.options.end()) {
@@ -165,23 +190,6 @@ Answer run_command(Arguments raw_args) {
   }
   return command->run(connection, args, Arguments(args.positionals).subspan(1));
 }
-
-int run_cli_once(Arguments args) {
-  std::signal(SIGPIPE, SIG_IGN);
-  Answer answer = run_command(args);
-  if (answer) {
-    std::string line = answer->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    line += '\n';
-    // A closed pipe is EPIPE here, not a signal.
-    const auto written = write_all(STDOUT_FILENO, line);
-    if (written) return 0;
-    answer = std::unexpected("Could not write the answer: " + os_error_text(written.error()));
-  }
-  (void)write_all(STDERR_FILENO, "error: " + answer.error() + "\n");
-  return 1;
-}
-
-}  // namespace
 
 void run_cli(std::span<const std::string> args) {
   // Running out of memory is the one failure that arrives as an exception (from the standard

@@ -23,10 +23,7 @@ std::vector<Block> blocks_of(std::vector<OwnedBlock> blocks) {
 LibResult<std::vector<OwnedBlock>> read_blocks_consistently(Connection& connection) {
   const auto shared = [](std::optional<std::int64_t> prompt_id) { return !prompt_id; };
   if (connection.in_transaction()) return read_blocks(connection, shared);
-  Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
-  std::vector<OwnedBlock> blocks = QS_TRY(read_blocks(connection, shared));
-  QS_TRY(transaction.commit());
-  return blocks;
+  return in_read_transaction(connection, [&] { return read_blocks(connection, shared); });
 }
 
 }  // namespace

@@ -15,6 +15,21 @@ void write_record_list(std::string& out, const std::vector<T>& records) {
   for (const T& record : records) write_record_json(array.item(), record);
 }
 
+template <typename T>
+void write_sorted_record_list(std::string& out, const std::vector<T>& records) {
+  JsonArrayWriter array(out);
+  for (const T& record : records) write_sorted_record_json(array.item(), record);
+}
+
+// The members of a block's form up to "shared", in byte order; a shared block's "usedBy" follows.
+void write_sorted_block_members(JsonObjectWriter& object, const Block& block) {
+  object.optional_int_field("id", block.id);
+  object.text_field("key", block.key);
+  object.text_field("mode", block_mode_text(block.mode));
+  write_sorted_record_list(object.key("options"), block.options);
+  object.bool_field("shared", block.shared);
+}
+
 // The five members that a shared block has in common with every block.
 void write_block_members(JsonObjectWriter& object, const Block& block) {
   object.optional_int_field("id", block.id);
@@ -145,6 +160,31 @@ std::string write_change_result_json(ChangeResult&& result) {
   }
   return out;
 }
+void write_sorted_record_json(std::string& out, const BlockOption& option) {
+  JsonObjectWriter object(out);
+  object.bool_field("flagged", option.flagged);
+  object.optional_int_field("id", option.id);
+  object.text_field("name", option.name);
+  object.text_field("text", option.text);
+}
+
+void write_sorted_record_json(std::string& out, const Block& block) {
+  JsonObjectWriter object(out);
+  write_sorted_block_members(object, block);
+}
+
+void write_sorted_record_json(std::string& out, const BlockUsage& usage) {
+  JsonObjectWriter object(out);
+  object.text_field("label", usage.label);
+  object.int_field("promptId", usage.prompt_id);
+}
+
+void write_sorted_record_json(std::string& out, const SharedBlock& block) {
+  JsonObjectWriter object(out);
+  write_sorted_block_members(object, block.block);
+  write_sorted_record_list(object.key("usedBy"), block.used_by);
+}
+
 nlohmann::json to_json_value(BlockMode mode) { return std::string(block_mode_text(mode)); }
 
 nlohmann::json to_json_value(const BlockOption& option) {

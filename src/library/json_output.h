@@ -24,6 +24,12 @@ void write_record_json(std::string& out, const Prompt& prompt);
 void write_record_json(std::string& out, const Preferences& preferences);
 void write_record_json(std::string& out, const LibrarySnapshot& snapshot);
 
+// The command line's forms: the same members, with their keys in byte order.
+void write_sorted_record_json(std::string& out, const BlockOption& option);
+void write_sorted_record_json(std::string& out, const Block& block);
+void write_sorted_record_json(std::string& out, const BlockUsage& usage);
+void write_sorted_record_json(std::string& out, const SharedBlock& block);
+
 // Tree forms with the same keys and values as the text forms.
 nlohmann::json to_json_value(BlockMode mode);
 nlohmann::json to_json_value(const BlockOption& option);

@@ -63,8 +63,9 @@ std::string_view order_clause(OrderBy order) {
   return "p.created_at DESC,p.id DESC";
 }
 
-// Steps 1 and 2: the preferences row, its values checked in a fixed order.
-LibResult<Preferences> read_preferences_row(Connection& connection) {
+}  // namespace
+
+LibResult<Preferences> read_stored_preferences(Connection& connection) {
   Statement statement = QS_TRY(connection.prepare(
       "SELECT bank_id,theme,interface_scale,view_mode,group_by,order_by,show_variations FROM preferences WHERE id=1"));
   if (!QS_TRY(statement.step())) return no_rows_error();
@@ -100,6 +101,8 @@ LibResult<Preferences> read_preferences_row(Connection& connection) {
   return preferences;
 }
 
+namespace {
+
 LibResult<std::vector<std::int64_t>> read_ids(Connection& connection, std::string_view sql) {
   Statement statement = QS_TRY(connection.prepare(sql));
   std::vector<std::int64_t> ids;
@@ -134,27 +137,13 @@ LibResult<std::vector<PromptType>> read_prompt_types(Connection& connection) {
 }
 
 LibResult<std::vector<Prompt>> read_prompt_rows(Connection& connection, const FilterClause& filter, OrderBy order) {
-  std::string sql =
-      "SELECT p.id,p.bank_id,p.name,p.text,p.prompt_type_id,p.flagged,p.copy_count,p.created_at,p.updated_at\n"
-      "FROM prompts p";
+  std::string sql = std::string(kPromptColumns) + "\nFROM prompts p";
   if (!filter.clause.empty()) sql += " " + filter.clause;
   sql += "\nORDER BY ";
   sql += order_clause(order);
   Statement statement = QS_TRY(prepare_filtered(connection, sql, filter));
   std::vector<Prompt> prompts;
-  while (QS_TRY(statement.step())) {
-    Prompt prompt;
-    prompt.id = QS_TRY(statement.int64(0));
-    prompt.bank_id = QS_TRY(statement.int64(1));
-    prompt.name = QS_TRY(statement.text(2));
-    prompt.text = QS_TRY(statement.text(3));
-    prompt.prompt_type_id = QS_TRY(statement.optional_int64(4));
-    prompt.flagged = QS_TRY(statement.flag(5));
-    prompt.copy_count = QS_TRY(statement.int64(6));
-    prompt.created_at = QS_TRY(statement.text(7));
-    prompt.updated_at = QS_TRY(statement.text(8));
-    prompts.push_back(std::move(prompt));
-  }
+  while (QS_TRY(statement.step())) prompts.push_back(QS_TRY(read_prompt_row(statement)));
   return prompts;
 }
 
@@ -402,6 +391,26 @@ LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep
 
 }  // namespace
 
+LibResult<Prompt> read_prompt_row(const Statement& statement) {
+  Prompt prompt;
+  prompt.id = QS_TRY(statement.int64(0));
+  prompt.bank_id = QS_TRY(statement.int64(1));
+  prompt.name = QS_TRY(statement.text(2));
+  prompt.text = QS_TRY(statement.text(3));
+  prompt.prompt_type_id = QS_TRY(statement.optional_int64(4));
+  prompt.flagged = QS_TRY(statement.flag(5));
+  prompt.copy_count = QS_TRY(statement.int64(6));
+  prompt.created_at = QS_TRY(statement.text(7));
+  prompt.updated_at = QS_TRY(statement.text(8));
+  return prompt;
+}
+
+void complete_prompt(Prompt& prompt, std::span<const std::string> marker_keys, std::span<const Block> shared_blocks) {
+  const ChosenIds chosen(prompt.chosen_option_ids.begin(), prompt.chosen_option_ids.end());
+  prompt.used_block_ids = collect_used_block_ids(marker_keys, prompt.blocks, shared_blocks);
+  prompt.composed = compose_prompt(prompt.text, prompt.blocks, shared_blocks, chosen);
+}
+
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
                                                const std::function<bool(std::optional<std::int64_t>)>& keep) {
   return read_kept_blocks(connection, keep);
@@ -459,7 +468,7 @@ bool compare_names_ci(std::string_view a, std::string_view b) { return to_lower(
 LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter prompt_filter) {
   LibrarySnapshot snapshot;
   Preferences& preferences = snapshot.preferences;
-  preferences = QS_TRY(read_preferences_row(connection));
+  preferences = QS_TRY(read_stored_preferences(connection));
   {
     Statement statement = QS_TRY(connection.prepare("SELECT group_key FROM collapsed_groups ORDER BY group_key"));
     while (QS_TRY(statement.step())) preferences.collapsed_groups.push_back(QS_TRY(statement.text(0)));
@@ -512,10 +521,8 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
   std::vector<std::vector<std::string>> prompt_marker_keys(prompts.size());
   for (std::size_t i = 0; i < prompts.size(); ++i) {
     Prompt& prompt = prompts[i];
-    const ChosenIds chosen(prompt.chosen_option_ids.begin(), prompt.chosen_option_ids.end());
     prompt_marker_keys[i] = marker_keys(prompt.text);
-    prompt.used_block_ids = collect_used_block_ids(prompt_marker_keys[i], prompt.blocks, shared_blocks);
-    prompt.composed = compose_prompt(prompt.text, prompt.blocks, shared_blocks, chosen);
+    complete_prompt(prompt, prompt_marker_keys[i], shared_blocks);
     known.push_back({&prompt, &prompt_marker_keys[i]});
   }
   std::ranges::sort(known, {}, [](const KnownPrompt& entry) { return entry.prompt->id; });
@@ -542,10 +549,7 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
 }
 
 LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection, PromptFilter filter) {
-  Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
-  LibrarySnapshot snapshot = QS_TRY(read_library(connection, filter));
-  QS_TRY(transaction.commit());
-  return snapshot;
+  return in_read_transaction(connection, [&] { return read_library(connection, filter); });
 }
 
 }  // namespace qs

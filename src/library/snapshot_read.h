@@ -28,6 +28,19 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter fil
 LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection,
                                                        PromptFilter filter = PromptFilter::StoredSelection);
 
+// Pieces that the narrower reads share with read_library.
+
+// The stored preferences row, its values checked in the fixed order; the side lists are not read.
+LibResult<Preferences> read_stored_preferences(Connection& connection);
+// The columns of a prompt's row, for "SELECT <these> FROM prompts p ...", and the Prompt they
+// fill; its lists stay empty.
+inline constexpr std::string_view kPromptColumns =
+    "SELECT p.id,p.bank_id,p.name,p.text,p.prompt_type_id,p.flagged,p.copy_count,p.created_at,p.updated_at";
+LibResult<Prompt> read_prompt_row(const Statement& statement);
+// Fills the used block ids and the composed text of a prompt whose blocks and chosen option ids
+// are read, from its text's marker keys and the shared blocks.
+void complete_prompt(Prompt& prompt, std::span<const std::string> marker_keys, std::span<const Block> shared_blocks);
+
 struct OwnedBlock {
   std::optional<std::int64_t> prompt_id;  // none for a shared block
   Block block;

@@ -140,6 +140,16 @@ class Transaction {
   Connection* connection_;
 };
 
+// `read()`, which answers a LibResult of a value, inside a deferred transaction of its own, so
+// that all its statements see one state of the file.
+template <typename Read>
+auto in_read_transaction(Connection& connection, Read read) -> decltype(read()) {
+  Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Deferred));
+  auto value = QS_TRY(read());
+  QS_TRY(transaction.commit());
+  return value;
+}
+
 // A database-layer error with no SQLite codes.
 DatabaseError layer_error(std::string message);
 

@@ -1,0 +1,46 @@
+// The command line reads only what each answer needs; its answers must stay, byte for byte, what
+// they are when built from a snapshot of the whole library.
+#include "cli/run_cli.h"
+#include "library/snapshot_read.h"
+#include "snapshot_answers.h"
+#include "varied_library.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support/temp_library.h"
+
+namespace qs {
+namespace {
+
+class AnswersMatchSnapshot : public testing::TestWithParam<std::uint32_t> {
+ protected:
+  void SetUp() override { fill_varied_library(library_.connection(), GetParam(), 80); }
+
+  std::expected<std::string, std::string> run(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--library", library_.path()});
+    return run_cli_command(args);
+  }
+
+  LibrarySnapshot snapshot() {
+    auto snapshot = read_library_in_transaction(library_.connection(), PromptFilter::All);
+    EXPECT_TRUE(snapshot);
+    return snapshot.value_or(LibrarySnapshot{});
+  }
+
+  TempLibrary library_;
+};
+
+TEST_P(AnswersMatchSnapshot, Get) {
+  const LibrarySnapshot all = snapshot();
+  std::vector<std::int64_t> ids{0, -1, 100000};
+  for (const Prompt& prompt : all.prompts) ids.push_back(prompt.id);
+  for (const std::int64_t id : ids) EXPECT_EQ(run({"get", std::to_string(id)}), snapshot_prompt_answer(all, id)) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AnswersMatchSnapshot, testing::Values(1u, 2u, 3u));
+
+}  // namespace
+}  // namespace qs

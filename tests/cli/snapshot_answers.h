@@ -1,0 +1,16 @@
+// The command line's answers as they were first built: from one snapshot of the whole library,
+// through trees of JSON values. The tests hold the program's own answers against them.
+#pragma once
+
+#include "library/records.h"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+namespace qs {
+
+// get: the prompt in full, or "There is no prompt <id>.".
+std::expected<std::string, std::string> snapshot_prompt_answer(const LibrarySnapshot& snapshot, std::int64_t id);
+
+}  // namespace qs
