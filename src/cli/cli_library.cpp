@@ -21,15 +21,20 @@ std::expected<PromptReading, std::string> load_cli_prompt(Connection& connection
   return std::move(**reading);
 }
 
+std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection,
+                                                                         const ChangeBuilder& build) {
+  auto begun = Transaction::begin(connection, Transaction::Kind::Immediate);
+  if (!begun) return std::unexpected(display_text(begun.error()));
+  Transaction transaction = std::move(*begun);
+  const Change change = QS_TRY(build());
+  auto prompt_id = run_change(connection, change, FollowSelection::No);
+  if (!prompt_id) return std::unexpected(display_text(prompt_id.error()));
+  if (auto committed = transaction.commit(); !committed) return std::unexpected(display_text(committed.error()));
+  return *prompt_id;
+}
+
 std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection, Change change) {
-  const auto applied = [&]() -> LibResult<std::optional<std::int64_t>> {
-    Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
-    const std::optional<std::int64_t> prompt_id = QS_TRY(run_change(connection, change, FollowSelection::No));
-    QS_TRY(transaction.commit());
-    return prompt_id;
-  }();
-  if (!applied) return std::unexpected(display_text(applied.error()));
-  return *applied;
+  return apply_cli_change(connection, [&]() -> std::expected<Change, std::string> { return std::move(change); });
 }
 
 }  // namespace qs

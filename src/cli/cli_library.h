@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,5 +25,11 @@ std::expected<PromptReading, std::string> load_cli_prompt(Connection& connection
 // answers the saved prompt's id (save alone has one). Nothing is read back: callers read the
 // library again for their answer.
 std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection, Change change);
+
+// The same for the change that `build` makes from what it reads of the library: it runs inside
+// the write transaction, so nothing it read can change before the change is written.
+using ChangeBuilder = std::function<std::expected<Change, std::string>()>;
+std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection,
+                                                                         const ChangeBuilder& build);
 
 }  // namespace qs

@@ -143,12 +143,6 @@ std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& s
   return nlohmann::json{{"prompts", std::move(rows)}};
 }
 
-std::expected<const Prompt*, std::string> find_prompt(const LibrarySnapshot& snapshot, std::int64_t id) {
-  const auto prompt = std::ranges::find(snapshot.prompts, id, &Prompt::id);
-  if (prompt == snapshot.prompts.end()) return std::unexpected(no_prompt_message(id));
-  return &*prompt;
-}
-
 std::string print_prompt(const PromptReading& reading) {
   const Prompt& prompt = reading.prompt;
   std::string out;

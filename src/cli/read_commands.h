@@ -62,9 +62,6 @@ std::vector<std::string> sort_names_ci(std::vector<std::string> names);
 // The names of the tag ids that exist, sorted by sort_names_ci.
 std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags);
 
-// The prompt of that id, else "There is no prompt <id>.".
-std::expected<const Prompt*, std::string> find_prompt(const LibrarySnapshot& snapshot, std::int64_t id);
-
 nlohmann::json print_overview(const LibrarySnapshot& snapshot);
 std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args);
 // The prompt in full, as get answers it: its JSON text.

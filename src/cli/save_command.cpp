@@ -2,12 +2,16 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_library.h"
+#include "cli/cli_text.h"
 #include "cli/read_commands.h"
 #include "cli/save_args.h"
 #include "composition/block_keys.h"
 #include "composition/unicode_text.h"
 #include "library/change.h"
 #include "library/library_error.h"
+#include "library/names_read.h"
+#include "library/prompt_read.h"
+#include "library/snapshot_read.h"
 #include "platform/os_error.h"
 #include "platform/fd_io.h"
 
@@ -42,75 +46,105 @@ std::expected<std::string, std::string> read_json_argument(const std::string* ar
   return *argument;
 }
 
-std::vector<Block> reuse_block_ids_by_key(std::vector<Block> blocks, std::span<const SharedBlock> shared_blocks,
+std::vector<Block> reuse_block_ids_by_key(std::vector<Block> blocks, std::span<const Block> shared_blocks,
                                           const Prompt* saved) {
+  const auto same_key = [](const Block& block) {
+    return [&block](const Block& other) { return block_keys_equal(other.key, block.key); };
+  };
   for (Block& block : blocks) {
     if (block.id) continue;
     if (block.shared) {
-      const auto match = std::ranges::find_if(shared_blocks, [&](const SharedBlock& s) { return block_keys_equal(s.block.key, block.key); });
-      if (match != shared_blocks.end()) block.id = match->block.id;
+      const auto match = std::ranges::find_if(shared_blocks, same_key(block));
+      if (match != shared_blocks.end()) block.id = match->id;
     } else if (saved != nullptr) {
-      const auto match = std::ranges::find_if(saved->blocks, [&](const Block& own) { return block_keys_equal(own.key, block.key); });
+      const auto match = std::ranges::find_if(saved->blocks, same_key(block));
       if (match != saved->blocks.end()) block.id = match->id;
     }
   }
   return blocks;
 }
 
-std::expected<std::int64_t, std::string> save_from_json(Connection& connection, std::string json_text) {
-  auto read = read_save_args(json_text);
-  std::string().swap(json_text);  // what was read from it holds all that is needed
-  if (!read) return std::unexpected("Invalid prompt JSON: " + read.error());
-  SaveArgs args = std::move(*read);
-  const LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));
+namespace {
 
-  const Prompt* saved = nullptr;
-  if (args.id) saved = QS_TRY(find_prompt(snapshot, *args.id));
+template <typename T>
+std::expected<T, std::string> with_display_text(LibResult<T> result) {
+  if (!result) return std::unexpected(display_text(result.error()));
+  return std::move(*result);
+}
+
+// The savePrompt change that the input and the saved prompt make. It runs inside the change's
+// write transaction: what it reads stays as it was until the change is written.
+std::expected<Change, std::string> merge_save(Connection& connection, SaveArgs args) {
+  std::optional<PromptReading> saved;
+  if (args.id) {
+    saved = QS_TRY(with_display_text(read_prompt(connection, *args.id)));
+    if (!saved) return std::unexpected(no_prompt_message(*args.id));
+  }
+  const Prompt* prompt = saved ? &saved->prompt : nullptr;
 
   change::SavePrompt change;
   change.id = args.id;
   if (args.bank) {
-    change.bank_id = QS_TRY(id_by_id_or_name<Bank>("bank", snapshot.banks, *args.bank));
-  } else if (saved != nullptr) {
-    change.bank_id = saved->bank_id;
+    const std::vector<NamedId> banks = QS_TRY(with_display_text(read_bank_names(connection)));
+    change.bank_id = QS_TRY(id_by_id_or_name<NamedId>("bank", banks, *args.bank));
+  } else if (prompt != nullptr) {
+    change.bank_id = prompt->bank_id;
   } else {
     return std::unexpected(std::string("A new prompt needs \"bank\" (a bank name or id)."));
   }
 
   if (args.text) {
     change.text = std::move(*args.text);
-  } else if (saved != nullptr) {
-    change.text = saved->text;
+  } else if (prompt != nullptr) {
+    change.text = prompt->text;
   } else {
     return std::unexpected(std::string("A new prompt needs \"text\"."));
   }
 
   if (args.type) {
     if (!is_blank(*args.type)) {
-      change.prompt_type_id = QS_TRY(id_by_id_or_name<PromptType>("prompt type", snapshot.prompt_types, *args.type));
+      const std::vector<PromptType> types = QS_TRY(with_display_text(read_prompt_types(connection)));
+      change.prompt_type_id = QS_TRY(id_by_id_or_name<PromptType>("prompt type", types, *args.type));
     }
-  } else if (saved != nullptr) {
-    change.prompt_type_id = saved->prompt_type_id;
+  } else if (prompt != nullptr) {
+    change.prompt_type_id = prompt->prompt_type_id;
   }
 
   if (args.blocks) {
-    change.blocks = reuse_block_ids_by_key(std::move(*args.blocks), snapshot.shared_blocks, saved);
-  } else if (saved != nullptr) {
-    change.blocks = saved->blocks;
+    std::vector<Block> shared_blocks;
+    if (saved) {
+      shared_blocks = std::move(saved->shared_blocks);
+    } else {
+      for (OwnedBlock& owned : QS_TRY(with_display_text(read_shared_and_own_blocks(connection, std::nullopt)))) {
+        shared_blocks.push_back(std::move(owned.block));
+      }
+    }
+    change.blocks = reuse_block_ids_by_key(std::move(*args.blocks), shared_blocks, prompt);
+  } else if (prompt != nullptr) {
+    change.blocks = prompt->blocks;
   }
-  change.flagged = args.flagged.value_or(saved != nullptr && saved->flagged);
+  change.flagged = args.flagged.value_or(prompt != nullptr && prompt->flagged);
   if (args.name) {
     change.name = std::move(*args.name);
-  } else if (saved != nullptr) {
-    change.name = saved->name;
+  } else if (prompt != nullptr) {
+    change.name = prompt->name;
   }
   if (args.tags) {
     change.tag_names = std::move(*args.tags);
-  } else if (saved != nullptr) {
-    change.tag_names = tag_names_of(saved->tag_ids, cli_lookup_maps(snapshot).tags);
+  } else if (saved) {
+    change.tag_names = sort_names_ci(std::move(saved->tag_names));
   }
+  return change;
+}
 
-  const std::optional<std::int64_t> prompt_id = QS_TRY(apply_cli_change(connection, std::move(change)));
+}  // namespace
+
+std::expected<std::int64_t, std::string> save_from_json(Connection& connection, std::string json_text) {
+  auto read = read_save_args(json_text);
+  std::string().swap(json_text);  // what was read from it holds all that is needed
+  if (!read) return std::unexpected("Invalid prompt JSON: " + read.error());
+  const std::optional<std::int64_t> prompt_id =
+      QS_TRY(apply_cli_change(connection, [&] { return merge_save(connection, std::move(*read)); }));
   if (!prompt_id) return std::unexpected(std::string("The library did not return the saved prompt."));
   return *prompt_id;
 }

@@ -23,7 +23,7 @@ std::expected<std::int64_t, std::string> save_from_json(Connection& connection, 
 
 // Fills the id of each block sent without one from the block of the same key: a shared one from
 // the library's shared blocks, an own one from the saved prompt's blocks.
-std::vector<Block> reuse_block_ids_by_key(std::vector<Block> blocks, std::span<const SharedBlock> shared_blocks,
+std::vector<Block> reuse_block_ids_by_key(std::vector<Block> blocks, std::span<const Block> shared_blocks,
                                           const Prompt* saved);
 
 }  // namespace qs

@@ -104,37 +104,15 @@ LibResult<Preferences> read_stored_preferences(Connection& connection) {
 namespace {
 
 LibResult<std::vector<std::int64_t>> read_ids(Connection& connection, std::string_view sql) {
-  Statement statement = QS_TRY(connection.prepare(sql));
-  std::vector<std::int64_t> ids;
-  while (QS_TRY(statement.step())) ids.push_back(QS_TRY(statement.int64(0)));
-  return ids;
+  return read_rows(connection, sql, [](const Statement& row) { return row.int64(0); });
 }
 
 LibResult<std::vector<NamedCount>> read_named_counts(Connection& connection, std::string_view sql) {
-  Statement statement = QS_TRY(connection.prepare(sql));
-  std::vector<NamedCount> rows;
-  while (QS_TRY(statement.step())) {
-    NamedCount row;
-    row.id = QS_TRY(statement.int64(0));
-    row.name = QS_TRY(statement.text(1));
-    row.prompt_count = QS_TRY(statement.int64(2));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  return read_rows(connection, sql, [](const Statement& row) -> LibResult<NamedCount> {
+    return NamedCount{QS_TRY(row.int64(0)), QS_TRY(row.text(1)), QS_TRY(row.int64(2))};
+  });
 }
 
-LibResult<std::vector<PromptType>> read_prompt_types(Connection& connection) {
-  Statement statement = QS_TRY(connection.prepare("SELECT id,name,icon FROM prompt_types ORDER BY position,id"));
-  std::vector<PromptType> types;
-  while (QS_TRY(statement.step())) {
-    PromptType type;
-    type.id = QS_TRY(statement.int64(0));
-    type.name = QS_TRY(statement.text(1));
-    type.icon = QS_TRY(statement.text(2));
-    types.push_back(std::move(type));
-  }
-  return types;
-}
 
 LibResult<std::vector<Prompt>> read_prompt_rows(Connection& connection, const FilterClause& filter, OrderBy order) {
   std::string sql = std::string(kPromptColumns) + "\nFROM prompts p";
@@ -391,6 +369,28 @@ LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep
 
 }  // namespace
 
+LibResult<std::vector<PromptType>> read_prompt_types(Connection& connection) {
+  return read_rows(connection, "SELECT id,name,icon FROM prompt_types ORDER BY position,id",
+                   [](const Statement& row) -> LibResult<PromptType> {
+                     return PromptType{QS_TRY(row.int64(0)), QS_TRY(row.text(1)), QS_TRY(row.text(2))};
+                   });
+}
+
+LibResult<std::vector<Bank>> read_banks(Connection& connection) {
+  return read_named_counts(connection,
+                           "SELECT b.id,b.name,COUNT(p.id) FROM banks b LEFT JOIN prompts p ON p.bank_id=b.id GROUP BY b.id "
+                           "ORDER BY b.name,b.id");
+}
+
+LibResult<std::vector<Tag>> read_tags(Connection& connection) {
+  return read_named_counts(connection,
+                           "SELECT t.id,t.name,COUNT(pt.prompt_id)\n"
+                           "FROM tags t\n"
+                           "LEFT JOIN prompt_tags pt ON pt.tag_id=t.id\n"
+                           "GROUP BY t.id\n"
+                           "ORDER BY lower(t.name),t.id");
+}
+
 LibResult<Prompt> read_prompt_row(const Statement& statement) {
   Prompt prompt;
   prompt.id = QS_TRY(statement.int64(0));
@@ -475,16 +475,8 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
   }
   preferences.expanded_prompt_ids =
       QS_TRY(read_ids(connection, "SELECT prompt_id FROM expanded_prompts ORDER BY prompt_id"));
-  snapshot.banks = QS_TRY(read_named_counts(
-      connection,
-      "SELECT b.id,b.name,COUNT(p.id) FROM banks b LEFT JOIN prompts p ON p.bank_id=b.id GROUP BY b.id "
-      "ORDER BY b.name,b.id"));
-  snapshot.tags = QS_TRY(read_named_counts(connection,
-                                           "SELECT t.id,t.name,COUNT(pt.prompt_id)\n"
-                                           "FROM tags t\n"
-                                           "LEFT JOIN prompt_tags pt ON pt.tag_id=t.id\n"
-                                           "GROUP BY t.id\n"
-                                           "ORDER BY lower(t.name),t.id"));
+  snapshot.banks = QS_TRY(read_banks(connection));
+  snapshot.tags = QS_TRY(read_tags(connection));
   snapshot.prompt_types = QS_TRY(read_prompt_types(connection));
   preferences.prompt_type_ids = QS_TRY(read_ids(connection,
                                                 "SELECT f.prompt_type_id\n"

@@ -32,6 +32,10 @@ LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection,
 
 // The stored preferences row, its values checked in the fixed order; the side lists are not read.
 LibResult<Preferences> read_stored_preferences(Connection& connection);
+// Every bank and tag with its number of prompts, and every prompt type, in the snapshot's orders.
+LibResult<std::vector<Bank>> read_banks(Connection& connection);
+LibResult<std::vector<Tag>> read_tags(Connection& connection);
+LibResult<std::vector<PromptType>> read_prompt_types(Connection& connection);
 // The columns of a prompt's row, for "SELECT <these> FROM prompts p ...", and the Prompt they
 // fill; its lists stay empty.
 inline constexpr std::string_view kPromptColumns =

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -139,6 +141,16 @@ class Transaction {
   explicit Transaction(Connection& connection) : connection_(&connection) {}
   Connection* connection_;
 };
+
+// Every row of the statement, each as `read_row(statement)` answers it (a LibResult of the row).
+template <typename ReadRow>
+auto read_rows(Connection& connection, std::string_view sql, ReadRow read_row)
+    -> LibResult<std::vector<typename std::invoke_result_t<ReadRow, const Statement&>::value_type>> {
+  Statement statement = QS_TRY(connection.prepare(sql));
+  std::vector<typename std::invoke_result_t<ReadRow, const Statement&>::value_type> rows;
+  while (QS_TRY(statement.step())) rows.push_back(QS_TRY(read_row(statement)));
+  return rows;
+}
 
 // `read()`, which answers a LibResult of a value, inside a deferred transaction of its own, so
 // that all its statements see one state of the file.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,27 @@ TEST_P(AnswersMatchSnapshot, Get) {
   std::vector<std::int64_t> ids{0, -1, 100000};
   for (const Prompt& prompt : all.prompts) ids.push_back(prompt.id);
   for (const std::int64_t id : ids) EXPECT_EQ(run({"get", std::to_string(id)}), snapshot_prompt_answer(all, id)) << id;
+}
+
+// save answers the saved prompt as get shows it. Many generated prompts are ones the store would
+// not take again (own blocks named like shared ones, markers without blocks): those are passed by.
+TEST_P(AnswersMatchSnapshot, Save) {
+  int saves = 0;
+  for (const Prompt& prompt : snapshot().prompts) {
+    const std::string id = "{\"id\":" + std::to_string(prompt.id);
+    for (const std::string& input : {id + R"(,"flagged":true,"name":"renamed \"x\"","tags":["Alpha","new"]})",
+                                     id + R"(,"type":" zen ","bank":"3"})", id + R"(,"tags":[]})"}) {
+      const auto saved = run({"save", input});
+      if (!saved) break;
+      ++saves;
+      EXPECT_EQ(saved, snapshot_prompt_answer(snapshot(), prompt.id)) << input;
+    }
+  }
+  EXPECT_GE(saves, 9);
+  const auto created = run({"save", R"({"bank":"work","text":"Hi {{TONE}} {{caf\u00c9}} {{style}}"})"});
+  ASSERT_TRUE(created) << created.error();
+  const LibrarySnapshot after = snapshot();
+  EXPECT_EQ(created, snapshot_prompt_answer(after, std::ranges::max(after.prompts, {}, &Prompt::id).id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AnswersMatchSnapshot, testing::Values(1u, 2u, 3u));

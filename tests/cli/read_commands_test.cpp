@@ -41,8 +41,7 @@ Block block(std::optional<std::int64_t> id, std::string key, bool shared) {
 }
 
 TEST(ReuseBlockIdsByKey, FillsIdsFromBlocksOfTheSameKey) {
-  const std::vector<SharedBlock> shared{{.block = block(10, "Tone", true), .used_by = {}},
-                                        {.block = block(11, "style", true), .used_by = {}}};
+  const std::vector<Block> shared{block(10, "Tone", true), block(11, "style", true)};
   Prompt saved;
   saved.blocks = {block(20, "length", false), block(21, "tone", false)};
   const std::vector<Block> sent{block(std::nullopt, " LENGTH ", false), block(std::nullopt, "tone", true),
