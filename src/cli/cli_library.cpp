@@ -14,6 +14,28 @@ std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connec
   return std::move(*snapshot);
 }
 
+namespace {
+
+std::vector<NamedId> names_of(const std::vector<NamedCount>& records) {
+  std::vector<NamedId> names;
+  names.reserve(records.size());
+  for (const NamedCount& record : records) names.push_back(NamedId{record.id, record.name});
+  return names;
+}
+
+}  // namespace
+
+std::expected<PromptList, std::string> load_cli_prompt_list(Connection& connection, ComposedTexts composed) {
+  if (composed == ComposedTexts::Yes) {
+    LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));
+    return PromptList{names_of(snapshot.banks), std::move(snapshot.prompt_types), names_of(snapshot.tags),
+                      std::move(snapshot.prompts)};
+  }
+  auto list = in_read_transaction(connection, [&] { return read_prompt_list(connection); });
+  if (!list) return std::unexpected(display_text(list.error()));
+  return std::move(*list);
+}
+
 std::expected<PromptReading, std::string> load_cli_prompt(Connection& connection, std::int64_t id) {
   auto reading = in_read_transaction(connection, [&] { return read_prompt(connection, id); });
   if (!reading) return std::unexpected(display_text(reading.error()));

@@ -4,6 +4,7 @@
 #include "library/change.h"
 #include "library/prompt_read.h"
 #include "library/records.h"
+#include "library/snapshot_read.h"
 #include "library/sqlite.h"
 
 #include <cstdint>
@@ -16,6 +17,11 @@ namespace qs {
 
 // The whole library with every prompt, whatever the desktop's selection.
 std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection);
+
+// Every prompt with what list shows of it, in a read transaction of its own. Their composed
+// texts too when asked, which takes a snapshot of the whole library.
+enum class ComposedTexts { No, Yes };
+std::expected<PromptList, std::string> load_cli_prompt_list(Connection& connection, ComposedTexts composed);
 
 // One prompt with what showing it in full takes, in a read transaction of its own; else "There
 // is no prompt <id>.".

@@ -13,11 +13,20 @@ namespace qs {
 
 namespace {
 
-nlohmann::json name_or_null(const NameMap& names, std::optional<std::int64_t> id) {
-  if (!id) return nullptr;
+std::optional<std::string_view> name_of(const NameMap& names, std::optional<std::int64_t> id) {
+  if (!id) return std::nullopt;
   const auto found = names.find(*id);
-  if (found == names.end()) return nullptr;
-  return std::string(found->second);
+  if (found == names.end()) return std::nullopt;
+  return found->second;
+}
+
+// Names by id, borrowed from the records.
+template <typename Record>
+NameMap names_by_id(std::span<const Record> records) {
+  NameMap names;
+  names.reserve(records.size());
+  for (const Record& record : records) names.emplace(record.id, record.name);
+  return names;
 }
 
 const std::string* option_value(const CliArgs& args, const std::string& option) {
@@ -27,19 +36,6 @@ const std::string* option_value(const CliArgs& args, const std::string& option) 
 
 bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
-}
-
-nlohmann::json list_row(const Prompt& prompt, const CliLookupMaps& maps) {
-  return {
-      {"bank", name_or_null(maps.banks, prompt.bank_id)},
-      {"blocks", prompt.used_block_ids.size()},
-      {"copyCount", prompt.copy_count},
-      {"flagged", prompt.flagged},
-      {"id", prompt.id},
-      {"label", prompt_label(prompt.name, prompt.text)},
-      {"tags", tag_names_of(prompt.tag_ids, maps.tags)},
-      {"type", name_or_null(maps.prompt_types, prompt.prompt_type_id)},
-  };
 }
 
 // The shared blocks whose ids the prompt's used block ids hold, in their order.
@@ -68,14 +64,6 @@ nlohmann::json type_rows_json(std::span<const PromptType> types) {
 }
 
 }  // namespace
-
-CliLookupMaps cli_lookup_maps(const LibrarySnapshot& snapshot) {
-  CliLookupMaps maps;
-  for (const Bank& bank : snapshot.banks) maps.banks.emplace(bank.id, bank.name);
-  for (const PromptType& type : snapshot.prompt_types) maps.prompt_types.emplace(type.id, type.name);
-  for (const Tag& tag : snapshot.tags) maps.tags.emplace(tag.id, tag.name);
-  return maps;
-}
 
 std::string nothing_named_message(std::string_view kind, std::string_view trimmed_value) {
   return "There is no " + std::string(kind) + " " + quoted_text(trimmed_value) + ". Run `overview` to see what exists.";
@@ -106,41 +94,59 @@ nlohmann::json print_overview(const LibrarySnapshot& snapshot) {
   };
 }
 
-std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args) {
-  std::optional<std::int64_t> bank_id;
+std::expected<ListFilter, std::string> ListFilter::of(const CliArgs& args, std::span<const NamedId> banks,
+                                                     std::span<const PromptType> types, std::span<const NamedId> tags) {
+  ListFilter filter;
   if (const std::string* value = option_value(args, "--bank")) {
-    bank_id = QS_TRY(id_by_id_or_name<Bank>("bank", snapshot.banks, *value));
+    filter.bank_id_ = QS_TRY(id_by_id_or_name<NamedId>("bank", banks, *value));
   }
-  std::optional<std::int64_t> type_id;
   if (const std::string* value = option_value(args, "--type")) {
-    type_id = QS_TRY(id_by_id_or_name<PromptType>("prompt type", snapshot.prompt_types, *value));
+    filter.type_id_ = QS_TRY(id_by_id_or_name<PromptType>("prompt type", types, *value));
   }
-  std::optional<std::string> needle;
-  if (const std::string* value = option_value(args, "--search")) needle = to_lower(*value);
+  filter.flagged_ = args.flagged;
+  if (const std::string* value = option_value(args, "--search")) {
+    filter.needle_ = to_lower(*value);
+    for (const NamedId& tag : tags) filter.lowered_tags_.emplace(tag.id, to_lower(tag.name));
+  }
+  return filter;
+}
 
-  const CliLookupMaps maps = cli_lookup_maps(snapshot);
-  std::unordered_map<std::int64_t, std::string> lowered_tags;
-  if (needle) {
-    for (const Tag& tag : snapshot.tags) lowered_tags.emplace(tag.id, to_lower(tag.name));
+bool ListFilter::keeps(const Prompt& prompt) const {
+  if (bank_id_ && prompt.bank_id != *bank_id_) return false;
+  if (type_id_ && prompt.prompt_type_id != type_id_) return false;
+  if (flagged_ && !prompt.flagged) return false;
+  if (!needle_) return true;
+  for (std::int64_t id : prompt.tag_ids) {
+    const auto found = lowered_tags_.find(id);
+    if (found != lowered_tags_.end() && contains(found->second, *needle_)) return true;
   }
-  const auto matches = [&](const Prompt& prompt) {
-    for (std::int64_t id : prompt.tag_ids) {
-      const auto found = lowered_tags.find(id);
-      if (found != lowered_tags.end() && contains(found->second, *needle)) return true;
+  return contains(to_lower(prompt.name), *needle_) || contains(to_lower(prompt.text), *needle_) ||
+         contains(to_lower(prompt.composed), *needle_);
+}
+
+std::expected<std::string, std::string> list_prompts(const PromptList& list, const CliArgs& args) {
+  const ListFilter filter = QS_TRY(ListFilter::of(args, list.banks, list.prompt_types, list.tags));
+  const NameMap banks = names_by_id<NamedId>(list.banks);
+  const NameMap types = names_by_id<PromptType>(list.prompt_types);
+  const NameMap tags = names_by_id<NamedId>(list.tags);
+  std::string out;
+  {
+    JsonObjectWriter answer(out);
+    JsonArrayWriter rows(answer.key("prompts"));
+    for (const Prompt& prompt : list.prompts) {
+      if (!filter.keeps(prompt)) continue;
+      JsonObjectWriter row(rows.item());
+      row.optional_text_field("bank", name_of(banks, prompt.bank_id));
+      row.int_field("blocks", std::ssize(prompt.used_block_ids));
+      row.int_field("copyCount", prompt.copy_count);
+      row.bool_field("flagged", prompt.flagged);
+      row.int_field("id", prompt.id);
+      row.text_field("label", prompt_label(prompt.name, prompt.text));
+      row.text_list_field("tags", tag_names_of(prompt.tag_ids, tags));
+      row.optional_text_field("type", name_of(types, prompt.prompt_type_id));
     }
-    return contains(to_lower(prompt.name), *needle) || contains(to_lower(prompt.text), *needle) ||
-           contains(to_lower(prompt.composed), *needle);
-  };
-
-  nlohmann::json rows = nlohmann::json::array();
-  for (const Prompt& prompt : snapshot.prompts) {
-    if (bank_id && prompt.bank_id != *bank_id) continue;
-    if (type_id && prompt.prompt_type_id != type_id) continue;
-    if (args.flagged && !prompt.flagged) continue;
-    if (needle && !matches(prompt)) continue;
-    rows.push_back(list_row(prompt, maps));
   }
-  return nlohmann::json{{"prompts", std::move(rows)}};
+  return out;
 }
 
 std::string print_prompt(const PromptReading& reading) {

@@ -5,11 +5,13 @@
 #include "composition/unicode_text.h"
 #include "library/prompt_read.h"
 #include "library/records.h"
+#include "library/snapshot_read.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,14 +21,6 @@
 namespace qs {
 
 using NameMap = std::unordered_map<std::int64_t, std::string_view>;
-
-// Names by id, borrowed from the snapshot.
-struct CliLookupMaps {
-  NameMap banks;
-  NameMap prompt_types;
-  NameMap tags;
-};
-CliLookupMaps cli_lookup_maps(const LibrarySnapshot& snapshot);
 
 // "There is no <kind> <quoted value>. Run `overview` to see what exists."
 std::string nothing_named_message(std::string_view kind, std::string_view trimmed_value);
@@ -63,7 +57,27 @@ std::vector<std::string> sort_names_ci(std::vector<std::string> names);
 std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags);
 
 nlohmann::json print_overview(const LibrarySnapshot& snapshot);
-std::expected<nlohmann::json, std::string> list_prompts(const LibrarySnapshot& snapshot, const CliArgs& args);
+// What list keeps of the prompts: those of the bank and type that --bank and --type find, the
+// flagged ones with --flagged, and with --search those that hold its text in a tag name, the name,
+// the text or the composed text, all lower-cased.
+class ListFilter {
+ public:
+  // The message of the first of --bank and --type that finds nothing.
+  static std::expected<ListFilter, std::string> of(const CliArgs& args, std::span<const NamedId> banks,
+                                                   std::span<const PromptType> types, std::span<const NamedId> tags);
+  bool keeps(const Prompt& prompt) const;
+
+ private:
+  std::optional<std::int64_t> bank_id_;
+  std::optional<std::int64_t> type_id_;
+  bool flagged_ = false;
+  std::optional<std::string> needle_;
+  std::unordered_map<std::int64_t, std::string> lowered_tags_;
+};
+
+// The prompts that the filter of the arguments keeps, as list answers them: its JSON text. With
+// --search the list must hold the composed texts.
+std::expected<std::string, std::string> list_prompts(const PromptList& list, const CliArgs& args);
 // The prompt in full, as get answers it: its JSON text.
 std::string print_prompt(const PromptReading& reading);
 

@@ -61,7 +61,9 @@ Answer run_overview(Connection& connection, const CliArgs&, Arguments) {
 }
 
 Answer run_list(Connection& connection, const CliArgs& args, Arguments) {
-  return compact_json(QS_TRY(list_prompts(QS_TRY(load_cli_snapshot(connection)), args)));
+  // Only a search looks at the composed texts.
+  const ComposedTexts composed = args.options.contains("--search") ? ComposedTexts::Yes : ComposedTexts::No;
+  return list_prompts(QS_TRY(load_cli_prompt_list(connection, composed)), args);
 }
 
 Answer run_get(Connection& connection, const CliArgs&, Arguments command_args) {

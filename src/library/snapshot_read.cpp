@@ -3,6 +3,7 @@
 #include "composition/block_keys.h"
 #include "composition/compose.h"
 #include "composition/unicode_text.h"
+#include "library/names_read.h"
 
 #include <algorithm>
 #include <iterator>
@@ -174,6 +175,24 @@ LibResult<void> attach_prompt_ids(Connection& connection, const std::string& sql
   return {};
 }
 
+// The tag ids of the loaded prompts, each prompt's by SQLite's lower of the tag name, then id.
+LibResult<void> attach_tag_ids(Connection& connection, const FilterClause& filter, const PositionMap& positions,
+                               std::vector<Prompt>& prompts) {
+  return attach_prompt_ids(connection,
+                           "SELECT pt.prompt_id,pt.tag_id FROM prompts p\n"
+                           "JOIN prompt_tags pt ON pt.prompt_id=p.id\n"
+                           "JOIN tags t ON t.id=pt.tag_id\n" +
+                               filter.clause + " ORDER BY pt.prompt_id,lower(t.name),t.id",
+                           filter, positions, prompts, &Prompt::tag_ids);
+}
+
+PositionMap positions_of(const std::vector<Prompt>& prompts) {
+  PositionMap positions;
+  positions.reserve(prompts.size());
+  for (std::size_t i = 0; i < prompts.size(); ++i) positions.emplace(prompts[i].id, i);
+  return positions;
+}
+
 // A prompt that the read has loaded, with the marker keys of its text.
 struct KnownPrompt {
   const Prompt* prompt = nullptr;
@@ -322,6 +341,17 @@ LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connec
   return std::move(users).sorted();
 }
 
+constexpr std::string_view kEveryBlock = "SELECT id,prompt_id,key,mode FROM blocks ORDER BY prompt_id IS NOT NULL,lower(key),id";
+
+// A block, without its options, from a row of (id, prompt_id, key, mode).
+LibResult<OwnedBlock> read_block_row(const Statement& row) {
+  const std::int64_t id = QS_TRY(row.int64(0));
+  const std::optional<std::int64_t> prompt_id = QS_TRY(row.optional_int64(1));
+  const std::string_view key = QS_TRY(row.text_view(2));
+  const BlockMode mode = parse_block_mode(QS_TRY(row.text_view(3))).value_or(BlockMode::One);
+  return OwnedBlock{prompt_id, Block{id, std::string(key), mode, !prompt_id, {}}};
+}
+
 // Blocks from rows of (id, prompt_id, key, mode) that `keep` accepts, each with its options from
 // rows of (block_id, id, name, text, flagged) ordered by block and position.
 template <typename Keep>
@@ -329,13 +359,10 @@ LibResult<std::vector<OwnedBlock>> build_blocks(Statement& block_rows, Statement
   std::vector<OwnedBlock> blocks;
   PositionMap positions;
   while (QS_TRY(block_rows.step())) {
-    const std::int64_t id = QS_TRY(block_rows.int64(0));
-    const std::optional<std::int64_t> prompt_id = QS_TRY(block_rows.optional_int64(1));
-    const std::string_view key = QS_TRY(block_rows.text_view(2));
-    const BlockMode mode = parse_block_mode(QS_TRY(block_rows.text_view(3))).value_or(BlockMode::One);
-    if (!keep(prompt_id)) continue;
-    positions.emplace(id, blocks.size());
-    blocks.push_back(OwnedBlock{prompt_id, Block{id, std::string(key), mode, !prompt_id, {}}});
+    OwnedBlock owned = QS_TRY(read_block_row(block_rows));
+    if (!keep(owned.prompt_id)) continue;
+    positions.emplace(*owned.block.id, blocks.size());
+    blocks.push_back(std::move(owned));
   }
   RunAppender<BlockOption> appender;
   std::optional<std::int64_t> owner;
@@ -360,8 +387,7 @@ LibResult<std::vector<OwnedBlock>> build_blocks(Statement& block_rows, Statement
 // read_blocks with any callable as `keep`.
 template <typename Keep>
 LibResult<std::vector<OwnedBlock>> read_kept_blocks(Connection& connection, Keep keep) {
-  Statement block_rows =
-      QS_TRY(connection.prepare("SELECT id,prompt_id,key,mode FROM blocks ORDER BY prompt_id IS NOT NULL,lower(key),id"));
+  Statement block_rows = QS_TRY(connection.prepare(kEveryBlock));
   Statement option_rows =
       QS_TRY(connection.prepare("SELECT block_id,id,name,text,flagged FROM block_options ORDER BY block_id,position"));
   return build_blocks(block_rows, option_rows, keep);
@@ -487,9 +513,7 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
   const FilterClause filter = filter_clause(prompt_filter, preferences);
   std::vector<Prompt>& prompts = snapshot.prompts;
   prompts = QS_TRY(read_prompt_rows(connection, filter, preferences.order_by));
-  PositionMap positions;
-  positions.reserve(prompts.size());
-  for (std::size_t i = 0; i < prompts.size(); ++i) positions.emplace(prompts[i].id, i);
+  const PositionMap positions = positions_of(prompts);
 
   // The own blocks of prompts that the filter left out are not built.
   const auto loaded = [&](std::optional<std::int64_t> prompt_id) { return !prompt_id || positions.contains(*prompt_id); };
@@ -531,13 +555,39 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
     snapshot.shared_blocks.push_back(SharedBlock{std::move(shared_blocks[i]), std::move(users[i])});
   }
 
-  QS_TRY(attach_prompt_ids(connection,
-                           "SELECT pt.prompt_id,pt.tag_id FROM prompts p\n"
-                           "JOIN prompt_tags pt ON pt.prompt_id=p.id\n"
-                           "JOIN tags t ON t.id=pt.tag_id\n" +
-                               filter.clause + " ORDER BY pt.prompt_id,lower(t.name),t.id",
-                           filter, positions, prompts, &Prompt::tag_ids));
+  QS_TRY(attach_tag_ids(connection, filter, positions, prompts));
   return snapshot;
+}
+
+LibResult<PromptList> read_prompt_list(Connection& connection) {
+  PromptList list;
+  const Preferences preferences = QS_TRY(read_stored_preferences(connection));
+  list.banks = QS_TRY(read_bank_names(connection));
+  list.prompt_types = QS_TRY(read_prompt_types(connection));
+  list.tags = QS_TRY(read_tag_names(connection));
+  const FilterClause every_prompt;
+  std::vector<Prompt>& prompts = list.prompts;
+  prompts = QS_TRY(read_prompt_rows(connection, every_prompt, preferences.order_by));
+  const PositionMap positions = positions_of(prompts);
+  // The used block ids take the blocks' ids and keys alone.
+  std::vector<std::vector<Block>> own_blocks(prompts.size());
+  std::vector<Block> shared_blocks;
+  {
+    Statement block_rows = QS_TRY(connection.prepare(kEveryBlock));
+    while (QS_TRY(block_rows.step())) {
+      OwnedBlock owned = QS_TRY(read_block_row(block_rows));
+      if (!owned.prompt_id) {
+        shared_blocks.push_back(std::move(owned.block));
+      } else if (const auto found = positions.find(*owned.prompt_id); found != positions.end()) {
+        own_blocks[found->second].push_back(std::move(owned.block));
+      }
+    }
+  }
+  QS_TRY(attach_tag_ids(connection, every_prompt, positions, prompts));
+  for (std::size_t i = 0; i < prompts.size(); ++i) {
+    prompts[i].used_block_ids = collect_used_block_ids(marker_keys(prompts[i].text), own_blocks[i], shared_blocks);
+  }
+  return list;
 }
 
 LibResult<LibrarySnapshot> read_library_in_transaction(Connection& connection, PromptFilter filter) {

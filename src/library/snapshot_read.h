@@ -3,6 +3,7 @@
 
 #include "composition/block.h"
 #include "library/library_error.h"
+#include "library/names_read.h"
 #include "library/records.h"
 #include "library/sqlite.h"
 
@@ -44,6 +45,18 @@ LibResult<Prompt> read_prompt_row(const Statement& statement);
 // Fills the used block ids and the composed text of a prompt whose blocks and chosen option ids
 // are read, from its text's marker keys and the shared blocks.
 void complete_prompt(Prompt& prompt, std::span<const std::string> marker_keys, std::span<const Block> shared_blocks);
+
+// The prompts with what a list of them shows: every bank, prompt type and tag with its name, in
+// the snapshot's orders, and every prompt in the stored order with its row, its tag ids and its
+// used block ids. No blocks, options or choices are read and nothing is composed.
+struct PromptList {
+  std::vector<NamedId> banks;
+  std::vector<PromptType> prompt_types;
+  std::vector<NamedId> tags;
+  std::vector<Prompt> prompts;
+};
+// Runs inside a transaction the caller holds.
+LibResult<PromptList> read_prompt_list(Connection& connection);
 
 struct OwnedBlock {
   std::optional<std::int64_t> prompt_id;  // none for a shared block

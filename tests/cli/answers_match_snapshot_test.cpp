@@ -1,5 +1,6 @@
 // The command line reads only what each answer needs; its answers must stay, byte for byte, what
 // they are when built from a snapshot of the whole library.
+#include "cli/cli_args.h"
 #include "cli/run_cli.h"
 #include "library/snapshot_read.h"
 #include "snapshot_answers.h"
@@ -39,6 +40,39 @@ TEST_P(AnswersMatchSnapshot, Get) {
   std::vector<std::int64_t> ids{0, -1, 100000};
   for (const Prompt& prompt : all.prompts) ids.push_back(prompt.id);
   for (const std::int64_t id : ids) EXPECT_EQ(run({"get", std::to_string(id)}), snapshot_prompt_answer(all, id)) << id;
+}
+
+TEST_P(AnswersMatchSnapshot, List) {
+  const std::vector<std::vector<std::string>> filters{
+      {},
+      {"--bank", "2"},
+      {"--bank", " WORK "},
+      {"--bank", "3"},
+      {"--bank", "\xC3\xA9" "clair"},
+      {"--bank", "nope"},
+      {"--type", "zen"},
+      {"--type", "2"},
+      {"--type", "nope", "--bank", "nope either"},
+      {"--flagged"},
+      {"--bank", "apple", "--flagged", "--type", "Essay"},
+      {"--search", "plain"},
+      {"--search", "PLAIN"},
+      {"--search", ""},
+      {"--search", "  spaced"},
+      {"--search", "\xC3\x89T\xC3\x89"},
+      {"--search", "{{"},
+      {"--search", "alpha", "--flagged"},
+  };
+  for (const char* order : {"date", "recent", "usage", "name"}) {
+    ASSERT_TRUE(library_.connection().run("UPDATE preferences SET order_by=?1", order));
+    const LibrarySnapshot all = snapshot();
+    for (const std::vector<std::string>& filter : filters) {
+      std::vector<std::string> args{"list"};
+      args.insert(args.end(), filter.begin(), filter.end());
+      const CliArgs parsed = parse_cli_args(args).value();
+      EXPECT_EQ(run(args), snapshot_list_answer(all, parsed)) << order << " " << testing::PrintToString(filter);
+    }
+  }
 }
 
 // save answers the saved prompt as get shows it. Many generated prompts are ones the store would

@@ -1,6 +1,7 @@
 #include "snapshot_answers.h"
 
 #include "cli/cli_text.h"
+#include "composition/unicode_text.h"
 #include "cli/read_commands.h"
 #include "library/json_output.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 namespace qs {
 
@@ -22,6 +24,34 @@ nlohmann::json name_or_null(const NameMap& names, std::optional<std::int64_t> id
   const auto found = names.find(*id);
   if (found == names.end()) return nullptr;
   return std::string(found->second);
+}
+
+// Names by id, borrowed from the snapshot.
+struct CliLookupMaps {
+  NameMap banks;
+  NameMap prompt_types;
+  NameMap tags;
+};
+
+CliLookupMaps cli_lookup_maps(const LibrarySnapshot& snapshot) {
+  CliLookupMaps maps;
+  for (const Bank& bank : snapshot.banks) maps.banks.emplace(bank.id, bank.name);
+  for (const PromptType& type : snapshot.prompt_types) maps.prompt_types.emplace(type.id, type.name);
+  for (const Tag& tag : snapshot.tags) maps.tags.emplace(tag.id, tag.name);
+  return maps;
+}
+
+nlohmann::json list_row(const Prompt& prompt, const CliLookupMaps& maps) {
+  return {
+      {"bank", name_or_null(maps.banks, prompt.bank_id)},
+      {"blocks", prompt.used_block_ids.size()},
+      {"copyCount", prompt.copy_count},
+      {"flagged", prompt.flagged},
+      {"id", prompt.id},
+      {"label", prompt_label(prompt.name, prompt.text)},
+      {"tags", tag_names_of(prompt.tag_ids, maps.tags)},
+      {"type", name_or_null(maps.prompt_types, prompt.prompt_type_id)},
+  };
 }
 
 std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> shared_blocks, const Prompt& prompt) {
@@ -61,6 +91,22 @@ std::expected<std::string, std::string> snapshot_prompt_answer(const LibrarySnap
       {"type", name_or_null(maps.prompt_types, prompt->prompt_type_id)},
       {"updatedAt", prompt->updated_at},
   });
+}
+
+std::expected<std::string, std::string> snapshot_list_answer(const LibrarySnapshot& snapshot, const CliArgs& args) {
+  const auto names = [](const std::vector<NamedCount>& records) {
+    std::vector<NamedId> out;
+    for (const NamedCount& record : records) out.push_back({record.id, record.name});
+    return out;
+  };
+  const ListFilter filter =
+      QS_TRY(ListFilter::of(args, names(snapshot.banks), snapshot.prompt_types, names(snapshot.tags)));
+  const CliLookupMaps maps = cli_lookup_maps(snapshot);
+  nlohmann::json rows = nlohmann::json::array();
+  for (const Prompt& prompt : snapshot.prompts) {
+    if (filter.keeps(prompt)) rows.push_back(list_row(prompt, maps));
+  }
+  return compact(nlohmann::json{{"prompts", std::move(rows)}});
 }
 
 }  // namespace qs

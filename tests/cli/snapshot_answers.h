@@ -2,6 +2,7 @@
 // through trees of JSON values. The tests hold the program's own answers against them.
 #pragma once
 
+#include "cli/cli_args.h"
 #include "library/records.h"
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <string>
 
 namespace qs {
+
+// list with the filters of `args`, or the message that a bank or type named nothing.
+std::expected<std::string, std::string> snapshot_list_answer(const LibrarySnapshot& snapshot, const CliArgs& args);
 
 // get: the prompt in full, or "There is no prompt <id>.".
 std::expected<std::string, std::string> snapshot_prompt_answer(const LibrarySnapshot& snapshot, std::int64_t id);
