@@ -8,13 +8,20 @@
 
 namespace qs {
 
+std::expected<LibraryOverview, std::string> load_cli_overview(Connection& connection) {
+  auto overview = in_read_transaction(connection, [&] { return read_overview(connection); });
+  if (!overview) return std::unexpected(display_text(overview.error()));
+  return std::move(*overview);
+}
+
+namespace {
+
+// The whole library with every prompt, whatever the desktop's selection.
 std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection) {
   auto snapshot = read_library_in_transaction(connection, PromptFilter::All);
   if (!snapshot) return std::unexpected(display_text(snapshot.error()));
   return std::move(*snapshot);
 }
-
-namespace {
 
 std::vector<NamedId> names_of(const std::vector<NamedCount>& records) {
   std::vector<NamedId> names;

@@ -15,8 +15,8 @@
 
 namespace qs {
 
-// The whole library with every prompt, whatever the desktop's selection.
-std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection);
+// What the library holds apart from its prompts, in a read transaction of its own.
+std::expected<LibraryOverview, std::string> load_cli_overview(Connection& connection);
 
 // Every prompt with what list shows of it, in a read transaction of its own. Their composed
 // texts too when asked, which takes a snapshot of the whole library.

@@ -49,18 +49,14 @@ std::vector<const Block*> shared_blocks_used(std::span<const Block> shared_block
   return used;
 }
 
-nlohmann::json bank_rows_json(std::span<const NamedCount> records) {
-  nlohmann::json rows = nlohmann::json::array();
+void write_bank_rows(std::string& out, std::span<const NamedCount> records) {
+  JsonArrayWriter rows(out);
   for (const NamedCount& record : records) {
-    rows.push_back({{"id", record.id}, {"name", record.name}, {"promptCount", record.prompt_count}});
+    JsonObjectWriter row(rows.item());
+    row.int_field("id", record.id);
+    row.text_field("name", record.name);
+    row.int_field("promptCount", record.prompt_count);
   }
-  return rows;
-}
-
-nlohmann::json type_rows_json(std::span<const PromptType> types) {
-  nlohmann::json rows = nlohmann::json::array();
-  for (const PromptType& type : types) rows.push_back({{"icon", type.icon}, {"id", type.id}, {"name", type.name}});
-  return rows;
 }
 
 }  // namespace
@@ -83,15 +79,25 @@ std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, con
   return sort_names_ci(std::move(names));
 }
 
-nlohmann::json print_overview(const LibrarySnapshot& snapshot) {
-  nlohmann::json shared = nlohmann::json::array();
-  for (const SharedBlock& block : snapshot.shared_blocks) shared.push_back(to_json_value(block));
-  return {
-      {"banks", bank_rows_json(snapshot.banks)},
-      {"sharedBlocks", std::move(shared)},
-      {"tags", bank_rows_json(snapshot.tags)},
-      {"types", type_rows_json(snapshot.prompt_types)},
-  };
+std::string print_overview(const LibraryOverview& overview) {
+  std::string out;
+  {
+    JsonObjectWriter object(out);
+    write_bank_rows(object.key("banks"), overview.banks);
+    {
+      JsonArrayWriter shared(object.key("sharedBlocks"));
+      for (const SharedBlock& block : overview.shared_blocks) write_sorted_record_json(shared.item(), block);
+    }
+    write_bank_rows(object.key("tags"), overview.tags);
+    JsonArrayWriter types(object.key("types"));
+    for (const PromptType& type : overview.prompt_types) {
+      JsonObjectWriter row(types.item());
+      row.text_field("icon", type.icon);
+      row.int_field("id", type.id);
+      row.text_field("name", type.name);
+    }
+  }
+  return out;
 }
 
 std::expected<ListFilter, std::string> ListFilter::of(const CliArgs& args, std::span<const NamedId> banks,

@@ -7,8 +7,6 @@
 #include "library/records.h"
 #include "library/snapshot_read.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -56,7 +54,8 @@ std::vector<std::string> sort_names_ci(std::vector<std::string> names);
 // The names of the tag ids that exist, sorted by sort_names_ci.
 std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, const NameMap& tags);
 
-nlohmann::json print_overview(const LibrarySnapshot& snapshot);
+// The overview's JSON text: banks, shared blocks, tags and prompt types.
+std::string print_overview(const LibraryOverview& overview);
 // What list keeps of the prompts: those of the bank and type that --bank and --type find, the
 // flagged ones with --flagged, and with --search those that hold its text in a tag name, the name,
 // the text or the composed text, all lower-cased.

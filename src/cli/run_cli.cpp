@@ -12,8 +12,6 @@
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
 
-#include <nlohmann/json.hpp>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,20 +42,14 @@ std::expected<void, std::string> require_yes(const CliArgs& args, std::string_vi
   return std::unexpected("Refusing to " + std::string(action) + " without --yes. Ask the owner first, then repeat with --yes.");
 }
 
-// Compact, with ill-formed UTF-8 written as U+FFFD.
-std::string compact_json(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 // A change command answers the overview of a fresh reading.
 Answer change_then_overview(Connection& connection, Change change) {
   QS_TRY(apply_cli_change(connection, std::move(change)));
-  const LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));
-  return compact_json(print_overview(snapshot));
+  return print_overview(QS_TRY(load_cli_overview(connection)));
 }
 
 Answer run_overview(Connection& connection, const CliArgs&, Arguments) {
-  return compact_json(print_overview(QS_TRY(load_cli_snapshot(connection))));
+  return print_overview(QS_TRY(load_cli_overview(connection)));
 }
 
 Answer run_list(Connection& connection, const CliArgs& args, Arguments) {

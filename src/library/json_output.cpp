@@ -1,7 +1,6 @@
 #include "library/json_output.h"
 
 #include "composition/json_writer.h"
-#include "composition/unicode_text.h"
 
 namespace qs {
 
@@ -37,25 +36,6 @@ void write_block_members(JsonObjectWriter& object, const Block& block) {
   object.text_field("mode", block_mode_text(block.mode));
   object.bool_field("shared", block.shared);
   write_record_list(object.key("options"), block.options);
-}
-
-// Texts read from a file may be ill-formed; the tree forms must hold valid UTF-8 to be printed.
-nlohmann::json text_value(std::string_view text) {
-  return nlohmann::json(to_valid_utf8(text));
-}
-
-nlohmann::json optional_int_value(std::optional<std::int64_t> value) {
-  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
-void add_block_members(nlohmann::json& object, const Block& block) {
-  object["id"] = optional_int_value(block.id);
-  object["key"] = text_value(block.key);
-  object["mode"] = to_json_value(block.mode);
-  object["shared"] = block.shared;
-  nlohmann::json options = nlohmann::json::array();
-  for (const BlockOption& option : block.options) options.push_back(to_json_value(option));
-  object["options"] = std::move(options);
 }
 
 }  // namespace
@@ -183,39 +163,6 @@ void write_sorted_record_json(std::string& out, const SharedBlock& block) {
   JsonObjectWriter object(out);
   write_sorted_block_members(object, block.block);
   write_sorted_record_list(object.key("usedBy"), block.used_by);
-}
-
-nlohmann::json to_json_value(BlockMode mode) { return std::string(block_mode_text(mode)); }
-
-nlohmann::json to_json_value(const BlockOption& option) {
-  nlohmann::json object = nlohmann::json::object();
-  object["id"] = optional_int_value(option.id);
-  object["name"] = text_value(option.name);
-  object["text"] = text_value(option.text);
-  object["flagged"] = option.flagged;
-  return object;
-}
-
-nlohmann::json to_json_value(const Block& block) {
-  nlohmann::json object = nlohmann::json::object();
-  add_block_members(object, block);
-  return object;
-}
-
-nlohmann::json to_json_value(const SharedBlock& block) {
-  nlohmann::json object = nlohmann::json::object();
-  add_block_members(object, block.block);
-  nlohmann::json users = nlohmann::json::array();
-  for (const BlockUsage& usage : block.used_by) users.push_back(to_json_value(usage));
-  object["usedBy"] = std::move(users);
-  return object;
-}
-
-nlohmann::json to_json_value(const BlockUsage& usage) {
-  nlohmann::json object = nlohmann::json::object();
-  object["promptId"] = usage.prompt_id;
-  object["label"] = text_value(usage.label);
-  return object;
 }
 
 }  // namespace qs

@@ -1,10 +1,7 @@
-// The JSON text the page receives, written in one pass, and the JSON value forms the command
-// line builds its answers from.
+// The JSON text of the records: the page's forms, written in one pass, and the command line's.
 #pragma once
 
 #include "library/records.h"
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -29,12 +26,5 @@ void write_sorted_record_json(std::string& out, const BlockOption& option);
 void write_sorted_record_json(std::string& out, const Block& block);
 void write_sorted_record_json(std::string& out, const BlockUsage& usage);
 void write_sorted_record_json(std::string& out, const SharedBlock& block);
-
-// Tree forms with the same keys and values as the text forms.
-nlohmann::json to_json_value(BlockMode mode);
-nlohmann::json to_json_value(const BlockOption& option);
-nlohmann::json to_json_value(const Block& block);
-nlohmann::json to_json_value(const SharedBlock& block);
-nlohmann::json to_json_value(const BlockUsage& usage);
 
 }  // namespace qs

@@ -46,6 +46,17 @@ LibResult<Prompt> read_prompt_row(const Statement& statement);
 // are read, from its text's marker keys and the shared blocks.
 void complete_prompt(Prompt& prompt, std::span<const std::string> marker_keys, std::span<const Block> shared_blocks);
 
+// What a library holds apart from its prompts: every bank and tag with its number of prompts,
+// every prompt type, and every shared block with its options and users, in the snapshot's orders.
+// Runs inside a transaction the caller holds; no prompt is composed.
+struct LibraryOverview {
+  std::vector<Bank> banks;
+  std::vector<Tag> tags;
+  std::vector<PromptType> prompt_types;
+  std::vector<SharedBlock> shared_blocks;
+};
+LibResult<LibraryOverview> read_overview(Connection& connection);
+
 // The prompts with what a list of them shows: every bank, prompt type and tag with its name, in
 // the snapshot's orders, and every prompt in the stored order with its row, its tag ids and its
 // used block ids. No blocks, options or choices are read and nothing is composed.

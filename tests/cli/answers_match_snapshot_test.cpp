@@ -42,6 +42,20 @@ TEST_P(AnswersMatchSnapshot, Get) {
   for (const std::int64_t id : ids) EXPECT_EQ(run({"get", std::to_string(id)}), snapshot_prompt_answer(all, id)) << id;
 }
 
+TEST_P(AnswersMatchSnapshot, OverviewAndTheChangesThatAnswerIt) {
+  EXPECT_EQ(run({"overview"}), snapshot_overview_answer(snapshot()));
+  const std::vector<std::vector<std::string>> changes{
+      {"bank-create", "New \xC3\xA9"},     {"bank-rename", "2", "work again"}, {"bank-delete", "3", "--yes"},
+      {"tag-rename", "1", "b\xC3\xA9ta"},  {"tag-delete", "2", "--yes"},       {"type-create", "Notes", "music"},
+      {"type-update", "1", "Code!", "wrench"},
+  };
+  for (const std::vector<std::string>& change : changes) {
+    const auto answer = run(change);
+    ASSERT_TRUE(answer) << change.front() << ": " << answer.error();
+    EXPECT_EQ(answer, snapshot_overview_answer(snapshot())) << change.front();
+  }
+}
+
 TEST_P(AnswersMatchSnapshot, List) {
   const std::vector<std::vector<std::string>> filters{
       {},

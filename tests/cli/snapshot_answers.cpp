@@ -3,7 +3,6 @@
 #include "cli/cli_text.h"
 #include "composition/unicode_text.h"
 #include "cli/read_commands.h"
-#include "library/json_output.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +16,77 @@ namespace {
 
 std::string compact(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The tree forms of the records, as the answers were built from them.
+nlohmann::json to_json_value(BlockMode mode);
+nlohmann::json to_json_value(const BlockOption& option);
+nlohmann::json to_json_value(const BlockUsage& usage);
+
+// Texts read from a file may be ill-formed; the tree forms must hold valid UTF-8 to be printed.
+nlohmann::json text_value(std::string_view text) {
+  return nlohmann::json(to_valid_utf8(text));
+}
+
+nlohmann::json optional_int_value(std::optional<std::int64_t> value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+void add_block_members(nlohmann::json& object, const Block& block) {
+  object["id"] = optional_int_value(block.id);
+  object["key"] = text_value(block.key);
+  object["mode"] = to_json_value(block.mode);
+  object["shared"] = block.shared;
+  nlohmann::json options = nlohmann::json::array();
+  for (const BlockOption& option : block.options) options.push_back(to_json_value(option));
+  object["options"] = std::move(options);
+}
+
+nlohmann::json to_json_value(BlockMode mode) { return std::string(block_mode_text(mode)); }
+
+nlohmann::json to_json_value(const BlockOption& option) {
+  nlohmann::json object = nlohmann::json::object();
+  object["id"] = optional_int_value(option.id);
+  object["name"] = text_value(option.name);
+  object["text"] = text_value(option.text);
+  object["flagged"] = option.flagged;
+  return object;
+}
+
+nlohmann::json to_json_value(const Block& block) {
+  nlohmann::json object = nlohmann::json::object();
+  add_block_members(object, block);
+  return object;
+}
+
+nlohmann::json to_json_value(const SharedBlock& block) {
+  nlohmann::json object = nlohmann::json::object();
+  add_block_members(object, block.block);
+  nlohmann::json users = nlohmann::json::array();
+  for (const BlockUsage& usage : block.used_by) users.push_back(to_json_value(usage));
+  object["usedBy"] = std::move(users);
+  return object;
+}
+
+nlohmann::json to_json_value(const BlockUsage& usage) {
+  nlohmann::json object = nlohmann::json::object();
+  object["promptId"] = usage.prompt_id;
+  object["label"] = text_value(usage.label);
+  return object;
+}
+
+nlohmann::json bank_rows_json(std::span<const NamedCount> records) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const NamedCount& record : records) {
+    rows.push_back({{"id", record.id}, {"name", record.name}, {"promptCount", record.prompt_count}});
+  }
+  return rows;
+}
+
+nlohmann::json type_rows_json(std::span<const PromptType> types) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const PromptType& type : types) rows.push_back({{"icon", type.icon}, {"id", type.id}, {"name", type.name}});
+  return rows;
 }
 
 nlohmann::json name_or_null(const NameMap& names, std::optional<std::int64_t> id) {
@@ -90,6 +160,17 @@ std::expected<std::string, std::string> snapshot_prompt_answer(const LibrarySnap
       {"text", prompt->text},
       {"type", name_or_null(maps.prompt_types, prompt->prompt_type_id)},
       {"updatedAt", prompt->updated_at},
+  });
+}
+
+std::string snapshot_overview_answer(const LibrarySnapshot& snapshot) {
+  nlohmann::json shared = nlohmann::json::array();
+  for (const SharedBlock& block : snapshot.shared_blocks) shared.push_back(to_json_value(block));
+  return compact(nlohmann::json{
+      {"banks", bank_rows_json(snapshot.banks)},
+      {"sharedBlocks", std::move(shared)},
+      {"tags", bank_rows_json(snapshot.tags)},
+      {"types", type_rows_json(snapshot.prompt_types)},
   });
 }
 

@@ -11,6 +11,9 @@
 
 namespace qs {
 
+// overview, and the answer of every change command but delete-prompt.
+std::string snapshot_overview_answer(const LibrarySnapshot& snapshot);
+
 // list with the filters of `args`, or the message that a bank or type named nothing.
 std::expected<std::string, std::string> snapshot_list_answer(const LibrarySnapshot& snapshot, const CliArgs& args);
 

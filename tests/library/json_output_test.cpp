@@ -1,6 +1,7 @@
 #include "library/json_output.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <limits>
@@ -83,29 +84,24 @@ TEST(JsonOutput, ChangeResultWritesTheLibraryThenThePromptId) {
             "{\"library\":" + write_library_json(LibrarySnapshot{}) + ",\"promptId\":null}");
 }
 
-TEST(JsonOutput, ValueFormsMatchTheTextForms) {
+// The command line's forms hold the same members, with the keys in byte order: what a JSON value
+// of the page's form prints.
+TEST(JsonOutput, SortedFormsAreTheTextFormsInKeyOrder) {
   const SharedBlock shared = tone_block();
-  std::string text;
-  write_record_json(text, shared);
-  EXPECT_EQ(to_json_value(shared), nlohmann::json::parse(text));
-  text.clear();
-  write_record_json(text, shared.block);
-  EXPECT_EQ(to_json_value(shared.block), nlohmann::json::parse(text));
-  const BlockOption unsaved{std::nullopt, "a", "b", false};
-  text.clear();
-  write_record_json(text, unsaved);
-  EXPECT_EQ(to_json_value(unsaved), nlohmann::json::parse(text));
-  EXPECT_TRUE(to_json_value(unsaved)["id"].is_null());
-  EXPECT_EQ(to_json_value(BlockMode::Fixed), "fixed");
-  EXPECT_EQ(to_json_value(BlockUsage{std::numeric_limits<std::int64_t>::min(), "x"})["promptId"],
-            std::numeric_limits<std::int64_t>::min());
-}
-
-TEST(JsonOutput, ValueFormsHoldValidUtf8) {
-  const BlockUsage usage{1, "bad \xFF label"};
-  const nlohmann::json value = to_json_value(usage);
-  EXPECT_EQ(value["label"], "bad \xEF\xBF\xBD label");
-  EXPECT_EQ(value.dump(), "{\"label\":\"bad \xEF\xBF\xBD label\",\"promptId\":1}");
+  const auto both = [](const auto& record) {
+    std::string text, sorted;
+    write_record_json(text, record);
+    write_sorted_record_json(sorted, record);
+    return std::pair(nlohmann::json::parse(text).dump(), sorted);
+  };
+  for (const auto& [expected, sorted] : {both(shared), both(shared.block), both(shared.block.options[1]),
+                                         both(BlockOption{std::nullopt, "a", "b", false}),
+                                         both(BlockUsage{std::numeric_limits<std::int64_t>::min(), "x"})}) {
+    EXPECT_EQ(sorted, expected);
+  }
+  std::string sorted;
+  write_sorted_record_json(sorted, BlockUsage{1, "bad \xFF label"});
+  EXPECT_EQ(sorted, "{\"label\":\"bad \xEF\xBF\xBD label\",\"promptId\":1}");
 }
 
 }  // namespace
