@@ -4,7 +4,7 @@ shown, a later start's hand-over to the running program (target: within a second
 round trip of load_library and of one change_library, and the memory of the program and of its
 web process. Beside each round trip stands the store's own time for the same
 work plus the page's JSON.parse of the same answer; the target is a round trip within 1.5 times
-that sum. The store's time comes from the store benchmark: ReadAndWriteLibrary for the load,
+that sum. Beside them, a short call made while the bridge takes a 48 MiB argument. The store's time comes from the store benchmark: ReadAndWriteLibrary for the load,
 ApplyRecordCopy plus WriteLibraryJson for the change (the change answers the whole library).
 
 The Use view, driven as a person drives it: the list's first paint after a snapshot arrives, and
@@ -51,6 +51,19 @@ bridgeCall(command, args).then(answer => {
   const answered = performance.now();
   JSON.parse(answer);
   done({trip: answered - started, parse: performance.now() - answered, length: answer.length});
+}, failure => done({error: String(failure)}));
+"""
+
+# A short call made while the bridge takes a 48 MiB argument: the short call's round trip, and the
+# large one's, in milliseconds. Reading and parsing the large argument must not hold the short one.
+BESIDE_LARGE = BRIDGE_CALL + """
+const done = arguments[0];
+const text = 'x'.repeat(48 << 20);
+const started = performance.now();
+const large = bridgeCall('compose_draft', {text, blocks: [], chosen: []});
+bridgeCall('runtime_info').then(() => {
+  const short = performance.now() - started;
+  large.then(() => done({short, large: performance.now() - started}), failure => done({error: String(failure)}));
 }, failure => done({error: String(failure)}));
 """
 
@@ -218,6 +231,9 @@ def measure(desktop, program_path, generator, prompts, runs):
         BRIDGE_CALL + "const done = arguments[arguments.length - 1];"
         "bridgeCall('load_library').then(text => done(JSON.parse(text).prompts[0].id));")
     change = round_trips("change_library", {"change": {"type": "recordCopy", "id": prompt}})
+    beside = driver.execute_async(BESIDE_LARGE)
+    if "error" in beside:
+        raise RuntimeError(f"a call beside a large argument: {beside['error']}")
     # Each later start hands over and ends; an even number of them leaves the panel as it was.
     later_starts = []
     for _ in range(2 * max(1, runs // 2)):
@@ -230,7 +246,7 @@ def measure(desktop, program_path, generator, prompts, runs):
         memory[name] = memory.get(name, 0) + rss_kib(pid)
     program.end()
     return {"shown_ms": shown_ms, "bound": bound, "navigation_ms": navigation_ms, "load": load, "change": change,
-            "later_start_ms": statistics.median(later_starts), "use_view": use_view,
+            "later_start_ms": statistics.median(later_starts), "use_view": use_view, "beside": beside,
             "memory": memory}
 
 
@@ -357,6 +373,11 @@ def main():
             missed |= ratio > TARGET
             print(f"{prompts:>7} {command:<15} {length / 1024:>10.0f} {trip:>7.1f} ms {own:>5.1f} ms {parse:>5.1f} ms "
                   f"{ratio:>5.2f}x{'  MISSED' if ratio > TARGET else ''}")
+
+    print(f"\n{'prompts':>7} runtime_info made while a 48 MiB compose_draft is read (round trips)")
+    for prompts in PROMPT_COUNTS:
+        b = results[prompts]["beside"]
+        print(f"{prompts:>7} {b['short']:>7.1f} ms beside {b['large']:>7.1f} ms")
 
     print(f"\n{'prompts':>7} {'Use view':<26} {'page':>9} {'floor or trip':>13} {'ratio':>6}")
     for prompts in PROMPT_COUNTS:

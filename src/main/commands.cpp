@@ -162,14 +162,17 @@ constexpr std::array<ShortCommand, 6> kShortCommands{{
 bool app_invoke_handler(App& app, Call& call) {
   for (const LibraryCommand& command : kLibraryCommands) {
     if (call.command != command.name) continue;
-    app.runtime().spawn([app, call = std::move(call), start = command.start] {
+    // The arguments, which may be the whole library's size, are read on the task's worker too.
+    app.runtime().spawn([app, call = std::move(call), start = command.start]() mutable {
+      if (auto read = read_call_args(call); !read) return call.responder.reject(std::move(read).error());
       if (auto started = start(app, call); !started) call.responder.reject(std::move(started).error());
     });
     return true;
   }
   for (const ShortCommand& command : kShortCommands) {
     if (call.command != command.name) continue;
-    ArgResult<std::string> answer = command.run(app, call);
+    auto read = read_call_args(call);
+    ArgResult<std::string> answer = read ? command.run(app, call) : std::unexpected(std::move(read).error());
     if (answer) {
       call.responder.resolve(std::move(*answer));
     } else {

@@ -113,11 +113,10 @@ void register_bridge(AppState& state, WebKitWebContext* context);
 void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body,
                            SoupMessageHeaders* headers);
 
-// shell_operations.cpp: one of the shell's own operations, granted to the page already. Says
-// whether the shell has that operation; only then is the call taken.
-bool run_shell_operation(AppState& state, std::string_view operation, Call& call);
-// Whether the shell has the operation: a handler, or a deliberate refusal.
+// shell_operations.cpp: whether the shell has the operation: a handler, or a deliberate refusal.
 bool has_shell_operation(std::string_view operation);
+// Runs one of the shell's own operations that it has, granted to the page already.
+void run_shell_operation(AppState& state, std::string_view operation, const Call& call);
 
 // updater_operations.cpp: the updater's operations of the page.
 void updater_check(AppState& state, const Call& call);

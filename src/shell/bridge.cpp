@@ -38,10 +38,8 @@ Responder responder_for(std::string command, WebKitURISchemeRequest* request) {
   });
 }
 
-std::string body_of(WebKitURISchemeRequest* request) {
+std::string read_body(GInputStream* stream) {
   std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
   constexpr std::size_t kChunk = 64 * 1024;
   for (;;) {
     const std::size_t size = body.size();
@@ -54,27 +52,38 @@ std::string body_of(WebKitURISchemeRequest* request) {
       break;
     }
   }
-  g_object_unref(stream);
   return body;
+}
+
+// The body is read, as the arguments are parsed, by the thread that runs the command.
+std::function<std::string()> body_reader(WebKitURISchemeRequest* request) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return [] { return std::string(); };
+  const std::shared_ptr<GInputStream> owned(stream, g_object_unref);
+  return [owned] { return read_body(owned.get()); };
 }
 
 void serve_call(WebKitURISchemeRequest* request, gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
   const char* page = state.web_view != nullptr ? webkit_web_view_get_uri(state.web_view) : nullptr;
   const char* origin = soup_message_headers_get_one(webkit_uri_scheme_request_get_http_headers(request), "Origin");
-  const std::string body = body_of(request);
-  auto message = read_bridge_request(BridgeRequest{
+  auto command = read_bridge_request(BridgeRequest{
       webkit_uri_scheme_request_get_web_view(request) == state.web_view && page != nullptr && is_page_origin_uri(page),
       webkit_uri_scheme_request_get_http_method(request),
       origin != nullptr ? std::optional<std::string_view>(origin) : std::nullopt,
-      webkit_uri_scheme_request_get_path(request), body});
-  if (!message) return finish_call(request, message.error().status, kFailureType, std::move(message.error().text));
+      webkit_uri_scheme_request_get_path(request)});
+  if (!command) return finish_call(request, command.error().status, kFailureType, std::move(command.error().text));
 
-  Call call{message->command, std::move(message->args), responder_for(message->command, request)};
+  Call call{*command, {}, responder_for(*command, request), body_reader(request)};
   const Route route = route_of(state.context, state.window_config->label, call.command);
   switch (route.kind) {
     case RouteKind::shell_operation:
-      if (run_shell_operation(state, route.operation, call)) break;
+      if (has_shell_operation(route.operation)) {
+        // The shell's operations run here, on the main loop, and take small arguments.
+        if (auto read = read_call_args(call); !read) return call.responder.reject(std::move(read).error());
+        run_shell_operation(state, route.operation, call);
+        break;
+      }
       [[fallthrough]];
     case RouteKind::refused:
       call.responder.reject("The shell operation `" + call.command + "` is not allowed.");

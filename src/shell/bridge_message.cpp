@@ -74,15 +74,19 @@ std::string refusal_of_body(const std::string& command, std::string_view body) {
 
 }  // namespace
 
-std::expected<BridgeMessage, BridgeFailure> read_bridge_request(const BridgeRequest& request) {
+std::expected<std::string, BridgeFailure> read_bridge_request(const BridgeRequest& request) {
   if (!request.from_page_view || request.method != "POST" || request.origin != kPageOrigin) {
     return std::unexpected(BridgeFailure{kStatusRefused, "Only the program's own page may call it."});
   }
   std::optional<std::string> command = command_of_path(request.path);
   if (!command) return std::unexpected(BridgeFailure{kStatusFailed, "A call must name its command."});
-  nlohmann::json args = nlohmann::json::parse(request.body, nullptr, false);
-  if (!args.is_object()) return std::unexpected(BridgeFailure{kStatusFailed, refusal_of_body(*command, request.body)});
-  return BridgeMessage{std::move(*command), std::move(args)};
+  return std::move(*command);
+}
+
+std::expected<nlohmann::json, std::string> parse_call_args(const std::string& command, std::string_view body) {
+  nlohmann::json args = nlohmann::json::parse(body, nullptr, false);
+  if (!args.is_object()) return std::unexpected(refusal_of_body(command, body));
+  return args;
 }
 
 Route route_of(const AppContext& context, std::string_view window_label, std::string_view command) {

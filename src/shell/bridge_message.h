@@ -36,18 +36,12 @@ inline constexpr std::string_view kBridgeScheme = "ipc";
 inline constexpr int kStatusRefused = 403;  // not a call of the page
 inline constexpr int kStatusFailed = 500;   // the call failed; the body says why
 
-// One request on the bridge's scheme, as the web view hands it over.
+// One request on the bridge's scheme, as the web view hands it over; its body is read apart.
 struct BridgeRequest {
   bool from_page_view;  // made by the page's web view while it shows the page
   std::string_view method;
   std::optional<std::string_view> origin;  // the Origin header
   std::string_view path;                   // percent-encoded, from the leading "/"
-  std::string_view body;
-};
-
-struct BridgeMessage {
-  std::string command;
-  nlohmann::json args;  // an object
 };
 
 struct BridgeFailure {
@@ -55,8 +49,11 @@ struct BridgeFailure {
   std::string text;
 };
 
-// The call that the request makes, or the answer that refuses it.
-std::expected<BridgeMessage, BridgeFailure> read_bridge_request(const BridgeRequest& request);
+// The command that the request calls, or the answer that refuses it.
+std::expected<std::string, BridgeFailure> read_bridge_request(const BridgeRequest& request);
+
+// The argument object in the body of a call of the command, or why it is none (the page's text).
+std::expected<nlohmann::json, std::string> parse_call_args(const std::string& command, std::string_view body);
 
 enum class RouteKind { shell_operation, program_command, refused };
 

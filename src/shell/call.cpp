@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "platform/try.h"
+#include "shell/bridge_message.h"
+
 namespace qs {
 
 struct Responder::State {
@@ -28,6 +31,13 @@ void Responder::resolve(std::string json_text) const {
 
 void Responder::reject(std::string text) const {
   if (state_) state_->answer(std::unexpected(std::move(text)));
+}
+
+std::expected<void, std::string> read_call_args(Call& call) {
+  if (!call.args_text) return {};
+  const std::string text = std::exchange(call.args_text, nullptr)();
+  call.args = QS_TRY(parse_call_args(call.command, text));
+  return {};
 }
 
 }  // namespace qs

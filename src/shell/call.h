@@ -35,8 +35,15 @@ class Responder {
 
 struct Call {
   std::string command;
-  nlohmann::json args;  // always an object
+  nlohmann::json args;  // an object, once read_call_args has read it
   Responder responder;
+  // The JSON text of the argument object, read by read_call_args: the bridge leaves the reading
+  // to the thread that runs the command, so that a large argument holds up no other call.
+  std::function<std::string()> args_text;
 };
+
+// Reads and parses the argument object into `args`, once; fails with the page's text when the
+// text is no object. A call without a text to read keeps its `args`.
+std::expected<void, std::string> read_call_args(Call& call);
 
 }  // namespace qs

@@ -236,11 +236,8 @@ const ShellOperation* find_operation(std::string_view name) {
 
 bool has_shell_operation(std::string_view operation) { return find_operation(operation) != nullptr; }
 
-bool run_shell_operation(AppState& state, std::string_view operation, Call& call) {
-  const ShellOperation* found = find_operation(operation);
-  if (found == nullptr) return false;
-  found->run(state, call);
-  return true;
+void run_shell_operation(AppState& state, std::string_view operation, const Call& call) {
+  if (const ShellOperation* found = find_operation(operation)) found->run(state, call);
 }
 
 }  // namespace qs

@@ -10,7 +10,7 @@
 namespace qs {
 namespace {
 
-Call call_of(const char* command, const char* args) { return Call{command, nlohmann::json::parse(args), {}}; }
+Call call_of(const char* command, const char* args) { return Call{command, nlohmann::json::parse(args), {}, {}}; }
 
 struct ErrorCase {
   const char* name;

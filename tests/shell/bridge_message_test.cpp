@@ -5,9 +5,15 @@
 namespace qs {
 namespace {
 
+// A request with its body.
+struct Posted {
+  BridgeRequest request;
+  std::string_view body;
+};
+
 struct RequestCase {
   std::string name;
-  BridgeRequest request;
+  Posted posted;
   std::string command;  // empty when the request is refused
   std::string args_or_error;
   int status = 0;  // of the refusal
@@ -16,21 +22,29 @@ struct RequestCase {
 
 constexpr std::string_view kPage = "quillstacks://localhost";
 
-BridgeRequest post(std::string_view path, std::string_view body) { return {true, "POST", kPage, path, body}; }
+Posted post(std::string_view path, std::string_view body) { return {{true, "POST", kPage, path}, body}; }
 
 class BridgeRequests : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(BridgeRequests, AreAPostOfThePageNamingACommandWithAnArgumentObject) {
   const RequestCase& c = GetParam();
-  auto message = read_bridge_request(c.request);
+  // The command first; the body is read apart, by the command's own thread.
+  const auto command = read_bridge_request(c.posted.request);
+  if (!command) {
+    EXPECT_TRUE(c.command.empty()) << command.error().text;
+    EXPECT_EQ(command.error().status, c.status);
+    EXPECT_EQ(command.error().text, c.args_or_error);
+    return;
+  }
+  const auto args = parse_call_args(*command, c.posted.body);
   if (c.command.empty()) {
-    ASSERT_FALSE(message);
-    EXPECT_EQ(message.error().status, c.status);
-    EXPECT_EQ(message.error().text, c.args_or_error);
+    ASSERT_FALSE(args);
+    EXPECT_EQ(kStatusFailed, c.status);
+    EXPECT_EQ(args.error(), c.args_or_error);
   } else {
-    ASSERT_TRUE(message) << message.error().text;
-    EXPECT_EQ(message->command, c.command);
-    EXPECT_EQ(message->args.dump(), c.args_or_error);
+    ASSERT_TRUE(args) << args.error();
+    EXPECT_EQ(*command, c.command);
+    EXPECT_EQ(args->dump(), c.args_or_error);
   }
 }
 

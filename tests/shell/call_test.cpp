@@ -37,7 +37,28 @@ TEST(Responder, DroppedWithoutAnAnswerFailsNamingTheCommand) {
   EXPECT_EQ(recorder.answers->front(), Answer(std::unexpected("The command load_library ended without an answer.")));
 }
 
-Call call_with(std::string command, nlohmann::json args) { return Call{std::move(command), std::move(args), {}}; }
+// The bridge leaves the body to be read by whoever runs the command, and read once.
+TEST(ReadCallArgs, ReadsTheTextOnceAndRefusesOneThatIsNoObject) {
+  int reads = 0;
+  Call call{"echo", {}, {}, [&reads] {
+              ++reads;
+              return std::string(R"({"a":1})");
+            }};
+  ASSERT_TRUE(read_call_args(call));
+  ASSERT_TRUE(read_call_args(call));
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(call.args.dump(), R"({"a":1})");
+
+  Call listed{"echo", {}, {}, [] { return std::string("[1]"); }};
+  const auto refused = read_call_args(listed);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The arguments of command `echo` must be an object.");
+  Call given{"echo", nlohmann::json{{"b", 2}}, {}, {}};
+  ASSERT_TRUE(read_call_args(given));
+  EXPECT_EQ(given.args.dump(), R"({"b":2})");
+}
+
+Call call_with(std::string command, nlohmann::json args) { return Call{std::move(command), std::move(args), {}, {}}; }
 
 TEST(CallArgs, ReadTheirTypesAndNameKeyAndCommandOnFailure) {
   const Call call = call_with("set_drag_region", nlohmann::json::parse(R"({"width":300,"height":48.5,"name":"x",

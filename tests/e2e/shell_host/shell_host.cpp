@@ -26,6 +26,10 @@ void report(const std::string& line) {
 
 bool dispatch(const App& app, Call& call) {
   const Responder& responder = call.responder;
+  if (auto read = read_call_args(call); !read) {
+    responder.reject(std::move(read).error());
+    return true;
+  }
   if (call.command == "echo") {
     responder.resolve(call.args.dump());
   } else if (call.command == "fail") {
