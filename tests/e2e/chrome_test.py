@@ -20,6 +20,7 @@ class MenuAndDialogsTest(PageCase):
         bar = page.find("banner")
         wait_for(lambda: "v1.14.0" in page.text(bar), what="the version")
         self.assertEqual(page.text(bar)[:31], "quillstacksTestingv1.14.0UseMan")
+        page.find("heading", "A little space for a good prompt")
         self.screenshot("use-light")
 
         # A new bank, then the same name again in another case: the error stays in the dialog.
