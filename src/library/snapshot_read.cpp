@@ -575,21 +575,38 @@ LibResult<LibraryOverview> read_overview(Connection& connection) {
   return overview;
 }
 
+// The list reads each table once without a sort of its rows (only the prompts' order is sorted,
+// as ids alone) and puts everything in the snapshot's orders itself.
 LibResult<PromptList> read_prompt_list(Connection& connection) {
   PromptList list;
   const Preferences preferences = QS_TRY(read_stored_preferences(connection));
   list.banks = QS_TRY(read_bank_names(connection));
   list.prompt_types = QS_TRY(read_prompt_types(connection));
   list.tags = QS_TRY(read_tag_names(connection));
-  const FilterClause every_prompt;
+
+  const std::vector<std::int64_t> order =
+      QS_TRY(read_ids(connection, "SELECT p.id FROM prompts p ORDER BY " + std::string(order_clause(preferences.order_by))));
+  PositionMap positions;
+  positions.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) positions.emplace(order[i], i);
   std::vector<Prompt>& prompts = list.prompts;
-  prompts = QS_TRY(read_prompt_rows(connection, every_prompt, preferences.order_by));
-  const PositionMap positions = positions_of(prompts);
-  // The used block ids take the blocks' ids and keys alone.
+  prompts.resize(order.size());
+  {
+    Statement rows = QS_TRY(connection.prepare(std::string(kPromptColumns) + " FROM prompts p"));
+    while (QS_TRY(rows.step())) {
+      Prompt prompt = QS_TRY(read_prompt_row(rows));
+      if (const auto found = positions.find(prompt.id); found != positions.end()) {
+        prompts[found->second] = std::move(prompt);
+      }
+    }
+  }
+
+  // The used block ids take the blocks' ids and keys alone, in read_blocks' order: SQLite's lower
+  // of the key, then id.
   std::vector<std::vector<Block>> own_blocks(prompts.size());
   std::vector<Block> shared_blocks;
   {
-    Statement block_rows = QS_TRY(connection.prepare(kEveryBlock));
+    Statement block_rows = QS_TRY(connection.prepare("SELECT id,prompt_id,key,mode FROM blocks"));
     while (QS_TRY(block_rows.step())) {
       OwnedBlock owned = QS_TRY(read_block_row(block_rows));
       if (!owned.prompt_id) {
@@ -599,8 +616,30 @@ LibResult<PromptList> read_prompt_list(Connection& connection) {
       }
     }
   }
-  QS_TRY(attach_tag_ids(connection, every_prompt, positions, prompts));
+  const auto sql_order = [](std::vector<Block>& blocks) {
+    const auto lowered = [](const Block& block) {
+      std::string key = block.key;
+      for (char& c : key) c = ascii_lower(c);
+      return std::pair(std::move(key), *block.id);
+    };
+    std::ranges::sort(blocks, [&](const Block& a, const Block& b) { return lowered(a) < lowered(b); });
+  };
+  sql_order(shared_blocks);
+
+  // Each prompt's tag ids in the order of the tags: SQLite's lower of the name, then id.
+  std::unordered_map<std::int64_t, std::size_t> tag_ranks;
+  for (std::size_t i = 0; i < list.tags.size(); ++i) tag_ranks.emplace(list.tags[i].id, i);
+  {
+    Statement links = QS_TRY(connection.prepare("SELECT prompt_id,tag_id FROM prompt_tags"));
+    while (QS_TRY(links.step())) {
+      const auto prompt = positions.find(QS_TRY(links.int64(0)));
+      const std::int64_t tag_id = QS_TRY(links.int64(1));
+      if (prompt != positions.end() && tag_ranks.contains(tag_id)) prompts[prompt->second].tag_ids.push_back(tag_id);
+    }
+  }
   for (std::size_t i = 0; i < prompts.size(); ++i) {
+    std::ranges::sort(prompts[i].tag_ids, {}, [&](std::int64_t id) { return tag_ranks.at(id); });
+    sql_order(own_blocks[i]);
     prompts[i].used_block_ids = collect_used_block_ids(marker_keys(prompts[i].text), own_blocks[i], shared_blocks);
   }
   return list;
