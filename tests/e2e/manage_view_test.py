@@ -145,6 +145,36 @@ class PromptListTest(ManageCase):
         page.click("checkbox", "Select Beta")
         self.screenshot("manage-dark")
 
+        # A long list keeps only the rows near its visible part in the document, placed where the
+        # whole list would have them: scrolled to its end, the last row (the oldest) shows and opens.
+        for n in range(1, 151):
+            self.save(bank="Work", name=f"Row {n:03}", text=f"Text {n}")
+        wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["152"], what="152 prompts listed")
+        page.run("const list = document.querySelector('.management-list'); list.scrollTop = list.scrollHeight")
+        wait_for(lambda: page.texts(".management-prompt-title span:first-child")[-3:] == ["Row 001", "Beta", "Alpha"],
+                 what="the list's last rows shown")
+        shown = page.run("return [...document.querySelectorAll('.management-prompt-item')]"
+                         ".map(item => item.getBoundingClientRect()).map(r => [r.top, r.bottom])")
+        self.assertLess(len(shown), 152)
+        self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)
+        self.screenshot("manage-scrolled-dark")
+        self.open_listed("Alpha")
+        wait_for(lambda: page.texts(".editor-crumb") == ["HomeAlpha0 copies"], what="the last row open")
+
+        # Narrowed while scrolled to the end, the list still shows rows where it is scrolled to.
+        page.fill("textbox", "Search prompts and tags", "row 1")
+        wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["51"], what="the rows narrowed")
+        wait_for(lambda: page.run("""
+            const list = document.querySelector('.management-list').getBoundingClientRect();
+            return [...document.querySelectorAll('.management-prompt-item')].some(item => {
+              const r = item.getBoundingClientRect();
+              return r.bottom > list.top && r.top < list.bottom;
+            })"""), what="rows in the list's visible part")
+        self.screenshot("manage-narrowed-scrolled-dark")
+
+    def open_listed(self, name):
+        self.page.pointer_click(self.listed(name))
+
 
 class SharedBlocksTest(ManageCase):
     def shared(self):

@@ -1,6 +1,11 @@
+import { useRef } from "react";
 import { groupPrompts } from "../prompts/grouping";
 import type { Bank, GroupBy, Id, Prompt, PromptType } from "../state/library_types";
+import { estimatedRowsTop, rowsInView, useListWindow } from "../widgets/list_window";
 import { ManagementPromptItem } from "./ManagementPromptItem";
+
+/** A group heading's height with the space above it, until the list has been laid out. */
+const assumedHeading = 36;
 
 export interface ManagementPromptListProps {
   prompts: readonly Prompt[];
@@ -30,36 +35,48 @@ export function ManagementPromptList({
   const groups = groupBy === null ? [{ key: "all", label: "", prompts }] : groupPrompts(prompts, groupBy, promptTypes);
   const bankNames = new Map(banks.map((bank) => [bank.id, bank.name]));
   const types = new Map(promptTypes.map((type) => [type.id, type]));
+  const list = useRef<HTMLDivElement>(null);
+  const view = useListWindow(list, ".management-prompt-item");
+  const rowsTop = estimatedRowsTop(
+    view,
+    groups.map((group) => ({ key: group.key, count: group.prompts.length })),
+    groupBy === null ? 0 : assumedHeading,
+  );
   return (
-    <div className="management-prompt-list">
-      {groups.map((group) => (
-        <section key={group.key} className="management-prompt-group">
-          {groupBy !== null && (
-            <h2>
-              <span>{group.label}</span>
-              <span>{group.prompts.length}</span>
-            </h2>
-          )}
-          {group.prompts.map((prompt) => {
-            const selected = prompt.id === selectedId;
-            return (
-              <ManagementPromptItem
-                key={prompt.id}
-                prompt={prompt}
-                bankName={bankNames.get(prompt.bankId) ?? "Unknown bank"}
-                promptType={prompt.promptTypeId === null ? undefined : types.get(prompt.promptTypeId)}
-                selected={selected}
-                checked={checkedIds.has(prompt.id)}
-                onSelect={() => {
-                  if (!selected) onSelect(prompt);
-                }}
-                onCheck={(checked) => onCheck(prompt, checked)}
-                locked={locked}
-              />
-            );
-          })}
-        </section>
-      ))}
+    <div ref={list} className="management-prompt-list">
+      {groups.map((group, index) => {
+        const { first, end } = rowsInView(view, rowsTop[index], group.prompts.length);
+        return (
+          <section key={group.key} className="management-prompt-group">
+            {groupBy !== null && (
+              <h2>
+                <span>{group.label}</span>
+                <span>{group.prompts.length}</span>
+              </h2>
+            )}
+            <div aria-hidden="true" data-rows-of={group.key} style={{ height: first * view.pitch }} />
+            {group.prompts.slice(first, end).map((prompt) => {
+              const selected = prompt.id === selectedId;
+              return (
+                <ManagementPromptItem
+                  key={prompt.id}
+                  prompt={prompt}
+                  bankName={bankNames.get(prompt.bankId) ?? "Unknown bank"}
+                  promptType={prompt.promptTypeId === null ? undefined : types.get(prompt.promptTypeId)}
+                  selected={selected}
+                  checked={checkedIds.has(prompt.id)}
+                  onSelect={() => {
+                    if (!selected) onSelect(prompt);
+                  }}
+                  onCheck={(checked) => onCheck(prompt, checked)}
+                  locked={locked}
+                />
+              );
+            })}
+            <div aria-hidden="true" style={{ height: (group.prompts.length - end) * view.pitch }} />
+          </section>
+        );
+      })}
     </div>
   );
 }
