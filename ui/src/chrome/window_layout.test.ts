@@ -117,15 +117,15 @@ describe("applyWindowLayout", () => {
     expect([w.calls, w.page.busy]).toEqual([[], false]);
   });
 
-  it("reports a failed step, keeps the old layout due, and stops after three attempts", async () => {
+  it("reports a failed step, keeps the old layout due, and stops after the first attempt and three retries", async () => {
     const w = setUp();
     w.fail("outerPosition");
-    for (let attempt = 0; attempt < 5; attempt++) await w.show("manage");
-    expect(w.page.errors).toEqual(Array(3).fill("The interface layout could not be applied: outerPosition refused"));
+    for (let attempt = 0; attempt < 6; attempt++) await w.show("manage");
+    expect(w.page.errors).toEqual(Array(4).fill("The interface layout could not be applied: outerPosition refused"));
     expect(w.page.busy).toBe(false);
     w.fail(null);
     await w.show("manage");
-    expect(w.page.errors).toHaveLength(3); // still waiting for another view or scale
+    expect(w.page.errors).toHaveLength(4); // still waiting for another view or scale
     await w.show("manage", 110);
     expect(w.calls).toContain("size 1496x990");
   });

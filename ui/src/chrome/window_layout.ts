@@ -78,8 +78,8 @@ export interface LayoutHost {
   setError(text: string): void;
 }
 
-/** A layout that keeps failing is tried this often, then waits for the next view or scale. */
-export const layoutAttempts = 3;
+/** A layout that keeps failing is tried again this often, then waits for the next view or scale. */
+export const layoutRetries = 3;
 
 export interface WindowLayout {
   /** Lays the window out when the view or scale differs from the last layout, else sets the zoom. */
@@ -124,7 +124,7 @@ export function createWindowLayout(host: LayoutHost, ops: WindowOps): WindowLayo
         }
         return;
       }
-      if (failed && failed.view === view && failed.scale === scale && failed.count >= layoutAttempts) return;
+      if (failed && failed.view === view && failed.scale === scale && failed.count > layoutRetries) return;
       running = true;
       host.setLayoutBusy(true);
       try {
