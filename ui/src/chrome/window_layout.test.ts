@@ -11,6 +11,7 @@ function fakeWindow(options: { s?: number; at?: { x: number; y: number }; area?:
   const area = options.area === undefined ? { position: { x: 0, y: 0 }, size: { width: 1920, height: 1040 } } : options.area;
   let zoom = 1;
   let failing: string | null = null;
+  let resizing = Promise.resolve();
   const op = <T>(name: string, answer: () => T) => async () => {
     if (failing === name) throw `${name} refused`;
     return answer();
@@ -29,6 +30,7 @@ function fakeWindow(options: { s?: number; at?: { x: number; y: number }; area?:
     },
     setSize: async (size: Size) => {
       calls.push(`size ${size.width}x${size.height}`);
+      await resizing;
       win.width = Math.max(size.width, win.min.width);
       win.height = Math.max(size.height, win.min.height);
     },
@@ -49,63 +51,109 @@ function fakeWindow(options: { s?: number; at?: { x: number; y: number }; area?:
     fail: (name: string | null) => {
       failing = name;
     },
+    /** Holds the window's resizes until the returned function is called. */
+    holdResize: () => {
+      let release!: () => void;
+      resizing = new Promise((resolve) => (release = resolve));
+      return release;
+    },
   };
 }
 
 function setUp(window = fakeWindow()) {
   const page = { wanted: { view: "use" as ViewMode, scale: 100 }, busy: false, errors: [] as string[] };
   const layout = createWindowLayout(
-    { wanted: () => page.wanted, setLayoutBusy: (busy) => (page.busy = busy), setError: (e) => page.errors.push(e) },
+    {
+      wanted: () => page.wanted,
+      setLayoutBusy: (busy) => {
+        page.busy = busy;
+        // As on the page, each change of the flag runs the layout again.
+        queueMicrotask(() => void layout.apply());
+      },
+      setError: (e) => page.errors.push(e),
+    },
     window.ops,
   );
+  /** Wants the view and scale, and waits until the layouts that follow have run. */
   const show = async (view: ViewMode, scale = 100) => {
     page.wanted = { view, scale };
     await layout.apply();
+    await new Promise((resolve) => setTimeout(resolve, 0));
   };
   return { ...window, page, layout, show };
 }
 
+/** A layout for a view and scale, or a size the user gives the window by hand. */
+type Step = [ViewMode, number] | Size;
+
 describe("applyWindowLayout", () => {
-  it("grows to the manage size keeping the right edge and top", async () => {
+  it.each<[string, Parameters<typeof fakeWindow>[0], Step[], string[], number]>([
+    [
+      "use to manage on a 1920 × 1040 work area keeps the right edge and top",
+      {},
+      [["manage", 100]],
+      ["min 860x560", "size 1360x900", "move 540,100"],
+      1,
+    ],
+    [
+      "manage on a 1366 × 728 work area is capped at it",
+      { at: { x: 0, y: 0 }, area: { position: { x: 0, y: 0 }, size: { width: 1366, height: 728 } } },
+      [["manage", 100]],
+      ["min 860x560", "size 1360x728", "move 0,0"],
+      1,
+    ],
+    [
+      "100 to 120 % in use grows the window without moving it",
+      { at: { x: 100, y: 40 } },
+      [["use", 120]],
+      ["min 384x552", "size 504x960"],
+      1.2,
+    ],
+    [
+      "120 % near the work area's corner keeps the window inside it",
+      { at: { x: 1600, y: 300 } },
+      [["use", 120]],
+      ["min 384x552", "size 504x960", "move 1416,80"],
+      1.2,
+    ],
+    [
+      "a hand-made 500 × 900 in use comes back after a visit to manage",
+      {},
+      [{ width: 500, height: 900 }, ["manage", 100], ["use", 100]],
+      ["min 320x460", "size 500x900", "move 1420,100"],
+      1,
+    ],
+    [
+      "a hand-made 462 × 880 at 110 % is remembered as 420 × 800",
+      {},
+      [["use", 110], { width: 462, height: 880 }, ["use", 100]],
+      ["min 320x460", "size 420x800"],
+      1,
+    ],
+  ])("%s", async (_, options, steps, calls, zoom) => {
+    const w = setUp(fakeWindow(options));
+    for (const step of steps) {
+      if (!Array.isArray(step)) {
+        Object.assign(w.win, step);
+        continue;
+      }
+      w.calls.length = 0;
+      await w.show(...step);
+    }
+    expect(w.calls).toEqual(calls);
+    expect(w.zoom()).toBe(zoom);
+  });
+
+  it("lays out a second view change sent during a layout right after it, ending in the last view's size", async () => {
     const w = setUp();
-    await w.show("manage");
-    expect(w.calls).toEqual(["min 860x560", "size 1360x900", "move 540,100"]);
-    expect(w.zoom()).toBe(1);
-  });
-
-  it("caps the manage size at a small work area", async () => {
-    const w = setUp(fakeWindow({ at: { x: 0, y: 0 }, area: { position: { x: 0, y: 0 }, size: { width: 1366, height: 728 } } }));
-    await w.show("manage");
-    expect(w.calls.slice(0, 2)).toEqual(["min 860x560", "size 1360x728"]);
-  });
-
-  it("scales the window and the zoom with the interface size without moving it", async () => {
-    const w = setUp(fakeWindow({ at: { x: 100, y: 40 } }));
-    await w.show("use", 120);
-    expect(w.calls).toEqual(["min 384x552", "size 504x960"]);
-    expect(w.zoom()).toBe(1.2);
-  });
-
-  it("keeps a grown window inside the work area when the scale changes", async () => {
-    const w = setUp(fakeWindow({ at: { x: 1600, y: 300 } }));
-    await w.show("use", 120);
-    expect(w.calls).toEqual(["min 384x552", "size 504x960", "move 1416,80"]);
-  });
-
-  it("brings back a size the user gave the view by hand", async () => {
-    const w = setUp();
-    Object.assign(w.win, { width: 500, height: 900 });
-    await w.show("manage");
+    const release = w.holdResize();
+    const first = w.show("manage");
     await w.show("use");
-    expect(w.calls.at(-2)).toBe("size 500x900");
-  });
-
-  it("remembers a hand-made size at 100 %", async () => {
-    const w = setUp();
-    await w.show("use", 110);
-    Object.assign(w.win, { width: 462, height: 880 });
-    await w.show("use", 100);
-    expect(w.calls.at(-1)).toBe("size 420x800");
+    expect([w.calls, w.page.busy]).toEqual([["min 860x560", "size 1360x900"], true]);
+    release();
+    await first;
+    expect(w.calls).toEqual(["min 860x560", "size 1360x900", "move 540,100", "min 320x460", "size 420x800", "move 1480,100"]);
+    expect([w.win.width, w.win.height, w.page.busy]).toEqual([420, 800, false]);
   });
 
   it("only sets the zoom when nothing changed, and no layout without a library", async () => {
@@ -120,7 +168,7 @@ describe("applyWindowLayout", () => {
   it("reports a failed step, keeps the old layout due, and stops after the first attempt and three retries", async () => {
     const w = setUp();
     w.fail("outerPosition");
-    for (let attempt = 0; attempt < 6; attempt++) await w.show("manage");
+    await w.show("manage");
     expect(w.page.errors).toEqual(Array(4).fill("The interface layout could not be applied: outerPosition refused"));
     expect(w.page.busy).toBe(false);
     w.fail(null);
