@@ -147,18 +147,28 @@ class WindowLayoutTest(PageCase):
     def inner_width(self):
         return self.page.run("return document.documentElement.clientWidth")
 
+    def screenshot_both_themes(self, name):
+        """Shots in the current theme and then in the other, which stays on."""
+        dark = self.page.run("return !!document.querySelector('.app.theme-dark')")
+        self.screenshot(f"{name}-{'dark' if dark else 'light'}")
+        self.page.click("button", "Use light theme" if dark else "Use dark theme")
+        self.wait_class(".app.theme-light" if dark else ".app.theme-dark")
+        self.screenshot(f"{name}-{'light' if dark else 'dark'}")
+
     def test_interface_sizes_and_the_size_of_each_view(self):
         page = self.start()
         self.assertEqual(self.geometry(), ((420, 800), "320 by 460"))
-        for scale, size, minimum in [(120, (504, 960), "384 by 552"), (80, (336, 640), "256 by 368"),
+        for scale, size, minimum in [(120, (504, 960), "384 by 552"), (110, (462, 880), "352 by 506"),
+                                     (90, (378, 720), "288 by 414"), (80, (336, 640), "256 by 368"),
                                      (100, (420, 800), "320 by 460")]:
             page.click("button", "Application menu")
             page.click("button", f"{scale}%")
             wait_for(lambda: self.geometry() == (size, minimum), what=f"the window at {scale} %")
             # The page shows the same content at every size: its width in page pixels stays.
             wait_for(lambda: self.inner_width() == 420, what=f"the zoom at {scale} %")
-            self.screenshot(f"use-{scale}")
             self.assertEqual(stored(self.library, "interface_scale"), scale)
+            if scale in (80, 120):
+                self.screenshot_both_themes(f"use-{scale}")
 
         # A size given by hand comes back after a visit to Manage.
         self.desktop.x11("xdotool", "windowsize", "--sync", self.program.window_id(), "500", "760")
