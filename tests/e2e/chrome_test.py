@@ -76,13 +76,22 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Application menu")
         page.click("button", "Manage prompt types…")
         page.find("dialog", "Prompt types")
-        # The Use view behind the dialog has a type chip of the same name.
-        page.click("button", "Code", within="dialog")
+        # The Use view behind the dialog has type chips of the same names. Opening another type
+        # in the open form also puts the focus on its name.
+        page.click("button", "Video", within=".prompt-type-list")
+        page.click("button", "Code", within=".prompt-type-list")
+        self.assertEqual(page.focused_name(), "Name")
         save = page.find("button", "Save type")
         self.assertFalse(page.run("return arguments[0].disabled === false", save))
         page.click("button", "Music")
         self.assertTrue(page.run("return arguments[0].disabled === false", save))
         self.screenshot("prompt-types-light")
+        # Escape asks first; cancelling the question brings the changed form back, focused.
+        page.key("Escape")
+        page.find("dialog", "Discard prompt type changes?")
+        page.click("button", "Cancel")
+        page.find("dialog", "Prompt types")
+        self.assertEqual(page.focused_name(), "Name")
         page.click("button", "Save type")
         wait_for(lambda: page.absent("button", "Save type"), what="the form closed")
         self.assertIn({"icon": "music", "id": 1, "name": "Code"}, self.cli("overview")["types"])

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import { App } from "../App";
 import type { PageState } from "../state/page_state";
@@ -127,6 +128,49 @@ describe("the prompt types dialog", () => {
     fireEvent.click(screen.getByRole("button", { name: "Music" }));
     expect(save.disabled).toBe(false);
     expect(screen.getByRole("button", { name: "Music" }).getAttribute("aria-pressed")).toBe("true");
+  });
+});
+
+describe("the focus in a dialog", () => {
+  const types = [
+    { id: 1, name: "Code", icon: "video" },
+    { id: 2, name: "Mail", icon: "video" },
+  ];
+  const inDialog = () => within(screen.getByRole("dialog"));
+  const focused = () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent;
+
+  it("goes to the type's name whenever the form opens, and to Done when it closes", async () => {
+    await showPage({ snapshot: { ...library, promptTypes: types }, promptTypesDialogOpen: true });
+    const name = () => inDialog().getByRole("textbox", { name: "Name" });
+    await userEvent.click(inDialog().getByRole("button", { name: "Code" }));
+    expect(document.activeElement).toBe(name());
+    await userEvent.click(inDialog().getByRole("button", { name: "Mail" }));
+    expect([document.activeElement, (name() as HTMLInputElement).value]).toEqual([name(), "Mail"]);
+    await userEvent.click(inDialog().getByRole("button", { name: "New type" }));
+    expect(document.activeElement).toBe(name());
+    await userEvent.click(inDialog().getByRole("button", { name: "Cancel" }));
+    expect(focused()).toBe("Done");
+  });
+
+  it("goes back to the type's name when the discard question is cancelled", async () => {
+    await showPage({ snapshot: { ...library, promptTypes: types }, promptTypesDialogOpen: true });
+    await userEvent.click(inDialog().getByRole("button", { name: "Code" }));
+    await userEvent.type(inDialog().getByRole("textbox", { name: "Name" }), "s");
+    await userEvent.click(inDialog().getByRole("button", { name: "Close dialog" }));
+    expect([inDialog().getByRole("heading").textContent, focused()]).toEqual(["Discard prompt type changes?", "Cancel"]);
+    await userEvent.click(inDialog().getByRole("button", { name: "Cancel" }));
+    expect(document.activeElement).toBe(inDialog().getByRole("textbox", { name: "Name" }));
+    expect((document.activeElement as HTMLInputElement).value).toBe("Codes");
+  });
+
+  it("goes to Cancel again when another confirmation takes the place of the shown one", async () => {
+    const { page } = await showPage({
+      snapshot: library,
+      confirmRequest: { title: "Delete “Work”?", detail: "d", action: { type: "deleteBank", id: 1 } },
+    });
+    inDialog().getByRole("button", { name: "Delete" }).focus();
+    act(() => page.confirm({ title: "Discard changes and quit?", detail: "d", action: "quit" }));
+    expect([inDialog().getByRole("heading").textContent, focused()]).toEqual(["Discard changes and quit?", "Cancel"]);
   });
 });
 

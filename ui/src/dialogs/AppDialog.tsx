@@ -6,6 +6,8 @@ export interface AppDialogProps {
   title: string;
   busy: boolean;
   onCancel: () => void;
+  /** What the dialog shows: when it changes, the focus goes where the dialog says again. */
+  focusKey?: unknown;
   children: ReactNode;
 }
 
@@ -19,7 +21,7 @@ const popoverOpenWithin = (element: Element): boolean => {
 
 /** The frame of every dialog: modal while shown, closed when removed. Escape and the close
  *  button run the cancel action, never while busy. */
-export function AppDialog({ title, busy, onCancel, children }: AppDialogProps) {
+export function AppDialog({ title, busy, onCancel, focusKey, children }: AppDialogProps) {
   const ref = useRef<HTMLDialogElement>(null);
   const headingId = useId();
   // Escape inside an open popover reaches the dialog too; it only closes the popover.
@@ -28,10 +30,12 @@ export function AppDialog({ title, busy, onCancel, children }: AppDialogProps) {
   useLayoutEffect(() => {
     const dialog = ref.current!;
     dialog.showModal?.();
-    // showModal focuses the first control (the close button); the dialog says where focus goes.
-    dialog.querySelector<HTMLElement>("[data-autofocus]")?.focus();
     return () => dialog.close?.();
   }, []);
+  // showModal focuses the first control (the close button); the dialog says where focus goes.
+  useLayoutEffect(() => {
+    ref.current!.querySelector<HTMLElement>("[data-autofocus]")?.focus();
+  }, [focusKey]);
 
   const onKeyDownCapture = (event: KeyboardEvent) => {
     if (event.key === "Escape") escapeClosedPopover.current = popoverOpenWithin(ref.current!);

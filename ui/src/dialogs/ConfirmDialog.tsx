@@ -13,7 +13,7 @@ export function ConfirmDialog({ request, busy, error }: { request: ConfirmReques
   const page = usePage();
   const cancel = () => cancelConfirmation(page);
   return (
-    <AppDialog title={request.title} busy={busy} onCancel={cancel}>
+    <AppDialog title={request.title} busy={busy} onCancel={cancel} focusKey={request}>
       <p>{request.detail}</p>
       <ErrorBar error={error} onDismiss={() => page.setError("")} />
       <div className="dialog-actions">

@@ -29,7 +29,12 @@ export function PromptTypesDialog({ promptTypes, form, busy, error }: Props) {
   const page = usePage();
   const changed = promptTypeFormChanged(form);
   return (
-    <AppDialog title="Prompt types" busy={busy} onCancel={() => closePromptTypesDialog(page)}>
+    <AppDialog
+      title="Prompt types"
+      busy={busy}
+      onCancel={() => closePromptTypesDialog(page)}
+      focusKey={form && (form.id ?? "new type")}
+    >
       <div className="prompt-type-manager">
         <p>Create up to 10 types for this local library. Editing a type updates every prompt that uses it.</p>
         <div className="prompt-type-manager-heading">
@@ -114,7 +119,7 @@ function PromptTypeFormFields({
           id={fieldId}
           type="text"
           required
-          autoFocus
+          data-autofocus=""
           disabled={busy}
           value={form.name}
           onChange={(event) => edit({ name: event.target.value })}
