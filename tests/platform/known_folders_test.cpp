@@ -11,24 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "test_support/scoped_env.h"
 #include "test_support/temp_dir.h"
 
 namespace qs {
 namespace {
-
-// Sets (or with nullopt unsets) a variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string passwd_home() { return getpwuid(getuid())->pw_dir; }
 

@@ -1,6 +1,7 @@
 // Throwaway signing material and a loopback HTTPS server for the updater's tests, made when the
 // tests run: a certificate authority with a server certificate for 127.0.0.1, a minisign key pair,
-// and tests/test_support/update_server.py serving a folder.
+// tests/test_support/update_server.py serving a folder, and tests/test_support/connect_proxy.py to
+// reach it through.
 #pragma once
 
 #include <fcntl.h>
@@ -72,41 +73,76 @@ class SigningMaterial {
   TempDir dir_;
 };
 
-// Serves `root` over HTTPS on 127.0.0.1 with the material's server certificate.
-class UpdateServer {
+// A python helper of the tests, started with `args`: it writes the port it listens on as its
+// first line of output and ends when its standard input closes.
+class LoopbackHelper {
  public:
-  UpdateServer(const SigningMaterial& material, const std::string& root) {
+  explicit LoopbackHelper(std::vector<std::string> args) {
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) std::abort();
-    if (run_program({QS_PYTHON, QS_UPDATE_SERVER, "--cert", material.file("server.pem"), "--key",
-                     material.file("server.key"), "--root", root},
-                    input[0], output[1], &pid_) != 0) {
-      std::abort();
-    }
+    args.insert(args.begin(), QS_PYTHON);
+    if (run_program(std::move(args), input[0], output[1], &pid_) != 0) std::abort();
     close(input[0]);
     close(output[1]);
     input_ = input[1];
+    output_ = output[0];
     std::string line;
     char c = 0;
-    while (read(output[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-    close(output[0]);
+    while (read(output_, &c, 1) == 1 && c != '\n') line.push_back(c);
     port_ = std::atoi(line.c_str());
     if (port_ <= 0) std::abort();
   }
-  ~UpdateServer() {
-    close(input_);  // the server ends when its input closes
+  ~LoopbackHelper() {
+    close(input_);  // the helper ends when its input closes
+    close(output_);
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  UpdateServer(const UpdateServer&) = delete;
-  UpdateServer& operator=(const UpdateServer&) = delete;
+  LoopbackHelper(const LoopbackHelper&) = delete;
+  LoopbackHelper& operator=(const LoopbackHelper&) = delete;
 
-  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+  int port() const { return port_; }
+
+  // What it has written after the port line up to now, read without waiting for more.
+  std::string output_so_far() const {
+    fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(output_, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    return text;
+  }
 
  private:
   pid_t pid_ = 0;
   int input_ = -1;
+  int output_ = -1;
   int port_ = 0;
+};
+
+// Serves `root` over HTTPS on 127.0.0.1 with the material's server certificate.
+class UpdateServer {
+ public:
+  UpdateServer(const SigningMaterial& material, const std::string& root)
+      : helper_({QS_UPDATE_SERVER, "--cert", material.file("server.pem"), "--key", material.file("server.key"),
+                 "--root", root}) {}
+
+  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(helper_.port()) + path; }
+
+ private:
+  LoopbackHelper helper_;
+};
+
+// tests/test_support/connect_proxy.py: tunnels CONNECT requests to loopback addresses.
+class ConnectProxy {
+ public:
+  ConnectProxy() : helper_({QS_CONNECT_PROXY}) {}
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(helper_.port()); }
+  // A line "CONNECT <host>:<port>" for each tunnel it has opened, written before it answers.
+  std::string tunnels() const { return helper_.output_so_far(); }
+
+ private:
+  LoopbackHelper helper_;
 };
 
 }  // namespace qs

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "test_support/scoped_env.h"
 #include "update_fixture.h"
 
 namespace qs {
@@ -151,6 +152,30 @@ TEST_F(Updater, DownloadsAndVerifiesAPackageWithAndWithoutItsLength) {
     EXPECT_EQ(reports.events, (std::vector<std::string>{"Started " + length, "Progress", "Finished"}));
     EXPECT_EQ(reports.bytes, package.size());
   }
+}
+
+TEST_F(Updater, ChecksAndDownloadsThroughTheProxyOfTheEnvironment) {
+  const std::string package = "the proxied program";
+  const std::string signature = material_->sign(serve("/proxied/q", package));
+  serve("/proxied/updates/latest.json", feed("1.15.0", server_->url("/proxied/q"), signature));
+  const ConnectProxy proxy;
+  const ScopedEnv https_proxy("https_proxy", proxy.url());
+  const ScopedEnv upper_https_proxy("HTTPS_PROXY", std::nullopt);
+  const ScopedEnv no_proxy("no_proxy", std::nullopt);
+  const ScopedEnv upper_no_proxy("NO_PROXY", std::nullopt);
+
+  const auto found = check_for_update(config("/proxied/updates/latest.json"), kRunning, milliseconds(15000));
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_TRUE(*found);
+  Reports reports;
+  const auto downloaded = download_update(config("/x"), **found, reports.receiver(), milliseconds(120000));
+  ASSERT_TRUE(downloaded) << downloaded.error();
+  EXPECT_EQ(*downloaded, package);
+  EXPECT_EQ(reports.events,
+            (std::vector<std::string>{"Started " + std::to_string(package.size()), "Progress", "Finished"}));
+  // Both went through the tunnel, not around it.
+  const std::string tunnel = "CONNECT " + server_->url("").substr(std::string("https://").size()) + "\n";
+  EXPECT_EQ(proxy.tunnels(), tunnel + tunnel);
 }
 
 TEST_F(Updater, RefusesAPackageWhoseSignatureDoesNotVerifyAfterFetchingIt) {
