@@ -7,11 +7,11 @@ std::expected<std::string, std::string> encode_hand_over(const SecondStart& star
   for (const std::string& arg : start.args) texts.push_back(&arg);
   std::string payload;
   for (const std::string* text : texts) {
-    if (text->find('\0') != std::string::npos) return std::unexpected(std::string("An argument holds a NUL byte."));
+    if (text->find('\0') != std::string::npos) return std::unexpected(std::string("an argument holds a NUL byte"));
     payload.append(*text).push_back('\0');
   }
   if (payload.size() > kMaxHandOverPayload) {
-    return std::unexpected("The arguments take more than " + std::to_string(kMaxHandOverPayload) + " bytes.");
+    return std::unexpected("the arguments take more than " + std::to_string(kMaxHandOverPayload) + " bytes");
   }
   std::string message(4, '\0');
   for (int i = 0; i < 4; ++i) message[i] = static_cast<char>((payload.size() >> (8 * (3 - i))) & 0xff);

@@ -21,7 +21,8 @@ struct SecondStart {
 // The most a message may carry after its length.
 inline constexpr std::size_t kMaxHandOverPayload = 64 * 1024;
 
-// The whole message. Fails when a text holds a NUL byte or the message is over the bound.
+// The whole message. Fails when a text holds a NUL byte or the message is over the bound, with a
+// reason in a few words without a final full stop.
 std::expected<std::string, std::string> encode_hand_over(const SecondStart& start);
 
 // The payload's length, from the first 4 bytes; none when it is 0 or over the bound.

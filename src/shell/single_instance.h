@@ -41,7 +41,8 @@ class SingleInstanceGuard {
 
 // The running instance took this start's hand-over.
 struct HandedOver {};
-// An instance runs, but this start could not hand over to it; why, in a few words.
+// An instance runs, but this start could not hand over to it; why, in a few words without a
+// final full stop (the line that says so adds it).
 struct NotHandedOver {
   std::string reason;
 };

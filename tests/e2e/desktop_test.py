@@ -395,10 +395,10 @@ class SecondLaunchTest(DesktopCase):
     def socket_path(self):
         return os.path.join(self.desktop.folder("runtime"), "local.quillstack.socket")
 
-    def later_start(self, path, env=None):
+    def later_start(self, path, env=None, args=()):
         """Runs a later start to its end: its result and how long it took."""
         started = time.monotonic()
-        done = subprocess.run([path], env=env or self.desktop.env, capture_output=True, text=True,
+        done = subprocess.run([path, *args], env=env or self.desktop.env, capture_output=True, text=True,
                               timeout=STEP_TIMEOUT)
         return done, time.monotonic() - started
 
@@ -434,6 +434,12 @@ class SecondLaunchTest(DesktopCase):
                 except ConnectionResetError:
                     answer = b""
                 self.assertEqual(answer, b"", message)
+        self.assertTrue(program.visible_windows())
+        # A start whose arguments are over the bound cannot hand over; it says so in one line.
+        done, _ = self.later_start(PROGRAM, args=["x" * 65536])
+        self.assertEqual((done.returncode, done.stdout), (0, ""))
+        self.assertEqual(done.stderr, "quillstacks is running already, but this start could not hand over to it: "
+                                      "the arguments take more than 65536 bytes.\n")
         self.assertTrue(program.visible_windows())
         self.assert_hands_over(PROGRAM)
         wait_for(lambda: not program.visible_windows(), what="the panel hidden")

@@ -22,9 +22,9 @@ TEST(HandOver, CarriesTheFolderAndTheArgumentsBehindTheirLength) {
 }
 
 TEST(HandOver, RefusesWhatItCannotCarry) {
-  EXPECT_EQ(encode_hand_over({{"prog", "a\0b"s}, "/"}).error(), "An argument holds a NUL byte.");
+  EXPECT_EQ(encode_hand_over({{"prog", "a\0b"s}, "/"}).error(), "an argument holds a NUL byte");
   EXPECT_EQ(encode_hand_over({{"prog", std::string(kMaxHandOverPayload, 'x')}, "/"}).error(),
-            "The arguments take more than 65536 bytes.");
+            "the arguments take more than 65536 bytes");
   EXPECT_TRUE(encode_hand_over({{std::string(kMaxHandOverPayload - 3, 'x')}, "/"}));
 }
 
