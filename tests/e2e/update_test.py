@@ -41,8 +41,15 @@ class UpdateFlowTest(UpdateCase):
     def checks(self):
         return self.events("check.started", "check.available", "check.current", "check.failed")
 
-    def test_only_the_installed_copy_checks_once(self):
-        self.server.publish("1.15.0", NEXT_PROGRAM)
+    def test_only_the_installed_copy_checks_once_and_refuses_a_package_that_does_not_verify(self):
+        # Sent slowly and without a length; the bytes served are not the ones signed.
+        release = os.path.join(self.desktop.root, "release")
+        size = 32 * 1024 * 1024
+        with open(release, "wb") as out:
+            out.write(b"q" * size)
+        self.server.publish("1.15.0", release, mode="/slow/nolength")
+        with open(os.path.join(self.server.root, "packages", "release"), "r+b") as served:
+            served.write(b"x")
         testing = self.start()
         installed = self.install_program()
         self.assertEqual(self.quit(testing), 0)
@@ -52,6 +59,37 @@ class UpdateFlowTest(UpdateCase):
         wait_for(lambda: len(self.checks()) == 2, what="the check")
         self.assertEqual(self.checks(), [("check.started", "timeoutMs=15000"),
                                          ("check.available", "current=1.14.0 available=1.15.0")])
+
+        # Without a length the bar shows no value; the failure after "Finished" is the verification's.
+        page = Page(program)
+        page.click("button", "Application menu — update available")
+        page.click("button", "Update available · v1.15.0")
+        page.find("dialog", "Updates")
+        page.click("button", "Download and install")
+        status = page.find("status", within="dialog")
+        self.assertEqual(page.text(status), "Downloading and verifying update…")
+        wait_for(lambda: self.events("download.response"), what="the download's start")
+        bar = page.run("return arguments[0].querySelector('progress')", status)
+        self.assertEqual(page.run("return [arguments[0].hasAttribute('value'), arguments[0].position]", bar),
+                         [False, -1])
+        self.assertTrue(page.run("return arguments[0].disabled", page.find("button", "Close", within="dialog")))
+        self.screenshot(page, "updates-dialog-no-length-light")
+        failed = "The update package's signature does not verify against the packaged key."
+        self.assertEqual(page.text(page.find("alert", within="dialog", timeout=60)),
+                         f"Update was not installed: {failed}")
+        self.screenshot(page, "updates-dialog-not-verified-light")
+        self.assertTrue(page.absent("status", within="dialog"))
+        self.assertFalse(page.run("return arguments[0].disabled",
+                                  page.find("button", "Download and install", within="dialog")))
+        self.assertEqual(self.events("update.requested", "download.started", "download.response",
+                                     "download.finished", "verification.completed", "update.failed"), [
+            ("update.requested", "version=1.15.0 cached=false"),
+            ("download.started", "version=1.15.0 timeoutMs=120000"),
+            ("download.response", "total=unknown"),
+            ("download.finished", f"downloaded={size}; signature verification starting"),
+            ("update.failed", f"phase=verifying error={failed}"),
+        ])
+        self.assertTrue(filecmp.cmp(installed, PROGRAM, shallow=False))
         self.assertEqual(self.quit(program), 0)
 
     def test_the_installed_copy_updates_itself_from_the_dialog(self):

@@ -6,6 +6,7 @@ badly on request, chosen by the first part of the path:
   /huge/<path>       announces a body of 256 MiB and 1 byte, sends a little and closes
   /endless/<path>    sends zeros without a Content-Length until the client goes away
   /slow/<path>       answers the file with its length in pieces of 256 KiB, 20 ms apart
+  /slow/nolength/<path>  both: the pieces without a length
   /redirect-http/<path>  redirects to the same path over plain http
 
 Started with the certificate, its key, the folder and an address; writes the port it listens on as
@@ -60,8 +61,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
-        if mode not in ("nolength", "slow"):
-            rest = self.path.lstrip("/")
+        rest = self.path.lstrip("/")
+        shaping = set()
+        for part in ("slow", "nolength"):
+            if rest.startswith(part + "/"):
+                shaping.add(part)
+                rest = rest.removeprefix(part + "/")
         path = os.path.join(self.server.root, rest)
         try:
             with open(path, "rb") as served:
@@ -72,13 +77,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         self.send_response(200)
-        if mode == "nolength":
+        if "nolength" in shaping:
             self.send_header("Connection", "close")
             self.close_connection = True
         else:
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        if mode == "slow":
+        if "slow" in shaping:
             for start in range(0, len(body), SLOW_PIECE):
                 self.wfile.write(body[start:start + SLOW_PIECE])
                 self.wfile.flush()
