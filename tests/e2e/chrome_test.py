@@ -6,7 +6,7 @@ import sqlite3
 import unittest
 
 from harness import wait_for
-from page_case import PageCase
+from page_case import FOCUSED_BORDER, PageCase
 
 
 def stored(library, column):
@@ -29,6 +29,7 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "New bank…")
         dialog = page.find("dialog", "New bank")
         self.assertEqual(page.focused_name(), "Name")
+        self.assertEqual(page.focused_border("textbox", "Name", within="dialog"), FOCUSED_BORDER["light"])
         page.fill("textbox", "Name", "Work", within="dialog")
         self.screenshot("name-dialog-light")
         page.click("button", "Save name")
@@ -85,6 +86,7 @@ class MenuAndDialogsTest(PageCase):
         self.assertFalse(page.run("return arguments[0].disabled === false", save))
         page.click("button", "Music")
         self.assertTrue(page.run("return arguments[0].disabled === false", save))
+        self.assertEqual(page.focused_border("textbox", "Name", within="dialog"), FOCUSED_BORDER["light"])
         self.screenshot("prompt-types-light")
         # Escape asks first; cancelling the question brings the changed form back, focused.
         page.key("Escape")
@@ -110,6 +112,7 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Application menu")
         self.screenshot("menu-dark")
         page.click("button", "New bank…")
+        self.assertEqual(page.focused_border("textbox", "Name", within="dialog"), FOCUSED_BORDER["dark"])
         self.screenshot("name-dialog-dark")
         page.key("Escape")
         page.click("button", "Use light theme")

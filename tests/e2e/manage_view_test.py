@@ -6,7 +6,7 @@ import time
 import unittest
 
 from harness import wait_for
-from page_case import PageCase
+from page_case import FOCUSED_BORDER, PageCase
 
 
 class ManageCase(PageCase):
@@ -191,6 +191,8 @@ class SharedBlocksTest(ManageCase):
         page.click("tab", "Shared blocks1")
         page.pointer_click(self.listed("toneOne"))
         self.screenshot("shared-block-light")
+        for name in ("Block name", "Option 1 name", "Option 1 text"):
+            self.assertEqual(page.focused_border("textbox", name), FOCUSED_BORDER["light"], name)
 
         # Delete is not offered while a prompt uses the block.
         delete = page.find("button", "Delete")

@@ -206,6 +206,11 @@ class Page:
     def texts(self, selector):
         return self.run("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
 
+    def focused_border(self, role, name, within=None):
+        """Focuses the field; the colour of its border then."""
+        return self.run("arguments[0].focus(); return getComputedStyle(arguments[0]).borderTopColor",
+                        self.find(role, name, within))
+
     def focused_name(self):
         """The accessible name (or text) of the element that has the focus."""
         return self.run("const e = document.activeElement; return e && (e.getAttribute('aria-label') || "

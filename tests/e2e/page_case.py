@@ -11,6 +11,8 @@ from page import Page, cli
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
 SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
+# A focused field's border: the --border-strong of each theme.
+FOCUSED_BORDER = {"light": "rgb(201, 201, 194)", "dark": "rgb(69, 69, 76)"}
 
 
 class PageCase(unittest.TestCase):

@@ -6,6 +6,7 @@ import unittest
 
 from harness import wait_for
 from manage_view_test import ManageCase
+from page_case import FOCUSED_BORDER
 
 
 class EditorCase(ManageCase):
@@ -63,6 +64,9 @@ class WritingTest(EditorCase):
         page.fill("textbox", "Option 1 text", "warm")
         page.click("button", "Add option")
         page.fill("textbox", "Option 2 text", "dry")
+        for name in ("Name", "Prompt text", "Block name", "Option 1 name", "Option 2 text"):
+            self.assertEqual(page.focused_border("textbox", name), FOCUSED_BORDER["light"], name)
+        self.screenshot("editor-option-focused-light")
         page.fill("combobox", "Add tag", "mail")
         page.key("Return")
         page.find("button", "Remove tag mail")
@@ -230,6 +234,8 @@ class RefusalAndLayoutTest(EditorCase):
         self.screenshot("editor-899-light")
         page.click("button", "Use dark theme")
         self.wait_class(".app.theme-dark")
+        self.assertEqual(page.focused_border("textbox", "Option 1 text"), FOCUSED_BORDER["dark"])
+        self.screenshot("editor-option-focused-dark")
         page.fill("combobox", "Add tag", "t2")
         self.assertEqual(page.texts(".tag-suggestions [role=option]"), ["t20"])
         self.screenshot("editor-899-dark")
