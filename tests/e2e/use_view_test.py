@@ -18,13 +18,15 @@ from webdriver import WebDriverError
 
 from page_case import PROGRAM, SCREENSHOTS
 
+# Longer than the nine lines that a preview shows.
+NEUTRAL = "\n".join(f"Neutral, line {n}." for n in range(1, 13))
 RELEASE_NOTES = {
     "bank": "Work", "name": "Release notes", "type": "Writing", "flagged": True, "tags": ["team", "release"],
     "text": "Write release notes for {{version}} in a {{tone}} tone.\n{{audience}}",
     "blocks": [
         {"key": "tone", "mode": "one", "options": [
             {"name": "Formal", "text": "formal"}, {"name": "Casual", "text": "casual"},
-            {"name": "", "text": "neutral", "flagged": True}]},
+            {"name": "", "text": NEUTRAL, "flagged": True}]},
         {"key": "version", "mode": "fixed", "options": [{"text": "v2.1"}]},
         {"key": "audience", "mode": "many", "shared": True, "options": [
             {"name": "Developers", "text": "For developers."}, {"name": "Users", "text": "For users."}]},
@@ -33,6 +35,24 @@ RELEASE_NOTES = {
 CODE_REVIEW = {"bank": "Work", "name": "Code review", "type": "Code", "tags": ["code"],
                "text": "Review this diff and list the risks."}
 WEEK_PLAN = {"bank": "Home", "text": "\n  Plan my week.\n{{audience}}"}
+
+# The lines of the previewed text that show, and whether one shows only in part: a line shows
+# above the nearest edge that clips it.
+SHOWN_LINES = """
+const tooltip = document.getElementById(arguments[0].getAttribute('aria-describedby'));
+const walker = document.createTreeWalker(tooltip, NodeFilter.SHOW_TEXT);
+let text = walker.nextNode();
+while (text && !text.data.includes(arguments[1])) text = walker.nextNode();
+let edge = Infinity;
+for (let e = text.parentElement; tooltip.contains(e); e = e.parentElement) {
+  if (getComputedStyle(e).overflowY !== 'visible')
+    edge = Math.min(edge, e.getBoundingClientRect().top + e.clientTop + e.clientHeight);
+}
+const range = document.createRange();
+range.selectNodeContents(text);
+const lines = [...range.getClientRects()].filter(r => r.height > 0 && r.top < edge);
+return [new Set(lines.map(r => Math.round(r.top))).size, lines.some(r => r.bottom > edge + 0.5)];
+"""
 
 
 class UseViewCase(unittest.TestCase):
@@ -150,7 +170,11 @@ class UseViewTest(UseViewCase):
         page.hover(copy)
         wait_for(lambda: page.run(tooltip_of, copy), what="the preview of the copy button")
         self.assertEqual(page.run(tooltip_of, copy), "CopiesWrite release notes for v2.1 in a casual tone.\nFor users.")
-        self.screenshot("light_preview", page.find("radio", "Option 3"))
+        neutral = page.find("radio", "Option 3")
+        page.hover(neutral)
+        wait_for(lambda: page.run(tooltip_of, neutral), what="the preview of the option")
+        self.assertEqual(page.run(SHOWN_LINES, neutral, "Neutral, line 1."), [9, False])
+        self.screenshot("light_preview", neutral)
 
     def test_3_copy(self):
         page = self.page
@@ -236,6 +260,7 @@ class UseViewTest(UseViewCase):
         page.find("button", "Use light theme")
         self.screenshot("dark_100")
         self.screenshot("dark_preview", page.find("button", "Copy Release notes"))
+        self.screenshot("dark_option_preview", page.find("radio", "Option 3"))
         def set_scale(scale):
             page.click("button", "Application menu")
             page.click("button", scale)

@@ -15,12 +15,7 @@ interface Props {
 
 /** One option of a block to choose: a radio in a "one" block, else a switch. */
 export function PartToggle({ label, on, single, flagged, unnamed, preview, note, onToggle }: Props) {
-  const { handlers, tooltip } = usePreviewTooltip(
-    <>
-      <small>{note}</small>
-      {preview}
-    </>,
-  );
+  const { handlers, tooltip } = usePreviewTooltip(note, preview);
   return (
     <>
       <button

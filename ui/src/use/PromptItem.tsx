@@ -39,12 +39,7 @@ export const PromptItem = memo(function PromptItem(props: Props) {
   );
   const made = choices.filter((block) => chosenIn(block, chosen)).length;
   const shown = total > 0 && (showParts || expanded);
-  const { handlers, tooltip } = usePreviewTooltip(
-    <>
-      <small>Copies</small>
-      {prompt.composed}
-    </>,
-  );
+  const { handlers, tooltip } = usePreviewTooltip("Copies", prompt.composed);
   const showOrHide = shown ? "Hide" : "Show";
 
   return (

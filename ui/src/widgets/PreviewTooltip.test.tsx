@@ -22,12 +22,7 @@ describe("placePreviewTooltip", () => {
 });
 
 function Previewed({ label }: { label: string }) {
-  const { handlers, tooltip } = usePreviewTooltip(
-    <>
-      <small>Copies</small>
-      {"<b>not markup</b>"}
-    </>,
-  );
+  const { handlers, tooltip } = usePreviewTooltip("Copies", "<b>not markup</b>");
   return (
     <>
       <button type="button" {...handlers}>

@@ -1,4 +1,4 @@
-import { useRef, useState, type FocusEvent, type PointerEvent, type ReactNode } from "react";
+import { useRef, useState, type FocusEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { placePreviewTooltip, previewDelayMs, type PreviewPlacement } from "./preview_placement";
 import { viewportNow } from "./popover_placement";
@@ -10,10 +10,11 @@ interface Shown extends PreviewPlacement {
 
 let lastId = 0;
 
-/** The hover preview of an element: the handlers to put on the element, and the tooltip to place
- *  beside it (in the document body, so it carries the theme itself). The tooltip shows after a
- *  pause of the pointer or the focus on the element, where the element is at that moment. */
-export function usePreviewTooltip(content: ReactNode) {
+/** The hover preview of an element, a small caption above the text: the handlers to put on the
+ *  element, and the tooltip to place beside it (in the document body, so it carries the theme
+ *  itself). The tooltip shows after a pause of the pointer or the focus on the element, where the
+ *  element is at that moment. */
+export function usePreviewTooltip(caption: string, text: string) {
   const [shown, setShown] = useState<Shown | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
@@ -50,7 +51,8 @@ export function usePreviewTooltip(content: ReactNode) {
         className={`preview-tooltip ${shown.theme}${shown.above ? " preview-tooltip-above" : ""}`}
         style={{ left: shown.left, top: shown.top }}
       >
-        {content}
+        <small>{caption}</small>
+        <span>{text}</span>
       </span>,
       document.body,
     );
