@@ -12,6 +12,7 @@ export async function runConfirmedAction(page: Page): Promise<void> {
   }
   if (action === "discardEditor") page.set({ promptEditor: null });
   else if (action === "discardBlock") page.set({ sharedBlockEditor: null });
+  else if (action === "discardBlockShowPrompt") page.set({ sharedBlockEditor: null, manageTab: "prompts" });
   else if (action === "discardName") page.set({ nameDialog: null });
   else if (action === "discardTypeManager") page.set({ promptTypeForm: null, promptTypesDialogOpen: false });
   else {

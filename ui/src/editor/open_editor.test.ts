@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { cancelConfirmation, runConfirmedAction } from "../dialogs/confirm_action";
 import type { PromptDraft } from "../state/editor_state";
 import type { LibrarySnapshot, Preferences } from "../state/library_types";
 import type { Change, ChangeResult } from "../state/library_types";
@@ -117,5 +118,23 @@ describe("openEditor", () => {
     expect(page.get().manageTab).toBe(tab);
     expect(page.get().promptEditor?.draft.id).toBe(7);
     expect(page.get().confirmRequest?.title ?? null).toBe(asked);
+  });
+
+  it.each([
+    ["discarding the block's work shows the prompt on the Prompts tab", true, "prompts", false],
+    ["cancelling keeps the block's work on the Shared blocks tab", false, "blocks", true],
+  ])("from Use, with unsaved work on the Shared blocks tab: %s", async (_, discard, tab, kept) => {
+    const manage = library();
+    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    const block = { id: 3, key: "tone", mode: "one" as const, shared: true, options: [] };
+    const blockWork = { draft: { ...block, key: "voice" }, original: block };
+    page.set({ manageTab: "blocks", sharedBlockEditor: blockWork });
+    await openEditor(page, manage.prompts[0]);
+    if (discard) await runConfirmedAction(page);
+    else cancelConfirmation(page);
+    expect(page.get().confirmRequest).toBeNull();
+    expect(page.get().manageTab).toBe(tab);
+    expect(page.get().sharedBlockEditor).toBe(kept ? blockWork : null);
+    expect(page.get().promptEditor?.draft.id).toBe(7);
   });
 });

@@ -47,7 +47,7 @@ export async function openEditor(page: Page, prompt?: Prompt): Promise<void> {
       return;
     }
     // Coming from Use, the prompt is shown on the Prompts tab, unless the Shared blocks tab
-    // holds unsaved work: that is kept until the user discards or saves it.
+    // holds unsaved work: that is kept until the user discards it, which then shows the prompt.
     blockWorkUnsaved = now.manageTab === "blocks" && sharedBlockEditorUnsaved(now);
     if (now.manageTab === "blocks" && !blockWorkUnsaved) page.set({ manageTab: "prompts" });
   }
@@ -58,7 +58,7 @@ export async function openEditor(page: Page, prompt?: Prompt): Promise<void> {
     page.confirm({
       title: "Discard block changes?",
       detail: "The unsaved changes to this shared block will be lost.",
-      action: "discardBlock",
+      action: "discardBlockShowPrompt",
     });
   }
 }

@@ -5,6 +5,7 @@ export type ConfirmAction =
   | "quit"
   | "discardEditor"
   | "discardBlock"
+  | "discardBlockShowPrompt"
   | "discardName"
   | "discardTypeManager"
   | Change;
