@@ -1,6 +1,7 @@
 import { useState, type KeyboardEvent } from "react";
 import type { Block } from "../state/library_types";
 import { trimWhiteSpace } from "../text";
+import { forInputMethod } from "../widgets/input_method";
 import { isValidBlockName, sameKey, withoutKeyBreaks } from "./block_rules";
 
 export interface BlockKeyInputProps {
@@ -29,7 +30,7 @@ export function BlockKeyInput({ block, taken, onRename }: BlockKeyInputProps) {
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     // Enter and Escape belong to an input method while it composes.
-    if (event.nativeEvent.isComposing) return;
+    if (forInputMethod(event.nativeEvent)) return;
     if (event.key === "Enter") {
       event.preventDefault();
       commit();

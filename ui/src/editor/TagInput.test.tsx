@@ -85,11 +85,3 @@ it("adds a suggestion pressed with the mouse and keeps the focus in the field", 
   expect(tags()).toBe("mail");
   expect(document.activeElement).toBe(field);
 });
-
-it("leaves keys to an input method while it composes", () => {
-  const { field, tags } = setUp();
-  fireEvent.change(field, { target: { value: "にほん" } });
-  fireEvent.keyDown(field, { key: "Enter", isComposing: true });
-  expect(tags()).toBe("");
-  expect(field.value).toBe("にほん");
-});

@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import type { Tag } from "../state/library_types";
 import { isBlank } from "../text";
+import { forInputMethod } from "../widgets/input_method";
 import { usePopoverId } from "../widgets/SelectMenu";
 import { tagEntries, withTagAdded } from "./tag_suggestions";
 
@@ -29,7 +30,7 @@ export function TagInput({ value, libraryTags, onChange }: TagInputProps) {
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.nativeEvent.isComposing) return;
+    if (forInputMethod(event.nativeEvent)) return;
     const { key } = event;
     if ((key === "ArrowDown" || key === "ArrowUp") && activeIndex !== null) {
       event.preventDefault();

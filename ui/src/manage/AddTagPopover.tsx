@@ -2,6 +2,7 @@ import { Search, Tag as TagIcon } from "lucide-react";
 import { useRef, useState, type CSSProperties, type KeyboardEvent, type ToggleEvent } from "react";
 import type { Tag } from "../state/library_types";
 import { isBlank } from "../text";
+import { forInputMethod } from "../widgets/input_method";
 import { placeAddTagPopover, placementStyle, viewportNow } from "../widgets/popover_placement";
 import { usePopoverId } from "../widgets/SelectMenu";
 import { matchingTags, newTagName, tagNameToAdd } from "./tag_matching";
@@ -45,7 +46,7 @@ export function AddTagPopover({ tags, disabled, onAdd }: AddTagPopoverProps) {
     }
   };
   const onFieldKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== "Enter") return;
+    if (event.key !== "Enter" || forInputMethod(event.nativeEvent)) return;
     event.preventDefault();
     void add(tagNameToAdd(tags, typed));
   };
