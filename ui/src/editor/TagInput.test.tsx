@@ -46,6 +46,14 @@ it("adds the typed text on a comma instead of typing it, and on leaving the fiel
   expect(options()).toEqual([]);
 });
 
+it("keeps a field of only spaces as it is on leaving it", async () => {
+  const { field, tags } = setUp();
+  await userEvent.type(field, "   ");
+  fireEvent.blur(field);
+  expect(tags()).toBe("");
+  expect(field.value).toBe("   ");
+});
+
 it("moves the active entry with the arrow keys, wrapping round, and adds it", async () => {
   const { field, tags } = setUp();
   await userEvent.type(field, "wor");

@@ -23,6 +23,7 @@ export function TagInput({ value, libraryTags, onChange }: TagInputProps) {
   const activeIndex = entries.length === 0 ? null : Math.min(active, entries.length - 1);
 
   const add = (text: string) => {
+    if (isBlank(text)) return;
     const added = withTagAdded(value, text, libraryTags);
     if (added !== value) onChange([...added]);
     setTyped("");
