@@ -61,6 +61,13 @@ describe("the prompt editor", () => {
     expect(save().disabled).toBe(false);
   });
 
+  it("gives the text the focus again for a new prompt opened in place of an untouched one", async () => {
+    const { page } = await showEditor();
+    screen.getByRole("textbox", { name: "Name" }).focus();
+    await act(() => openEditor(page));
+    expect(document.activeElement).toBe(textArea());
+  });
+
   it("opens a saved prompt with its copies, focused on its name, and marks it unsaved once edited", async () => {
     await showEditor({ open: 7 });
     expect(crumb()).toBe("WorkReply1 copy");

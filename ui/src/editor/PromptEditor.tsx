@@ -2,6 +2,7 @@ import { ChevronRight, Folder, Link2, Plus, Star, Trash } from "lucide-react";
 import { useCallback } from "react";
 import { draftComplete } from "../blocks/draft_blocks";
 import { promptDisplayName } from "../prompts/prompt_display";
+import { openedDraftKey } from "../state/editor_state";
 import type { SharedBlock } from "../state/library_types";
 import { usePage, usePageState } from "../state/page_context";
 import { promptEditorUnsaved } from "../state/page_state";
@@ -53,7 +54,7 @@ export function PromptEditor() {
       <fieldset className="editor-fields" disabled={busy}>
         <div className="editor-body">
           {/* The fields begin afresh, and take the focus, for each prompt opened. */}
-          <section key={String(original.id)} className="editor-main" aria-label="Prompt">
+          <section key={openedDraftKey(original)} className="editor-main" aria-label="Prompt">
             <div className="editor-name-row">
               <input
                 aria-label="Name"

@@ -1,6 +1,7 @@
 import { ChevronRight, Trash } from "lucide-react";
 import { isValidBlockName } from "../blocks/block_rules";
 import { blockComplete } from "../blocks/draft_blocks";
+import { openedDraftKey } from "../state/editor_state";
 import { usePage, usePageState } from "../state/page_context";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
 import { UnsavedChip } from "../widgets/UnsavedChip";
@@ -42,7 +43,7 @@ export function SharedBlockEditor() {
       <fieldset className="editor-fields" disabled={busy}>
         <div className="shared-block-page">
           <SharedBlockFields
-            key={savedId ?? "new"}
+            key={openedDraftKey(original)}
             draft={draft}
             originalKey={savedId == null ? null : original.key}
             usedBy={usedBy}

@@ -152,6 +152,14 @@ describe("the shared block editor", () => {
     expect(button("Save").disabled).toBe(true);
   });
 
+  it("gives the name the focus again when New replaces an untouched new block", async () => {
+    await show({ manageTab: "blocks" });
+    fireEvent.click(button("New shared block"));
+    button("Cancel").focus();
+    fireEvent.click(button("New shared block"));
+    expect(document.activeElement).toBe(field("Block name"));
+  });
+
   it.each([
     ["a new name", "mood", "Saving renames {{tone}} to {{mood}} in 2 prompts."],
     ["another letter case", "TONE", null],

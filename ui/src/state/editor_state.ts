@@ -36,5 +36,21 @@ export function promptDraftUnsaved({ draft, original }: PromptEditorState): bool
   );
 }
 
+// A new draft has no id; each one opened is a new original object, numbered when first shown.
+const newDraftKeys = new WeakMap<object, string>();
+let newDrafts = 0;
+
+/** A key for an editor's fields that changes with each draft opened, a new one included, and
+ *  stays when a saved draft is opened again as saved. */
+export function openedDraftKey(original: { id?: Id | null }): string {
+  if (original.id != null) return String(original.id);
+  let key = newDraftKeys.get(original);
+  if (key === undefined) {
+    key = `new:${++newDrafts}`;
+    newDraftKeys.set(original, key);
+  }
+  return key;
+}
+
 export const sharedBlockDraftUnsaved = ({ draft, original }: SharedBlockEditorState): boolean =>
   JSON.stringify(draft) !== JSON.stringify(original);
