@@ -120,6 +120,11 @@ class UseViewTest(UseViewCase):
                                               "Add a prompt, or change the bank, type, or search.", "Create a prompt"])
         self.assertEqual(self.footer(), ["0 prompts", "Click to copy · hover to preview · Date added"])
         page.find("button", "New prompt")
+        # A search of spaces filters nothing, but the list is empty anyway.
+        page.fill("textbox", "Search prompts and tags", "   ")
+        wait_for(lambda: self.empty_state() == ["No prompts match", "Try another word, or clear the bank and type filters.",
+                                                "Create a prompt"], what="no match for spaces")
+        page.click("button", "Clear search")
 
         self.cli("bank-delete", "1", "--yes")
         wait_for(lambda: self.empty_state() == ["A place for your prompts", "Create a bank to start your local library.",
@@ -164,6 +169,18 @@ class UseViewTest(UseViewCase):
         page.click("switch", "Users")
         self.wait_attribute("switch", "Users", "aria-checked", "true")
         self.assertEqual(page.texts(".prompt-chosen"), ["Casual · Users"])
+
+        # A prompt with one choice block: chosen, "1/1", and cleared again.
+        plan = ".prompt-item:has([aria-label='Copy Plan my week.'])"
+        page.click("button", "Show the 1 choice of Plan my week.")
+        page.click("switch", "Users", within=plan)
+        wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1/1", "2/2"], what="the one choice made")
+        self.assertEqual(page.texts(".prompt-chosen"), ["Users", "Casual · Users"])
+        self.assertEqual(len(self.prompt("Plan my week.")["chosenOptionIds"]), 1)
+        page.click("switch", "Users", within=plan)
+        wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1", "2/2"], what="the one choice cleared")
+        self.assertEqual(self.prompt("Plan my week.")["chosenOptionIds"], [])
+        page.click("button", "Hide the 1 choice of Plan my week.")
 
         tooltip_of = "return document.getElementById(arguments[0].getAttribute('aria-describedby'))?.textContent ?? null"
         copy = page.find("button", "Copy Release notes")
@@ -277,6 +294,14 @@ class UseViewTest(UseViewCase):
             set_scale(scale)
             self.screenshot(f"light_{scale[:-1]}")
 
+        # A group's header counts only the prompts the search leaves in it.
+        review = self.prompt("Code review")
+        self.cli("save", json.dumps({**CODE_REVIEW, "id": review["id"], "type": "Writing"}))
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing2", "No type1"], what="two prompts of Writing")
+        page.fill("textbox", "Search prompts and tags", "review")
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing1"], what="the search's count in the group")
+        page.click("button", "Clear search")
+
         page.click("button", "Application menu")
         try:
             page.click("button", "Quit")
@@ -285,7 +310,7 @@ class UseViewTest(UseViewCase):
         self.assertEqual(self.program.wait(), 0)
         self.start()
         page = self.page
-        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Code1", "Writing1", "No type1"], what="the groups")
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing2", "No type1"], what="the groups")
         self.assertEqual(page.attribute(page.find("button", "No type1"), "aria-expanded"), "false")
         self.wait_rows("Code review", "Release notes")
 
