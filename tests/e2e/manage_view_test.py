@@ -100,6 +100,13 @@ class PromptListTest(ManageCase):
                  page.run("return document.activeElement.placeholder") == "Find or create a tag",
                  what="the tag field focused")
         self.screenshot("manage-tag-popover-light")
+        # Escape closes only the popover, and adds nothing.
+        page.fill("textbox", "Find or create a tag", "urgent")
+        page.key("Escape")
+        page.wait_gone("dialog", "Add a tag to selected prompts")
+        self.assertEqual(self.bulk_heading(), ["2 selected"])
+        self.assertEqual(self.prompts()["Beta"]["tags"], [])
+        page.click("button", "Add a tag to selected prompts")
         page.fill("textbox", "Find or create a tag", "ÉTÉ")
         self.assertEqual(page.texts(".add-tag-list button"), ["été1"])
         page.key("Return")
