@@ -12,6 +12,13 @@ namespace qs {
 
 namespace {
 
+// The change counter, or the failure's text, as the watch takes its readings.
+std::expected<std::int64_t, std::string> data_version_reading(Connection& connection) {
+  const LibResult<std::int64_t> version = read_data_version(connection);
+  if (!version) return std::unexpected(display_text(version.error()));
+  return *version;
+}
+
 // Runs `call` on the open connection with the lock held. A failed opening is reported as such and
 // leaves the connection absent, so the next operation tries again.
 template <typename Call>
@@ -25,6 +32,8 @@ auto with_connection(LibraryState& state, Call&& call)
     }
     state.connection = std::move(*opened);
     state.opened_file = file_identity(state.path);
+    state.others_commits = ChangeWatch{};
+    observe_data_version(state.others_commits, data_version_reading(*state.connection));
   }
   auto result = std::forward<Call>(call)(*state.connection);
   if (!result) return std::unexpected(error_text(result.error()));
@@ -56,8 +65,10 @@ std::expected<std::string, std::string> state_compose(LibraryState& state, std::
   });
 }
 
-std::expected<std::int64_t, std::string> state_data_version(LibraryState& state) {
-  return with_connection(state, [](Connection& connection) { return read_data_version(connection); });
+std::expected<bool, std::string> state_changed_elsewhere(LibraryState& state) {
+  return with_connection(state, [&](Connection& connection) -> LibResult<bool> {
+    return observe_data_version(state.others_commits, data_version_reading(connection));
+  });
 }
 
 bool state_drop_replaced_library(LibraryState& state) {

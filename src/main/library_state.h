@@ -5,6 +5,7 @@
 
 #include "composition/block.h"
 #include "library/change.h"
+#include "main/change_watch.h"
 #include "library/library_error.h"
 #include "library/records.h"
 #include "library/sqlite.h"
@@ -26,9 +27,12 @@ struct LibraryState {
 
   const std::string path;  // fixed for the run, read without the lock
   const bool testing;      // true when the running program is not the installed copy
-  std::mutex lock;         // guards `connection` and `opened_file`
+  std::mutex lock;         // guards `connection`, `opened_file` and `others_commits`
   std::optional<Connection> connection;
   std::optional<FileIdentity> opened_file;  // the file `connection` works on
+  // The change counter as the connection has seen it, from its opening on: a commit that another
+  // process makes before the watcher's first look still counts.
+  ChangeWatch others_commits;
 };
 
 // What the page is shown for a failed library call: every uniqueness violation reads as the
@@ -43,7 +47,9 @@ std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state);
 std::expected<std::string, std::string> state_compose(LibraryState& state, std::string_view text,
                                                       std::span<const Block> blocks,
                                                       std::span<const std::int64_t> chosen_option_ids);
-std::expected<std::int64_t, std::string> state_data_version(LibraryState& state);
+// True when another connection has committed since the last call, or since the opening for the
+// first call on a connection. A failed reading counts as no change.
+std::expected<bool, std::string> state_changed_elsewhere(LibraryState& state);
 // True when the path now names another file than the one the connection works on (a restored
 // backup or a sync tool renamed a new file over it): the connection is dropped, so the next
 // operation opens the file that is there now.

@@ -120,9 +120,9 @@ TEST(LibraryState, ReportsAFailedOpeningAndTriesAgainNextTime) {
   const auto apply = state_apply(state, change::CreateBank{"Work"});
   ASSERT_FALSE(apply);
   EXPECT_EQ(apply.error(), load.error());
-  const auto version = state_data_version(state);
-  ASSERT_FALSE(version);
-  EXPECT_EQ(version.error(), load.error());
+  const auto changed = state_changed_elsewhere(state);
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error(), load.error());
   EXPECT_FALSE(state.connection.has_value());
 
   std::filesystem::remove(blocker);
@@ -180,17 +180,25 @@ TEST(LibraryState, ComposesADraftWithTheStoredSharedBlocks) {
   EXPECT_EQ(*composed, "Be calm and.");
 }
 
-TEST(LibraryState, DataVersionMovesOnlyForCommitsOfOtherConnections) {
+TEST(LibraryState, NoticesOnlyTheCommitsOfOtherConnections) {
   TempLibrary library;
   LibraryState state(library.path(), false);
-  const std::int64_t start = state_data_version(state).value();
+  ASSERT_TRUE(state_load(state));
+  EXPECT_EQ(state_changed_elsewhere(state), false);
   ASSERT_TRUE(state_apply(state, change::CreateBank{"Work"}));
-  EXPECT_EQ(state_data_version(state).value(), start);
+  EXPECT_EQ(state_changed_elsewhere(state), false);
 
   ASSERT_TRUE(library.connection().run("UPDATE banks SET name = 'Home' WHERE id = 1"));
-  const std::int64_t after_outside = state_data_version(state).value();
-  EXPECT_NE(after_outside, start);
-  EXPECT_EQ(state_data_version(state).value(), after_outside);
+  EXPECT_EQ(state_changed_elsewhere(state), true);
+  EXPECT_EQ(state_changed_elsewhere(state), false);
+}
+
+TEST(LibraryState, ACommitBetweenTheOpeningAndTheFirstLookCounts) {
+  TempLibrary library;
+  LibraryState state(library.path(), false);
+  ASSERT_TRUE(state_load(state));
+  ASSERT_TRUE(library.connection().run("UPDATE banks SET name = 'Home' WHERE id = 1"));
+  EXPECT_EQ(state_changed_elsewhere(state), true);
 }
 
 TEST(LibraryState, SerialisesWorkFromManyThreads) {
