@@ -305,20 +305,23 @@ class SharedKeyUsers {
   std::vector<std::vector<std::size_t>> found_;  // for each key, positions in labels_
 };
 
+// Whether the loaded prompts are every prompt of the library.
+enum class KnownPrompts { Some, Every };
+
 // For each key, the prompts that use the shared block of that key (SharedKeyUsers), over every
 // prompt of the library. `known` holds the loaded prompts in ascending id order; their texts are
 // not scanned again, and when they are every prompt of the library the table is not read again.
 LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connection& connection,
                                                                           std::span<const std::string> keys,
                                                                           std::span<const KnownPrompt> known,
-                                                                          bool known_are_every_prompt) {
+                                                                          KnownPrompts known_are) {
   SharedKeyUsers users = QS_TRY(SharedKeyUsers::prepare(connection, keys));
   const auto add_known = [&](const KnownPrompt& entry) {
     return users.add(entry.prompt->id, *entry.marker_keys, [&]() -> LibResult<std::string> {
       return prompt_label(entry.prompt->name, entry.prompt->text);
     });
   };
-  if (known_are_every_prompt) {
+  if (known_are == KnownPrompts::Every) {
     for (const KnownPrompt& entry : known) QS_TRY(add_known(entry));
     return std::move(users).sorted();
   }
@@ -461,7 +464,7 @@ LibResult<std::vector<OwnedBlock>> read_shared_and_own_blocks(Connection& connec
 
 LibResult<std::vector<BlockUsage>> find_shared_block_users(Connection& connection, std::string_view key) {
   const std::string keys[] = {std::string(key)};
-  return std::move(QS_TRY(find_users_of_shared_keys(connection, keys, {}, false)).front());
+  return std::move(QS_TRY(find_users_of_shared_keys(connection, keys, {}, KnownPrompts::Some)).front());
 }
 
 std::vector<std::int64_t> collect_used_block_ids(std::span<const std::string> marker_keys,
@@ -548,8 +551,9 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
   shared_keys.reserve(shared_blocks.size());
   for (const Block& block : shared_blocks) shared_keys.push_back(block.key);
   // Without a filter clause the loaded prompts are every prompt of the library.
+  const KnownPrompts known_are = filter.clause.empty() ? KnownPrompts::Every : KnownPrompts::Some;
   std::vector<std::vector<BlockUsage>> users =
-      QS_TRY(find_users_of_shared_keys(connection, shared_keys, known, filter.clause.empty()));
+      QS_TRY(find_users_of_shared_keys(connection, shared_keys, known, known_are));
   snapshot.shared_blocks.reserve(shared_blocks.size());
   for (std::size_t i = 0; i < shared_blocks.size(); ++i) {
     snapshot.shared_blocks.push_back(SharedBlock{std::move(shared_blocks[i]), std::move(users[i])});
@@ -570,7 +574,7 @@ LibResult<LibraryOverview> read_overview(Connection& connection) {
     keys.push_back(owned.block.key);
     overview.shared_blocks.push_back(SharedBlock{std::move(owned.block), {}});
   }
-  std::vector<std::vector<BlockUsage>> users = QS_TRY(find_users_of_shared_keys(connection, keys, {}, false));
+  std::vector<std::vector<BlockUsage>> users = QS_TRY(find_users_of_shared_keys(connection, keys, {}, KnownPrompts::Some));
   for (std::size_t i = 0; i < users.size(); ++i) overview.shared_blocks[i].used_by = std::move(users[i]);
   return overview;
 }

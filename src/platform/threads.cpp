@@ -15,14 +15,16 @@ void* run_body(void* raw) {
   return nullptr;
 }
 
+enum class Detached { No, Yes };
+
 // Starts the thread; on success the thread owns `body`.
 std::expected<pthread_t, std::string> start_thread(std::function<void()> body, std::size_t stack_bytes,
-                                                   bool detached) {
+                                                   Detached detached) {
   pthread_attr_t attributes;
   if (const int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(os_error_text(error));
   int error = 0;
   if (stack_bytes != 0) error = pthread_attr_setstacksize(&attributes, stack_bytes);
-  if (error == 0 && detached) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  if (error == 0 && detached == Detached::Yes) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread{};
   auto owned = std::make_unique<std::function<void()>>(std::move(body));
   if (error == 0) error = pthread_create(&thread, &attributes, run_body, owned.get());
@@ -41,16 +43,16 @@ void JoinableThread::join() {
 }
 
 std::expected<void, std::string> start_detached_thread(std::function<void()> body) {
-  QS_TRY(start_thread(std::move(body), 0, true));
+  QS_TRY(start_thread(std::move(body), 0, Detached::Yes));
   return {};
 }
 
 std::expected<JoinableThread, std::string> start_joinable_thread(std::function<void()> body) {
-  return JoinableThread(QS_TRY(start_thread(std::move(body), 0, false)));
+  return JoinableThread(QS_TRY(start_thread(std::move(body), 0, Detached::No)));
 }
 
 std::expected<void, std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
-  JoinableThread(QS_TRY(start_thread(std::move(body), stack_bytes, false))).join();
+  JoinableThread(QS_TRY(start_thread(std::move(body), stack_bytes, Detached::No))).join();
   return {};
 }
 

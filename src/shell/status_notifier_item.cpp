@@ -103,7 +103,8 @@ void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (reply != nullptr) g_variant_unref(reply);
   if (error != nullptr) g_error_free(error);
-  show_xembed_icon(tray, reply == nullptr || !tray.watcher_present);
+  const bool registered = reply != nullptr && tray.watcher_present;
+  set_xembed_icon(tray, registered ? IconVisibility::Hidden : IconVisibility::Shown);
 }
 
 void register_item(TrayIcon& tray) {
@@ -122,7 +123,7 @@ void on_name_acquired(GDBusConnection*, const gchar*, gpointer data) {
 void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
   TrayIcon& tray = tray_of(data);
   tray.bus_name_owned = false;
-  show_xembed_icon(tray, true);
+  set_xembed_icon(tray, IconVisibility::Shown);
 }
 
 void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
@@ -134,7 +135,7 @@ void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer 
 void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
   TrayIcon& tray = tray_of(data);
   tray.watcher_present = false;
-  show_xembed_icon(tray, true);
+  set_xembed_icon(tray, IconVisibility::Shown);
 }
 
 void on_menu_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
@@ -166,7 +167,7 @@ void start_status_notifier_item(TrayIcon& tray) {
                                                                              &vtable, &tray, nullptr, nullptr) != 0;
   if (node != nullptr) g_dbus_node_info_unref(node);
   // Without a session bus there is no StatusNotifierWatcher either.
-  if (!exported) return show_xembed_icon(tray, true);
+  if (!exported) return set_xembed_icon(tray, IconVisibility::Shown);
 
   tray.icon_pixmaps = icon_pixmaps(tray.options.icon);
   export_menu(tray);

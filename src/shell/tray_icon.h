@@ -41,9 +41,11 @@ void popup_tray_menu(TrayIcon& tray, const GdkEvent* press);
 // Pops the menu up at a point of the screen, where a tray host asks for it.
 void popup_tray_menu_at(TrayIcon& tray, int x, int y);
 
+enum class IconVisibility { Hidden, Shown };
+
 // xembed_tray_icon.cpp: the icon is made hidden.
 void create_xembed_icon(TrayIcon& tray);
-void show_xembed_icon(TrayIcon& tray, bool shown);
+void set_xembed_icon(TrayIcon& tray, IconVisibility visibility);
 
 // status_notifier_item.cpp: exports the item and its menu on the bus and registers the item
 // with each StatusNotifierWatcher that appears; the XEmbed icon stands in while none has it.

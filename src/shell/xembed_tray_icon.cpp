@@ -52,7 +52,9 @@ void create_xembed_icon(TrayIcon& tray) {
   g_signal_connect(tray.xembed_icon, "button-release-event", G_CALLBACK(on_release), &tray);
 }
 
-void show_xembed_icon(TrayIcon& tray, bool shown) { gtk_status_icon_set_visible(tray.xembed_icon, shown); }
+void set_xembed_icon(TrayIcon& tray, IconVisibility visibility) {
+  gtk_status_icon_set_visible(tray.xembed_icon, visibility == IconVisibility::Shown);
+}
 
 }  // namespace qs
 
