@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace qs {
 
@@ -225,15 +226,21 @@ JsonReadError JsonTextReader::wrong_type(std::string_view expected) {
   return error_at(start, "invalid type: " + found + ", expected " + std::string(expected));
 }
 
+void JsonTextReader::open_container() {
+  ++pos_;
+  at_opening_ = true;
+}
+
 JsonRead<void> JsonTextReader::begin_object() {
   if (peek() != JsonKind::Object) return std::unexpected(wrong_type("an object"));
-  ++pos_;
+  open_container();
   return {};
 }
 
-JsonRead<bool> JsonTextReader::next_item(char closing, std::string_view separator_error, bool first) {
+JsonRead<bool> JsonTextReader::next_item(char closing, std::string_view separator_error) {
   skip_white_space();
   if (at_end()) return std::unexpected(unexpected_end());
+  const bool first = std::exchange(at_opening_, false);
   if (text_[pos_] == closing) {
     closing_offset_ = pos_++;
     return false;
@@ -248,8 +255,8 @@ JsonRead<bool> JsonTextReader::next_item(char closing, std::string_view separato
   return true;
 }
 
-JsonRead<std::optional<JsonKey>> JsonTextReader::next_key(bool first) {
-  if (!QS_TRY(next_item('}', "expected `,` or `}`", first))) return std::nullopt;
+JsonRead<std::optional<JsonKey>> JsonTextReader::next_key() {
+  if (!QS_TRY(next_item('}', "expected `,` or `}`"))) return std::nullopt;
   if (text_[pos_] != '"') return std::unexpected(error_here("expected a key in double quotes"));
   JsonKey key{.name = {}, .offset = pos_};
   key.name = QS_TRY(read_string());
@@ -262,11 +269,11 @@ JsonRead<std::optional<JsonKey>> JsonTextReader::next_key(bool first) {
 
 JsonRead<void> JsonTextReader::begin_array() {
   if (peek() != JsonKind::Array) return std::unexpected(wrong_type("an array"));
-  ++pos_;
+  open_container();
   return {};
 }
 
-JsonRead<bool> JsonTextReader::next_element(bool first) { return next_item(']', "expected `,` or `]`", first); }
+JsonRead<bool> JsonTextReader::next_element() { return next_item(']', "expected `,` or `]`"); }
 
 JsonRead<void> JsonTextReader::skip_nested(int depth) {
   if (depth > kMaxDepth) return std::unexpected(error_here("nested too deeply"));
@@ -287,13 +294,13 @@ JsonRead<void> JsonTextReader::skip_nested(int depth) {
       return {};
     }
     case JsonKind::Array: {
-      ++pos_;
-      for (bool first = true; QS_TRY(next_element(first)); first = false) QS_TRY(skip_nested(depth + 1));
+      open_container();
+      while (QS_TRY(next_element())) QS_TRY(skip_nested(depth + 1));
       return {};
     }
     case JsonKind::Object: {
-      ++pos_;
-      for (bool first = true; QS_TRY(next_key(first)); first = false) QS_TRY(skip_nested(depth + 1));
+      open_container();
+      while (QS_TRY(next_key())) QS_TRY(skip_nested(depth + 1));
       return {};
     }
   }

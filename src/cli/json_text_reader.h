@@ -47,13 +47,12 @@ class JsonTextReader {
   JsonReadError wrong_type(std::string_view expected);
 
   // Walking an object: begin_object consumes "{"; next_key answers each key with its ":" consumed,
-  // and none once the closing "}" has been consumed (its place is then closing_offset()). `first`
-  // is true for the first call after begin_object.
+  // and none once the closing "}" has been consumed (its place is then closing_offset()).
   JsonRead<void> begin_object();
-  JsonRead<std::optional<JsonKey>> next_key(bool first);
+  JsonRead<std::optional<JsonKey>> next_key();
   // Walking an array the same way: true before each element, false after the closing "]".
   JsonRead<void> begin_array();
-  JsonRead<bool> next_element(bool first);
+  JsonRead<bool> next_element();
   std::size_t closing_offset() const { return closing_offset_; }
 
   // Only white space may follow the value.
@@ -69,9 +68,11 @@ class JsonTextReader {
   JsonRead<void> read_literal(std::string_view literal);
   // At a value that peeks as a boolean.
   JsonRead<bool> read_boolean_literal();
+  // Consumes the opening bracket of an object or array.
+  void open_container();
   // Past white space: false after consuming `closing`, true when an item follows (past its `,`
-  // unless `first`).
-  JsonRead<bool> next_item(char closing, std::string_view separator_error, bool first);
+  // unless it is the first).
+  JsonRead<bool> next_item(char closing, std::string_view separator_error);
   // Checks the number's syntax and answers its text; the reader stands after it.
   JsonRead<std::string_view> read_number_text();
   JsonRead<char32_t> read_hex4();
@@ -80,6 +81,7 @@ class JsonTextReader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t closing_offset_ = 0;
+  bool at_opening_ = false;  // no item read since the last opening bracket
 };
 
 // "<message> at line L column C": lines counted from 1 at line feeds, columns in characters from 1.

@@ -43,8 +43,8 @@ JsonRead<std::bitset<N>> read_fields(JsonTextReader& reader, const std::array<st
                                      UnknownFields unknown, ReadField read_field) {
   QS_TRY(reader.begin_object());
   std::bitset<N> seen;
-  for (bool first = true;; first = false) {
-    const std::optional<JsonKey> key = QS_TRY(reader.next_key(first));
+  while (true) {
+    const std::optional<JsonKey> key = QS_TRY(reader.next_key());
     if (!key) return seen;
     const auto field = field_index(fields, key->name);
     if (!field && unknown == UnknownFields::Refuse) {
@@ -66,10 +66,10 @@ template <std::size_t N, typename ReadField>
 JsonRead<std::size_t> read_elements(JsonTextReader& reader, ReadField read_field) {
   QS_TRY(reader.begin_array());
   for (std::size_t count = 0; count < N; ++count) {
-    if (!QS_TRY(reader.next_element(count == 0))) return count;
+    if (!QS_TRY(reader.next_element())) return count;
     QS_TRY(read_field(count));
   }
-  if (QS_TRY(reader.next_element(false))) return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
+  if (QS_TRY(reader.next_element())) return std::unexpected(reader.error_at(reader.offset(), "trailing characters"));
   return N;
 }
 
@@ -87,7 +87,7 @@ template <typename Read>
 auto read_list(JsonTextReader& reader, Read read_element) -> JsonRead<std::vector<typename decltype(read_element())::value_type>> {
   std::vector<typename decltype(read_element())::value_type> items;
   QS_TRY(reader.begin_array());
-  for (bool first = true; QS_TRY(reader.next_element(first)); first = false) items.push_back(QS_TRY(read_element()));
+  while (QS_TRY(reader.next_element())) items.push_back(QS_TRY(read_element()));
   return items;
 }
 
@@ -105,11 +105,11 @@ JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
     case JsonKind::Object: {
       // The general form of a variant without data: {"one": null}.
       QS_TRY(reader.begin_object());
-      const std::optional<JsonKey> key = QS_TRY(reader.next_key(true));
+      const std::optional<JsonKey> key = QS_TRY(reader.next_key());
       if (!key) return std::unexpected(reader.error_at(reader.closing_offset(), "expected a mode name, found an empty object"));
       const BlockMode mode = QS_TRY(variant(key->name, key->offset));
       QS_TRY(reader.read_null());
-      if (const auto extra = QS_TRY(reader.next_key(false))) {
+      if (const auto extra = QS_TRY(reader.next_key())) {
         return std::unexpected(reader.error_at(extra->offset, "expected `}` after the mode"));
       }
       return mode;
