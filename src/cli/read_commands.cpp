@@ -49,15 +49,6 @@ std::vector<const Block*> shared_blocks_used(std::span<const Block> shared_block
   return used;
 }
 
-void write_bank_rows(std::string& out, std::span<const NamedCount> records) {
-  JsonArrayWriter rows(out);
-  for (const NamedCount& record : records) {
-    JsonObjectWriter row(rows.item());
-    row.int_field("id", record.id);
-    row.text_field("name", record.name);
-    row.int_field("promptCount", record.prompt_count);
-  }
-}
 
 }  // namespace
 
@@ -83,19 +74,10 @@ std::string print_overview(const LibraryOverview& overview) {
   std::string out;
   {
     JsonObjectWriter object(out);
-    write_bank_rows(object.key("banks"), overview.banks);
-    {
-      JsonArrayWriter shared(object.key("sharedBlocks"));
-      for (const SharedBlock& block : overview.shared_blocks) write_sorted_record_json(shared.item(), block);
-    }
-    write_bank_rows(object.key("tags"), overview.tags);
-    JsonArrayWriter types(object.key("types"));
-    for (const PromptType& type : overview.prompt_types) {
-      JsonObjectWriter row(types.item());
-      row.text_field("icon", type.icon);
-      row.int_field("id", type.id);
-      row.text_field("name", type.name);
-    }
+    write_records_json(object.key("banks"), overview.banks, KeyOrder::Sorted);
+    write_records_json(object.key("sharedBlocks"), overview.shared_blocks, KeyOrder::Sorted);
+    write_records_json(object.key("tags"), overview.tags, KeyOrder::Sorted);
+    write_records_json(object.key("types"), overview.prompt_types, KeyOrder::Sorted);
   }
   return out;
 }
@@ -161,10 +143,7 @@ std::string print_prompt(const PromptReading& reading) {
   {
     JsonObjectWriter object(out);
     object.optional_text_field("bank", reading.bank_name);
-    {
-      JsonArrayWriter blocks(object.key("blocks"));
-      for (const Block& block : prompt.blocks) write_sorted_record_json(blocks.item(), block);
-    }
+    write_records_json(object.key("blocks"), prompt.blocks, KeyOrder::Sorted);
     object.int_list_field("chosenOptionIds", prompt.chosen_option_ids);
     object.text_field("composed", prompt.composed);
     object.int_field("copyCount", prompt.copy_count);
@@ -175,7 +154,7 @@ std::string print_prompt(const PromptReading& reading) {
     {
       JsonArrayWriter shared(object.key("sharedBlocksUsed"));
       for (const Block* block : shared_blocks_used(reading.shared_blocks, prompt)) {
-        write_sorted_record_json(shared.item(), *block);
+        write_record_json(shared.item(), *block, KeyOrder::Sorted);
       }
     }
     object.text_list_field("tags", sort_names_ci(reading.tag_names));

@@ -90,8 +90,8 @@ TEST(JsonOutput, SortedFormsAreTheTextFormsInKeyOrder) {
   const SharedBlock shared = tone_block();
   const auto both = [](const auto& record) {
     std::string text, sorted;
-    write_record_json(text, record);
-    write_sorted_record_json(sorted, record);
+    write_record_json(text, record, KeyOrder::Record);
+    write_record_json(sorted, record, KeyOrder::Sorted);
     return std::pair(nlohmann::json::parse(text).dump(), sorted);
   };
   for (const auto& [expected, sorted] : {both(shared), both(shared.block), both(shared.block.options[1]),
@@ -100,7 +100,7 @@ TEST(JsonOutput, SortedFormsAreTheTextFormsInKeyOrder) {
     EXPECT_EQ(sorted, expected);
   }
   std::string sorted;
-  write_sorted_record_json(sorted, BlockUsage{1, "bad \xFF label"});
+  write_record_json(sorted, BlockUsage{1, "bad \xFF label"}, KeyOrder::Sorted);
   EXPECT_EQ(sorted, "{\"label\":\"bad \xEF\xBF\xBD label\",\"promptId\":1}");
 }
 
