@@ -59,7 +59,11 @@ std::expected<void, std::string> install_update(const std::filesystem::path& pro
   struct stat current {};
   if (::stat(program.c_str(), &current) != 0) return install_failure(folder, errno);
 
+  // GCC 12 at -O3 reports a false overlap in `"literal" + std::string` (its bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
   std::string temporary = (folder / ("." + program.filename().string() + ".update-XXXXXX")).string();
+#pragma GCC diagnostic pop
   UniqueFd file(mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) return install_failure(folder, errno);
   int error = 0;

@@ -38,7 +38,11 @@ TEST(ParallelWriters, NothingSavedIsLost) {
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
       for (int r = 0; r < kRunsPerWriter; ++r) {
+        // GCC 12 at -O3 reports a false overlap in `"literal" + std::string` (its bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         const std::string name = "w" + std::to_string(w) + "-" + std::to_string(r);
+#pragma GCC diagnostic pop
         const ProgramRun run = r % 2 == 0 ? run_cli_on(library, {"bank-create", name})
                                           : run_cli_on(library, {"save", "-"},
                                                        R"({"bank": "Personal", "name": ")" + name +

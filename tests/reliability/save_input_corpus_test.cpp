@@ -33,6 +33,9 @@ const std::vector<std::string> kSeeds = {
 
 // Pieces that readers get wrong: deep nesting, numbers at and past the edges, broken escapes and
 // bytes, repeated keys, values of the wrong kind.
+// GCC 12 at -O3 reports a false overlap in `"literal" + std::string` (its bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 const std::vector<std::string> kTroublesome = {
     std::string(5000, '['), std::string(5000, '{'), "9223372036854775807", "9223372036854775808",
     "-9223372036854775809", "1e999999", "-0", "0.5", "1E2", "\"\\ud800\"", "\"\\udc00\\ud800\"", "\"\\u00\"",
@@ -40,6 +43,7 @@ const std::vector<std::string> kTroublesome = {
     "{\"id\":1,\"id\":2}", "{\"blocks\":[{\"key\":\"k\",\"key\":\"k\"}]}", "null", "true", "[]", "{}",
     "\"" + std::string(100000, 'x') + "\"", ",", ":", "\"", "\\", "}", "]", "{\"mode\":\"ONE\"}",
 };
+#pragma GCC diagnostic pop
 
 std::string mutate(std::string text, std::mt19937& random) {
   const auto below = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random); };
