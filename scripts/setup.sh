@@ -13,7 +13,7 @@ packages=(
   openssl  # tests/test_support/make_update_keys.sh
   trayer libglib2.0-bin  # the tray's end-to-end tests: an XEmbed tray and gdbus
   python3 at-spi2-core
-  valgrind  # bench/instructions.sh
+  valgrind time  # bench/instructions.sh, bench/cli_bench.sh
 )
 
 missing=()
