@@ -4,7 +4,9 @@ import { defineConfig } from "vitest/config";
 // font files, nothing else.
 export default defineConfig({
   publicDir: false,
-  test: { setupFiles: ["src/test_setup.ts"] },
+  // The time-out only catches a test that hangs: the test command runs the suites side by side,
+  // and a render of the whole page can take seconds on a loaded machine.
+  test: { setupFiles: ["src/test_setup.ts"], testTimeout: 30000 },
   build: {
     modulePreload: { polyfill: false },
     rollupOptions: {

@@ -396,18 +396,15 @@ class SecondLaunchTest(DesktopCase):
         return os.path.join(self.desktop.folder("runtime"), "local.quillstack.socket")
 
     def later_start(self, path, env=None, args=()):
-        """Runs a later start to its end: its result and how long it took."""
-        started = time.monotonic()
-        done = subprocess.run([path, *args], env=env or self.desktop.env, capture_output=True, text=True,
+        """Runs a later start to its end."""
+        return subprocess.run([path, *args], env=env or self.desktop.env, capture_output=True, text=True,
                               timeout=STEP_TIMEOUT)
-        return done, time.monotonic() - started
 
     def assert_hands_over(self, path):
-        done, took = self.later_start(path)
-        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
-        # At once, not after one of the guard's time-outs (3 seconds and more); its speed is
+        # A start that met one of the guard's time-outs says so on standard error; its speed is
         # measured by bench/desktop_bench.py.
-        self.assertLess(took, 3.0)
+        done = self.later_start(path)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
 
     def test_a_later_start_of_any_copy_toggles_the_panel(self):
         installed = self.install_program()
@@ -436,7 +433,7 @@ class SecondLaunchTest(DesktopCase):
                 self.assertEqual(answer, b"", message)
         self.assertTrue(program.visible_windows())
         # A start whose arguments are over the bound cannot hand over; it says so in one line.
-        done, _ = self.later_start(PROGRAM, args=["x" * 65536])
+        done = self.later_start(PROGRAM, args=["x" * 65536])
         self.assertEqual((done.returncode, done.stdout), (0, ""))
         self.assertEqual(done.stderr, "quillstacks is running already, but this start could not hand over to it: "
                                       "the arguments take more than 65536 bytes.\n")
@@ -474,7 +471,7 @@ class SecondLaunchTest(DesktopCase):
                                   stdout=subprocess.PIPE, text=True)
         try:
             self.assertEqual(holder.stdout.readline(), "listening\n")
-            done, _ = self.later_start(PROGRAM, dict(self.desktop.env, XDG_RUNTIME_DIR=foreign))
+            done = self.later_start(PROGRAM, dict(self.desktop.env, XDG_RUNTIME_DIR=foreign))
         finally:
             holder.stdin.close()
             holder.wait(timeout=STEP_TIMEOUT)
