@@ -6,6 +6,7 @@ import { ManagementPromptItem } from "./ManagementPromptItem";
 
 /** A group heading's height with the space above it, until the list has been laid out. */
 const assumedHeading = 36;
+const windowOptions = { rowSelector: ".management-prompt-item", scrollsItself: false };
 
 export interface ManagementPromptListProps {
   prompts: readonly Prompt[];
@@ -36,16 +37,15 @@ export function ManagementPromptList({
   const bankNames = new Map(banks.map((bank) => [bank.id, bank.name]));
   const types = new Map(promptTypes.map((type) => [type.id, type]));
   const list = useRef<HTMLDivElement>(null);
-  const view = useListWindow(list, ".management-prompt-item");
-  const rowsTop = estimatedRowsTop(
-    view,
-    groups.map((group) => ({ key: group.key, count: group.prompts.length })),
-    groupBy === null ? 0 : assumedHeading,
-  );
+  const { view, shown } = useListWindow(list, windowOptions);
+  const rows = groups.map((group) => ({ key: group.key, rows: group.prompts.map((prompt) => prompt.id) }));
+  const rowsTop = estimatedRowsTop(view, rows, groupBy === null ? 0 : assumedHeading);
+  shown.clear();
   return (
     <div ref={list} className="management-prompt-list">
       {groups.map((group, index) => {
-        const { first, end } = rowsInView(view, rowsTop[index], group.prompts.length);
+        const range = rowsInView(view, rowsTop[index], rows[index].rows);
+        shown.set(group.key, rows[index].rows.slice(range.first, range.end));
         return (
           <section key={group.key} className="management-prompt-group">
             {groupBy !== null && (
@@ -54,8 +54,8 @@ export function ManagementPromptList({
                 <span>{group.prompts.length}</span>
               </h2>
             )}
-            <div aria-hidden="true" data-rows-of={group.key} style={{ height: first * view.pitch }} />
-            {group.prompts.slice(first, end).map((prompt) => {
+            <div aria-hidden="true" data-rows-of={group.key} style={{ height: range.before }} />
+            {group.prompts.slice(range.first, range.end).map((prompt) => {
               const selected = prompt.id === selectedId;
               return (
                 <ManagementPromptItem
@@ -73,7 +73,7 @@ export function ManagementPromptList({
                 />
               );
             })}
-            <div aria-hidden="true" style={{ height: (group.prompts.length - end) * view.pitch }} />
+            <div aria-hidden="true" style={{ height: range.after }} />
           </section>
         );
       })}

@@ -1,126 +1,203 @@
 import { useLayoutEffect, useRef, useState, type RefObject } from "react";
+import type { Id } from "../state/library_types";
 
 /**
- * A long list puts only the rows near its visible part into the document, with spacers standing
- * for the rest: with ten thousand rows in the document every frame of the web view costs
- * time in proportion to them, typing included. The rows of one group are of one height, so a
- * spacer is a whole number of rows.
+ * A long list puts only the rows near its visible part into the document, with a spacer before
+ * and after each group's rows standing for the rest: with ten thousand rows in the document every
+ * frame of the web view costs time in proportion to them, typing and scrolling included. Rows keep
+ * their places in the flow of the document; a spacer is as tall as the rows it stands for, each
+ * as measured when it was last shown, or as the mean of the measured rows until then.
  */
 
 /** How far beyond the visible part rows are kept, in CSS pixels. */
 export const windowMargin = 1000;
 /** A window is laid out again once the visible part comes this close to its edge. */
 const refreshMargin = 250;
-/** The distance from one row's top to the next one's before a row has been measured. */
+/** The distance from one row's top to the next one's before any row has been measured. */
 const assumedPitch = 53;
 
 export interface ListView {
-  /** The window, in pixels from the top of the list element. */
+  /** The window, in pixels from the top of the list's content. */
   top: number;
   bottom: number;
-  /** The distance from one row's top to the next one's. */
-  pitch: number;
-  /** Where each group's first row (or its leading spacer) begins, by group key. */
+  /** Where each group's rows (its leading spacer) begin, by group key. */
   rowsTop: ReadonlyMap<string, number>;
+  /** The distance from a shown row's top to the next row's, by row. */
+  pitches: ReadonlyMap<Id, number>;
+  /** The pitch of a row not measured yet. */
+  assumed: number;
 }
 
 export interface RowRange {
   first: number;
   /** One past the last row shown. */
   end: number;
+  /** The heights of the spacers standing for the rows before and after. */
+  before: number;
+  after: number;
 }
 
-/** The rows of a group of `count` rows starting at `rowsTop` that fall within the view. */
-export function rowsInView(view: ListView, rowsTop: number, count: number): RowRange {
-  const first = Math.min(count, Math.max(0, Math.floor((view.top - rowsTop) / view.pitch)));
-  const end = Math.max(first, Math.min(count, Math.ceil((view.bottom - rowsTop) / view.pitch)));
-  return { first, end };
+const pitchOf = (view: ListView, row: Id) => view.pitches.get(row) ?? view.assumed;
+
+/** The rows of a group starting at `rowsTop` that fall within the view. */
+export function rowsInView(view: ListView, rowsTop: number, rows: readonly Id[]): RowRange {
+  let at = rowsTop;
+  let first = 0;
+  while (first < rows.length && at + pitchOf(view, rows[first]) <= view.top) at += pitchOf(view, rows[first++]);
+  const before = at - rowsTop;
+  let end = first;
+  while (end < rows.length && at < view.bottom) at += pitchOf(view, rows[end++]);
+  let after = 0;
+  for (let index = end; index < rows.length; index++) after += pitchOf(view, rows[index]);
+  return { first, end, before, after };
 }
 
-/** Where each group's rows begin before anything is measured: each after the one before. */
-export function estimatedRowsTop(view: ListView, groups: readonly { key: string; count: number }[], heading: number) {
+/** Where each group's rows begin: as measured, or after the group before, past a heading. */
+export function estimatedRowsTop(view: ListView, groups: readonly { key: string; rows: readonly Id[] }[], heading: number) {
   const tops: number[] = [];
   let at = 0;
   for (const group of groups) {
-    const measured = view.rowsTop.get(group.key);
-    at = measured ?? at + heading;
+    at = view.rowsTop.get(group.key) ?? at + heading;
     tops.push(at);
-    at += group.count * view.pitch;
+    for (const row of group.rows) at += pitchOf(view, row);
   }
   return tops;
 }
 
-interface Measured {
+export interface ListWindowOptions {
+  /** Finds a row element among the list's descendants. */
+  rowSelector: string;
+  /** The list element scrolls itself; else its parent scrolls it. */
+  scrollsItself: boolean;
+}
+
+/** The rows shown by the last render, by group key, in document order. */
+export type ShownRows = Map<string, readonly Id[]>;
+
+interface Seen {
+  /** The space between two rows, where two shown rows stand side by side. */
+  gap: number | null;
   visibleTop: number;
   visibleBottom: number;
-  pitch: number;
   rowsTop: Map<string, number>;
+  pitches: Map<Id, number>;
+  /** The first row in the visible part and its distance from the visible part's top. */
+  anchor: { row: Id; offset: number } | null;
 }
 
-/** Reads the list's visible part, its row pitch and where each group's rows begin. */
-function measure(list: HTMLElement, rowSelector: string, pitch: number): Measured | null {
-  const scroller = list.parentElement;
+/** Reads the visible part, where each group's rows begin and the pitch of each shown row. */
+function look(list: HTMLElement, options: ListWindowOptions, shown: ShownRows, gap: number): Seen | null {
+  const scroller = options.scrollsItself ? list : list.parentElement;
   if (!scroller) return null;
-  const listTop = list.getBoundingClientRect().top;
-  const visibleTop = scroller.getBoundingClientRect().top + scroller.clientTop - listTop;
-  const rowsTop = new Map<string, number>();
-  for (const spacer of list.querySelectorAll<HTMLElement>("[data-rows-of]")) {
-    rowsTop.set(spacer.dataset.rowsOf!, spacer.getBoundingClientRect().top - listTop);
-  }
-  // Two rows side by side in the document give the pitch, the gap between them included.
-  const row = list.querySelector<HTMLElement>(`${rowSelector} + ${rowSelector}`);
-  const measuredPitch = row ? row.getBoundingClientRect().top - row.previousElementSibling!.getBoundingClientRect().top : 0;
-  return {
+  const listBox = list.getBoundingClientRect();
+  const origin = options.scrollsItself ? listBox.top + list.clientTop - list.scrollTop : listBox.top;
+  const viewportTop = scroller.getBoundingClientRect().top + scroller.clientTop;
+  const visibleTop = viewportTop - origin;
+  const seen: Seen = {
+    gap: null,
     visibleTop,
     visibleBottom: visibleTop + (scroller.clientHeight || window.innerHeight),
-    pitch: measuredPitch > 0 ? measuredPitch : pitch,
-    rowsTop,
+    rowsTop: new Map(),
+    pitches: new Map(),
+    anchor: null,
   };
+  for (const spacer of list.querySelectorAll<HTMLElement>("[data-rows-of]")) {
+    const group = spacer.dataset.rowsOf!;
+    seen.rowsTop.set(group, spacer.getBoundingClientRect().top - origin);
+    const rows = shown.get(group) ?? [];
+    // The group's rows follow its leading spacer, in the order they were rendered.
+    let element = spacer.nextElementSibling;
+    const boxes: DOMRect[] = [];
+    while (element && boxes.length < rows.length && element.matches(options.rowSelector)) {
+      boxes.push(element.getBoundingClientRect());
+      element = element.nextElementSibling;
+    }
+    if (boxes.length > 1) seen.gap ??= boxes[1].top - boxes[0].bottom;
+    boxes.forEach((box, index) => {
+      // A row's pitch reaches the next row's top; the last one's, past the space a next row would
+      // have above it.
+      const next = index + 1 < boxes.length ? boxes[index + 1].top : box.bottom + (seen.gap ?? gap);
+      // A row without a layout (the list not shown) tells nothing.
+      if (next > box.top) seen.pitches.set(rows[index], next - box.top);
+      if (!seen.anchor && box.bottom > viewportTop) seen.anchor = { row: rows[index], offset: box.top - viewportTop };
+    });
+  }
+  return seen;
 }
 
-function sameTops(a: ReadonlyMap<string, number>, b: ReadonlyMap<string, number>) {
-  if (a.size !== b.size) return false;
-  for (const [key, top] of a) if (Math.abs((b.get(key) ?? Infinity) - top) >= 0.5) return false;
-  return true;
-}
+const differs = (a: number | undefined, b: number) => a === undefined || Math.abs(a - b) >= 0.5;
 
 /**
- * The window of a list element whose parent scrolls it, and whose rows `rowSelector` finds. It
- * follows scrolling, resizing and every render (rows added or removed move the groups below).
+ * The window of a long list and the rows its last render showed, which the render fills in. It
+ * follows scrolling, resizing and every render: rows measured anew move what comes after them,
+ * and the row at the top of the visible part stays where it was.
  */
-export function useListWindow(list: RefObject<HTMLElement | null>, rowSelector: string): ListView {
+export function useListWindow(list: RefObject<HTMLElement | null>, options: ListWindowOptions) {
+  const shown = useRef<ShownRows>(new Map());
+  const pitches = useRef(new Map<Id, number>());
+  const gap = useRef(0);
   const [view, setView] = useState<ListView>(() => ({
     top: -windowMargin,
     bottom: window.innerHeight + windowMargin,
-    pitch: assumedPitch,
     rowsTop: new Map(),
+    pitches: pitches.current,
+    assumed: assumedPitch,
   }));
   const current = useRef(view);
   current.current = view;
+  const anchor = useRef<Seen["anchor"]>(null);
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
 
   const refresh = useRef(() => {});
   refresh.current = () => {
     const element = list.current;
     if (!element) return;
-    const shown = current.current;
-    const seen = measure(element, rowSelector, shown.pitch);
+    const before = current.current;
+    const seen = look(element, optionsRef.current, shown.current, gap.current);
     if (!seen) return;
-    const covered =
-      seen.visibleTop - refreshMargin >= shown.top && seen.visibleBottom + refreshMargin <= shown.bottom;
-    if (covered && seen.pitch === shown.pitch && sameTops(seen.rowsTop, shown.rowsTop)) return;
+    gap.current = seen.gap ?? gap.current;
+    let moved = false;
+    for (const [row, pitch] of seen.pitches) {
+      if (differs(pitches.current.get(row), pitch)) {
+        pitches.current.set(row, pitch);
+        moved = true;
+      }
+    }
+    for (const [group, top] of seen.rowsTop) moved ||= differs(before.rowsTop.get(group), top);
+    const covered = seen.visibleTop - refreshMargin >= before.top && seen.visibleBottom + refreshMargin <= before.bottom;
+    if (!moved && covered) return;
+    anchor.current = seen.anchor;
+    let sum = 0;
+    for (const pitch of pitches.current.values()) sum += pitch;
     setView({
       top: seen.visibleTop - windowMargin,
       bottom: seen.visibleBottom + windowMargin,
-      pitch: seen.pitch,
       rowsTop: seen.rowsTop,
+      pitches: new Map(pitches.current),
+      assumed: pitches.current.size > 0 ? sum / pitches.current.size : assumedPitch,
     });
   };
 
-  // After every render: what it placed may have moved what comes after it.
-  useLayoutEffect(() => refresh.current());
+  // After every render: keep the anchored row in place, then look again, since what the render
+  // placed may have moved what comes after it.
+  useLayoutEffect(() => {
+    const element = list.current;
+    const kept = anchor.current;
+    anchor.current = null;
+    if (element && kept) {
+      const now = look(element, optionsRef.current, shown.current, gap.current)?.anchor;
+      const scroller = optionsRef.current.scrollsItself ? element : element.parentElement;
+      if (scroller && now && now.row === kept.row && Math.abs(now.offset - kept.offset) >= 0.5) {
+        scroller.scrollTop += now.offset - kept.offset;
+      }
+    }
+    refresh.current();
+  });
 
   useLayoutEffect(() => {
-    const scroller = list.current?.parentElement;
+    const element = list.current;
+    const scroller = optionsRef.current.scrollsItself ? element : element?.parentElement;
     if (!scroller) return;
     let frame = 0;
     const soon = () => {
@@ -141,5 +218,5 @@ export function useListWindow(list: RefObject<HTMLElement | null>, rowSelector: 
     };
   }, [list]);
 
-  return view;
+  return { view, shown: shown.current };
 }
