@@ -64,9 +64,6 @@ class UseViewCase(unittest.TestCase):
         cls.desktop = cls.enterClassContext(Desktop())
         cls.library = os.path.join(cls.desktop.folder("data"), "quillstack", "library.testing.sqlite3")
         cls.start()
-        # The change watcher's first reading, a second after the start, only takes the counter:
-        # outside changes before it would go unseen.
-        time.sleep(2)
 
     @classmethod
     def start(cls):
@@ -313,6 +310,34 @@ class UseViewTest(UseViewCase):
         wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing2", "No type1"], what="the groups")
         self.assertEqual(page.attribute(page.find("button", "No type1"), "aria-expanded"), "false")
         self.wait_rows("Code review", "Release notes")
+
+    def test_8_a_long_list(self):
+        # A long list keeps only the rows near its visible part in the document, placed where the
+        # whole list would have them: scrolled to its end, its last row shows and copies.
+        page = self.page
+        for n in range(1, 151):
+            self.cli("save", json.dumps({"bank": "Work", "type": "Writing", "name": f"Row {n:03}", "text": f"Text {n}"}))
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing152", "No type1"], what="152 prompts of Writing")
+        page.run("const list = document.querySelector('.prompt-list'); list.scrollTop = list.scrollHeight")
+        wait_for(lambda: self.rows()[-3:] == ["Copy Row 001", "Copy Code review", "Copy Release notes"],
+                 what=f"the list's last rows shown (shown: {self.rows()[-3:]})")
+        shown = page.run("return [...document.querySelectorAll('.prompt-item')]"
+                         ".map(item => item.getBoundingClientRect()).map(r => [r.top, r.bottom])")
+        self.assertLess(len(shown), 152)
+        self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)
+        self.screenshot("light_scrolled")
+        page.click("button", "Copy Release notes")
+        wait_for(lambda: self.prompt("Release notes")["copyCount"] == 2, what="the copy recorded")
+
+        # Narrowed while scrolled to the end, the list still shows rows where it is scrolled to.
+        page.fill("textbox", "Search prompts and tags", "row 1")
+        wait_for(lambda: self.footer()[:1] == ["51 prompts"], what="the rows narrowed")
+        wait_for(lambda: page.run("""
+            const list = document.querySelector('.prompt-list').getBoundingClientRect();
+            return [...document.querySelectorAll('.prompt-item')].some(item => {
+              const r = item.getBoundingClientRect();
+              return r.bottom > list.top && r.top < list.bottom;
+            })"""), what="rows in the list's visible part")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,14 @@
 import { ChevronDown } from "lucide-react";
-import { memo } from "react";
+import { memo, useRef } from "react";
 import { groupPrompts, type PromptGroup } from "../prompts/grouping";
 import type { GroupBy, Id, Prompt, PromptType } from "../state/library_types";
+import { estimatedRowsTop, rowsInView, useListWindow, type RowRange } from "../widgets/list_window";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
 import { PromptItem, type RowInputs } from "./PromptItem";
+
+/** A group's heading with the space above it, until the list has been laid out. */
+const assumedHeading = 38;
+const windowOptions = { rowSelector: ".prompt-item", scrollsItself: true };
 
 interface RowsInputs extends RowInputs {
   expandedPromptIds: ReadonlySet<Id>;
@@ -17,19 +22,34 @@ interface Props extends RowsInputs {
   onToggleGroup: (key: string) => void;
 }
 
-/** The Use view's prompts, flat or in groups by type. */
+/** The Use view's prompts, flat or in groups by type; of a long list only the rows near its
+ *  visible part. */
 export const PromptList = memo(function PromptList({ prompts, promptTypes, groupBy, collapsedGroups, onToggleGroup, ...rows }: Props) {
+  const list = useRef<HTMLDivElement>(null);
+  const { view, shown } = useListWindow(list, windowOptions);
+  const grouped = groupBy === null ? null : groupPrompts(prompts, groupBy, promptTypes);
+  const groups: readonly { key: string; prompts: readonly Prompt[] }[] = grouped ?? [{ key: "all", prompts }];
+  const open = (key: string) => grouped === null || !collapsedGroups.has(key);
+  const ids = groups.map((group) => ({ key: group.key, rows: open(group.key) ? group.prompts.map((prompt) => prompt.id) : [] }));
+  const rowsTop = estimatedRowsTop(view, ids, groupBy === null ? 0 : assumedHeading);
+  shown.clear();
+  const ranges = groups.map((group, index) => {
+    const range = rowsInView(view, rowsTop[index], ids[index].rows);
+    shown.set(group.key, ids[index].rows.slice(range.first, range.end));
+    return range;
+  });
   return (
-    <div className="prompt-list">
-      {groupBy === null ? (
-        <PromptRows prompts={prompts} {...rows} />
+    <div ref={list} className="prompt-list">
+      {grouped === null ? (
+        <PromptRows groupKey="all" prompts={prompts} range={ranges[0]} {...rows} />
       ) : (
-        groupPrompts(prompts, groupBy, promptTypes).map((group) => (
+        grouped.map((group, index) => (
           <PromptGroupSection
             key={group.key}
             group={group}
             promptTypes={promptTypes}
-            open={!collapsedGroups.has(group.key)}
+            open={open(group.key)}
+            range={ranges[index]}
             onToggleGroup={onToggleGroup}
             {...rows}
           />
@@ -43,10 +63,11 @@ interface GroupProps extends RowsInputs {
   group: PromptGroup;
   promptTypes: readonly PromptType[];
   open: boolean;
+  range: RowRange;
   onToggleGroup: (key: string) => void;
 }
 
-function PromptGroupSection({ group, promptTypes, open, onToggleGroup, ...rows }: GroupProps) {
+function PromptGroupSection({ group, promptTypes, open, range, onToggleGroup, ...rows }: GroupProps) {
   const typeId = group.prompts[0].promptTypeId;
   const type = group.key.endsWith(":none") ? undefined : promptTypes.find((candidate) => candidate.id === typeId);
   return (
@@ -63,13 +84,26 @@ function PromptGroupSection({ group, promptTypes, open, onToggleGroup, ...rows }
           </button>
         </h2>
       </header>
-      {open && <PromptRows prompts={group.prompts} {...rows} />}
+      {open && <PromptRows groupKey={group.key} prompts={group.prompts} range={range} {...rows} />}
     </section>
   );
 }
 
-function PromptRows({ prompts, expandedPromptIds, ...row }: RowsInputs & { prompts: readonly Prompt[] }) {
-  return prompts.map((prompt) => (
-    <PromptItem key={prompt.id} prompt={prompt} expanded={expandedPromptIds.has(prompt.id)} {...row} />
-  ));
+interface RowsProps extends RowsInputs {
+  groupKey: string;
+  prompts: readonly Prompt[];
+  range: RowRange;
+}
+
+/** The rows of the window between spacers standing for the others. */
+function PromptRows({ groupKey, prompts, range, expandedPromptIds, ...row }: RowsProps) {
+  return (
+    <>
+      <div aria-hidden="true" data-rows-of={groupKey} style={{ height: range.before }} />
+      {prompts.slice(range.first, range.end).map((prompt) => (
+        <PromptItem key={prompt.id} prompt={prompt} expanded={expandedPromptIds.has(prompt.id)} {...row} />
+      ))}
+      <div aria-hidden="true" style={{ height: range.after }} />
+    </>
+  );
 }
