@@ -13,8 +13,13 @@ narrowed by plain script in the same web view (the floor; targets: 1.5 times the
 most 100 ms for the keystroke at 1,000 prompts); a click on a choice to its row painted, beside
 the change's round trip with the page's parse (target: at most 150 ms more).
 
+The prompt editor: a key typed into the prompt text to the typed text painted, at a typist's pace
+(target: at most 30 ms) and back to back, each beside the same keys in a plain text area (the
+floor); whether the Manage list's elements changed on those keys (they must not); and the
+preview's compose_draft calls after a burst of keys (one, about 150 ms after the last key).
+
 Usage: bench/desktop_bench.py [build folder]   (RUNS=<n> sets the round trips per figure, 20 by
-default). Builds what it needs there (build/bench by default, Release with -DQS_BENCH=ON, as the
+default; PROMPTS="1000" measures one library size only). Builds what it needs there (build/bench by default, Release with -DQS_BENCH=ON, as the
 other benchmarks), runs under Xvfb like the end-to-end tests and exits 1 when a target is missed.
 """
 
@@ -32,12 +37,15 @@ from check_targets import times  # noqa: E402
 from harness import BRIDGE_CALL, Desktop, wait_for  # noqa: E402
 from page import Page  # noqa: E402
 
-PROMPT_COUNTS = (1000, 10000)
+PROMPT_COUNTS = tuple(int(n) for n in os.environ.get("PROMPTS", "1000 10000").split())
 TARGET = 1.5
 LATER_START_TARGET_MS = 1000
 USE_FLOOR_TARGET = 1.5
 KEYSTROKE_TARGET_MS = 100  # at 1,000 prompts
 CHOICE_BUDGET_MS = 150
+TYPING_TARGET_MS = 30
+TYPING_PAUSE_S = 0.3  # between two keys typed at a typist's pace, so each finds the page idle
+PREVIEW_DELAY_MS = 150
 # One keystroke that narrows the generated library to its prompts tagged "Ästhetik" (about 7 %),
 # lower-cased with the locale's rules.
 SEARCH_KEY = "Ä"
@@ -55,15 +63,18 @@ bridgeCall(command, args).then(answer => {
 """
 
 # A short call made while the bridge takes a 48 MiB argument: the short call's round trip, and the
-# large one's, in milliseconds. Reading and parsing the large argument must not hold the short one.
+# large one's, in milliseconds, both from the moment the large one is made; `issued` is what making
+# it cost the page itself (building and handing over its body). Reading and parsing the large
+# argument must not hold the short one.
 BESIDE_LARGE = BRIDGE_CALL + """
 const done = arguments[0];
 const text = 'x'.repeat(48 << 20);
 const started = performance.now();
 const large = bridgeCall('compose_draft', {text, blocks: [], chosen: []});
+const issued = performance.now() - started;
 bridgeCall('runtime_info').then(() => {
   const short = performance.now() - started;
-  large.then(() => done({short, large: performance.now() - started}), failure => done({error: String(failure)}));
+  large.then(() => done({issued, short, large: performance.now() - started}), failure => done({error: String(failure)}));
 }, failure => done({error: String(failure)}));
 """
 
@@ -126,7 +137,7 @@ if (!window.__bench) {
     return performance.now() - started;
   };
   // The floor's narrowing: the same search over the same texts, lower-cased once per snapshot, and
-  // the rows that do not match taken out of the document.
+  // the shown rows that do not match taken out of the document.
   b.floorNarrow = async (library, typed) => {
     const started = performance.now();
     const lower = text => text.toLocaleLowerCase();
@@ -134,10 +145,11 @@ if (!window.__bench) {
     b.texts ??= library.prompts.map(p => [lower(p.name), lower(p.composed),
       ...p.blocks.flatMap(block => block.options.flatMap(o => [lower(o.name), lower(o.text)]))]);
     const tagNames = new Map(library.tags.map(tag => [tag.id, lower(tag.name)]));
-    const rows = [...b.floorHost.querySelector('.prompt-list').children];
+    // The rows the page showed are the first prompts of the library, in its order.
+    const rows = [...b.floorHost.querySelectorAll('.prompt-item')];
     library.prompts.forEach((p, i) => {
       const match = b.texts[i].some(text => text.includes(query)) || p.tagIds.some(id => tagNames.get(id)?.includes(query));
-      if (!match) rows[i].remove();
+      if (!match && i < rows.length) rows[i].remove();
     });
     await b.painted();
     return performance.now() - started;
@@ -145,6 +157,31 @@ if (!window.__bench) {
 }
 """
 
+# Probes of the prompt editor: every change of the Manage list's elements is counted, and the
+# page's bridge calls of compose_draft are noted with their times. The floor: a plain text area
+# over the page, whose typed text is painted as soon as the web view can.
+EDITOR_PROBES = """
+const b = window.__bench;
+b.listChanges = 0;
+new MutationObserver(records => { b.listChanges += records.length; })
+  .observe(document.querySelector('.management-list'), {childList: true, subtree: true, characterData: true, attributes: true});
+b.composeCalls = [];
+const fetch = window.fetch;
+window.fetch = function (input, init) {
+  if (String(input).endsWith('/compose_draft')) b.composeCalls.push(performance.now());
+  return fetch.call(this, input, init);
+};
+b.typedAt = [];
+document.addEventListener('keydown', () => b.typedAt.push(performance.now()), true);
+b.floorArea = () => {
+  const area = document.createElement('textarea');
+  area.style.cssText = 'position: fixed; left: 320px; top: 120px; width: 420px; height: 300px; z-index: 5000';
+  area.addEventListener('input', () => b.painted().then(() => b.floorResolve?.(performance.now())));
+  document.body.appendChild(area);
+  return area;
+};
+b.afterFloorInput = () => { b.pending = new Promise(resolve => { b.floorResolve = resolve; }); };
+"""
 
 def build(folder):
     subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DQS_BENCH=ON"],
@@ -241,12 +278,14 @@ def measure(desktop, program_path, generator, prompts, runs):
         subprocess.run([program_path], env=desktop.env, check=True, capture_output=True, timeout=30)
         later_starts.append((time.monotonic() - began) * 1000)
     use_view = measure_use_view(desktop, program, library, prompts, runs)
+    editor = measure_editor(program, runs)
     memory = {"program": rss_kib(program.process.pid)}
     for name, pid in helper_processes(program.process.pid):
         memory[name] = memory.get(name, 0) + rss_kib(pid)
     program.end()
     return {"shown_ms": shown_ms, "bound": bound, "navigation_ms": navigation_ms, "load": load, "change": change,
-            "later_start_ms": statistics.median(later_starts), "use_view": use_view, "beside": beside,
+            "later_start_ms": statistics.median(later_starts), "use_view": use_view, "editor": editor,
+            "beside": beside,
             "memory": memory}
 
 
@@ -340,6 +379,69 @@ def measure_use_view(desktop, program, library, prompts, runs):
     }
 
 
+def measure_editor(program, runs):
+    """Keys typed into the prompt editor's text: each key's press to its text painted, typed at a
+    typist's pace (each key into an idle page) and back to back, each beside the same keys in a
+    plain text area over the page (the floor); the Manage list's element changes while typing; and
+    the preview's compose_draft calls after a burst of keys.
+
+    The first key makes the draft unsaved, which locks the list's rows once (as it must); the keys
+    measured come after it."""
+    page = Page(program)
+    driver = page.driver
+    page.click("button", "Manage")
+    wait_for(lambda: page.run("return !!document.querySelector('main.workspace.mode-manage .management-list')"),
+             timeout=120, what="the Manage view")
+    page.driver.click(page.run("return document.querySelector('.management-list .management-prompt-row')"))
+    area = page.find("textbox", "Prompt text", timeout=120)
+    page.run("arguments[0].focus(); arguments[0].setSelectionRange(1e9, 1e9)", area)
+    driver.send_keys(area, " ")
+    wait_for(lambda: page.run("return !!document.querySelector('.editor .unsaved-chip')"), what="the draft unsaved")
+    driver.execute(EDITOR_PROBES)
+    # The bench's own copies of the library are dropped, so that they cost the page nothing here.
+    driver.execute("for (const name of ['rows', 'texts', 'library']) delete window.__bench[name]")
+
+    def typed(target, arm, pause, count=max(10, runs)):
+        keys = []
+        for n in range(count):
+            time.sleep(pause)
+            arm()
+            driver.send_keys(target, "abcdefghij"[n % 10])
+            painted = driver.execute_async("const done = arguments[0]; window.__bench.pending.then(done)")
+            keys.append(painted - driver.execute("return window.__bench.startedAt"))
+        return keys
+
+    def arm_editor():
+        driver.execute("const length = arguments[0];"
+                       "window.__bench.after(() => document.querySelector('.template-backdrop').textContent.length"
+                       " > length)", len(page.run("return arguments[0].value", area)) + 1)
+
+    # The first keys after switching views find the garbage of the view left behind, and code the
+    # engine has yet to compile; they are typed before the measured ones.
+    typed(area, arm_editor, TYPING_PAUSE_S, count=8)
+    time.sleep(1.0)
+    paced = typed(area, arm_editor, TYPING_PAUSE_S)
+    back_to_back = typed(area, arm_editor, 0)
+    list_changes = driver.execute("return window.__bench.listChanges")
+    floor = driver.execute("return window.__bench.floorArea()")
+    driver.execute("arguments[0].focus()", floor)
+    floor_paced = typed(floor, lambda: driver.execute("window.__bench.afterFloorInput()"), TYPING_PAUSE_S)
+    floor_back_to_back = typed(floor, lambda: driver.execute("window.__bench.afterFloorInput()"), 0)
+    driver.execute("arguments[0].remove()", floor)
+    # With the preview shown, a burst of keys, then a wait well past the preview's delay: the calls
+    # made after the burst's first key, timed from its last key.
+    page.click("tab", "Preview")
+    time.sleep(1.0)
+    page.run("arguments[0].focus(); arguments[0].setSelectionRange(1e9, 1e9)", area)
+    driver.execute("window.__bench.composeCalls = []; window.__bench.typedAt = []")
+    driver.send_keys(area, "burst")
+    time.sleep(1.0)
+    calls, typed_at = driver.execute("return [window.__bench.composeCalls, window.__bench.typedAt]")
+    median = statistics.median
+    return {"key": median(paced), "slowest": max(paced), "floor": median(floor_paced),
+            "back_to_back": median(back_to_back), "floor_back_to_back": median(floor_back_to_back),
+            "list_changes": list_changes, "compose_after_ms": [call - typed_at[-1] for call in calls]}
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bench")
     runs = int(os.environ.get("RUNS", "20"))
@@ -377,7 +479,8 @@ def main():
     print(f"\n{'prompts':>7} runtime_info made while a 48 MiB compose_draft is read (round trips)")
     for prompts in PROMPT_COUNTS:
         b = results[prompts]["beside"]
-        print(f"{prompts:>7} {b['short']:>7.1f} ms beside {b['large']:>7.1f} ms")
+        print(f"{prompts:>7} {b['short']:>7.1f} ms beside {b['large']:>7.1f} ms; making the large call took the page"
+              f" {b['issued']:.1f} ms")
 
     print(f"\n{'prompts':>7} {'Use view':<26} {'page':>9} {'floor or trip':>13} {'ratio':>6}")
     for prompts in PROMPT_COUNTS:
@@ -394,6 +497,20 @@ def main():
               f"{key_ratio:>5.2f}x{'  MISSED' if missed_key else ''}")
         print(f"{prompts:>7} {'choice to row painted':<26} {u['choice']:>6.0f} ms {u['choice_trip']:>10.0f} ms "
               f"{u['choice'] - u['choice_trip']:>+5.0f}{'  MISSED' if missed_choice else ''}")
+
+    print(f"\n{'prompts':>7} {'prompt editor, key to text':<28} {'page':>9} {'slowest':>9} {'floor':>9}"
+          f"  {'list changes':>12}  compose_draft after the last key")
+    for prompts in PROMPT_COUNTS:
+        e = results[prompts]["editor"]
+        calls = e["compose_after_ms"]
+        missed_key = e["key"] > TYPING_TARGET_MS
+        missed_list = e["list_changes"] > 0
+        missed_preview = len(calls) != 1 or calls[0] < PREVIEW_DELAY_MS
+        missed |= missed_key or missed_list or missed_preview
+        print(f"{prompts:>7} {'at a typist pace':<28} {e['key']:>6.0f} ms {e['slowest']:>6.0f} ms {e['floor']:>6.0f} ms"
+              f"  {e['list_changes']:>12}  {', '.join(f'{c:.0f} ms' for c in calls) or 'none'}"
+              f"{'  MISSED' if missed_key or missed_list or missed_preview else ''}")
+        print(f"{prompts:>7} {'back to back':<28} {e['back_to_back']:>6.0f} ms {'':>9} {e['floor_back_to_back']:>6.0f} ms")
 
     print(f"\n{'prompts':>7} memory (resident)")
     for prompts in PROMPT_COUNTS:
