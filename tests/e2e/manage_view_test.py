@@ -157,11 +157,10 @@ class PromptListTest(ManageCase):
         for n in range(1, 151):
             self.save(bank="Work", name=f"Row {n:03}", text=f"Text {n}")
         wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["152"], what="152 prompts listed")
-        page.run("const list = document.querySelector('.management-list'); list.scrollTop = list.scrollHeight")
+        page.scroll_to_end(".management-list")
         wait_for(lambda: page.texts(".management-prompt-title span:first-child")[-3:] == ["Row 001", "Beta", "Alpha"],
                  what="the list's last rows shown")
-        shown = page.run("return [...document.querySelectorAll('.management-prompt-item')]"
-                         ".map(item => item.getBoundingClientRect()).map(r => [r.top, r.bottom])")
+        shown = page.row_spans(".management-prompt-item")
         self.assertLess(len(shown), 152)
         self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)
         self.screenshot("manage-scrolled-dark")
@@ -171,12 +170,7 @@ class PromptListTest(ManageCase):
         # Narrowed while scrolled to the end, the list still shows rows where it is scrolled to.
         page.fill("textbox", "Search prompts and tags", "row 1")
         wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["51"], what="the rows narrowed")
-        wait_for(lambda: page.run("""
-            const list = document.querySelector('.management-list').getBoundingClientRect();
-            return [...document.querySelectorAll('.management-prompt-item')].some(item => {
-              const r = item.getBoundingClientRect();
-              return r.bottom > list.top && r.top < list.bottom;
-            })"""), what="rows in the list's visible part")
+        wait_for(lambda: page.shows_rows(".management-list", ".management-prompt-item"), what="rows in the list's visible part")
         self.screenshot("manage-narrowed-scrolled-dark")
 
     def open_listed(self, name):

@@ -206,6 +206,24 @@ class Page:
     def texts(self, selector):
         return self.run("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
 
+    def scroll_to_end(self, scroller):
+        self.run("const list = document.querySelector(arguments[0]); list.scrollTop = list.scrollHeight", scroller)
+
+    def row_spans(self, rows):
+        """The top and bottom of each element `rows` selects, in document order."""
+        return self.run("return [...document.querySelectorAll(arguments[0])]"
+                        ".map(row => row.getBoundingClientRect()).map(r => [r.top, r.bottom])", rows)
+
+    def shows_rows(self, scroller, rows):
+        """Whether some element `rows` selects lies in the visible part of the `scroller`."""
+        return self.run("""
+            const [scroller, rows] = arguments;
+            const list = document.querySelector(scroller).getBoundingClientRect();
+            return [...document.querySelectorAll(rows)].some(row => {
+              const r = row.getBoundingClientRect();
+              return r.bottom > list.top && r.top < list.bottom;
+            })""", scroller, rows)
+
     def focused_border(self, role, name, within=None):
         """Focuses the field; the colour of its border then."""
         return self.run("arguments[0].focus(); return getComputedStyle(arguments[0]).borderTopColor",

@@ -318,11 +318,10 @@ class UseViewTest(UseViewCase):
         for n in range(1, 151):
             self.cli("save", json.dumps({"bank": "Work", "type": "Writing", "name": f"Row {n:03}", "text": f"Text {n}"}))
         wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing152", "No type1"], what="152 prompts of Writing")
-        page.run("const list = document.querySelector('.prompt-list'); list.scrollTop = list.scrollHeight")
+        page.scroll_to_end(".prompt-list")
         wait_for(lambda: self.rows()[-3:] == ["Copy Row 001", "Copy Code review", "Copy Release notes"],
                  what=f"the list's last rows shown (shown: {self.rows()[-3:]})")
-        shown = page.run("return [...document.querySelectorAll('.prompt-item')]"
-                         ".map(item => item.getBoundingClientRect()).map(r => [r.top, r.bottom])")
+        shown = page.row_spans(".prompt-item")
         self.assertLess(len(shown), 152)
         self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)
         self.screenshot("light_scrolled")
@@ -332,12 +331,7 @@ class UseViewTest(UseViewCase):
         # Narrowed while scrolled to the end, the list still shows rows where it is scrolled to.
         page.fill("textbox", "Search prompts and tags", "row 1")
         wait_for(lambda: self.footer()[:1] == ["51 prompts"], what="the rows narrowed")
-        wait_for(lambda: page.run("""
-            const list = document.querySelector('.prompt-list').getBoundingClientRect();
-            return [...document.querySelectorAll('.prompt-item')].some(item => {
-              const r = item.getBoundingClientRect();
-              return r.bottom > list.top && r.top < list.bottom;
-            })"""), what="rows in the list's visible part")
+        wait_for(lambda: page.shows_rows(".prompt-list", ".prompt-item"), what="rows in the list's visible part")
 
 
 if __name__ == "__main__":
