@@ -128,11 +128,14 @@ function look(list: HTMLElement, options: ListWindowOptions, shown: ShownRows, g
 const differs = (a: number | undefined, b: number) => a === undefined || Math.abs(a - b) >= 0.5;
 
 /**
- * The window of a long list and the rows its last render showed, which the render fills in. It
- * follows scrolling, resizing and every render: rows measured anew move what comes after them,
- * and the row at the top of the visible part stays where it was.
+ * The window of a long list, and the map of the rows it shows by group, which each render fills
+ * in. It follows scrolling, resizing and every render: rows measured anew move what comes after
+ * them, and the row at the top of the visible part stays where it was.
  */
 export function useListWindow(list: RefObject<HTMLElement | null>, options: ListWindowOptions) {
+  // What a render fills in; a render that React throws away must not be measured, so the rows in
+  // the document are those of the last render committed.
+  const rendering = useRef<ShownRows>(new Map());
   const shown = useRef<ShownRows>(new Map());
   const pitches = useRef(new Map<Id, number>());
   const gap = useRef(0);
@@ -182,6 +185,7 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
   // After every render: keep the anchored row in place, then look again, since what the render
   // placed may have moved what comes after it.
   useLayoutEffect(() => {
+    shown.current = new Map(rendering.current);
     const element = list.current;
     const kept = anchor.current;
     anchor.current = null;
@@ -218,5 +222,5 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
     };
   }, [list]);
 
-  return { view, shown: shown.current };
+  return { view, shown: rendering.current };
 }
