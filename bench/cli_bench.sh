@@ -6,6 +6,7 @@
 #   SIZES="1000 10000 100000"   the libraries' sizes
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/node_env.sh"
 build=${1:-$root/build/bench}
 runs=${RUNS:-21}
 sizes=${SIZES:-1000 10000 100000}

@@ -184,6 +184,10 @@ b.afterFloorInput = () => { b.pending = new Promise(resolve => { b.floorResolve 
 """
 
 def build(folder):
+    # The Node.js release that scripts/setup.sh fetched where the system's is too old.
+    node = os.path.join(ROOT, ".tools", "node-v20.20.2-linux-x64", "bin")
+    if os.path.isfile(os.path.join(node, "node")):
+        os.environ["PATH"] = node + os.pathsep + os.environ["PATH"]
     subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DQS_BENCH=ON"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", folder, "-j", os.environ.get("QS_BENCH_JOBS", "4"), "--target",

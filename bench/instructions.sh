@@ -6,6 +6,7 @@
 # Instructions leave out what the kernel does (page faults, file reads): bench/run.sh times those.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/node_env.sh"
 build=${QS_BENCH_BUILD:-$root/build/bench}
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(ReadLibrary WriteLibraryJson ReadAndWriteLibrary ApplyRecordCopy

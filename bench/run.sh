@@ -5,6 +5,7 @@
 # --benchmark_filter=ReadLibrary).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/node_env.sh"
 build=${QS_BENCH_BUILD:-$root/build/bench}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQS_BENCH=ON >/dev/null

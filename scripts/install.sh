@@ -46,6 +46,7 @@ fi
 
 build=${QS_BUILD_DIR:-$root/build/release}
 bash "$root/scripts/setup.sh" >&2
+source "$root/scripts/node_env.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi

@@ -7,6 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash scripts/setup.sh || exit 1
+source scripts/node_env.sh
 jobs=$(nproc)
 
 build() {  # <dir> <cmake args...>
