@@ -64,11 +64,15 @@ export function OptionList<T extends Block>({ block, onChange }: OptionListProps
   }
 
   const startDragging = (event: PointerEvent<HTMLButtonElement>, index: number) => {
+    // Only the main button (or a touch or pen contact) drags; a menu click must not.
+    if (event.button !== 0) return;
     event.preventDefault();
     stopDragging.current?.();
     let at = index;
     setDragged(at);
     const onMove = (moveEvent: globalThis.PointerEvent) => {
+      // A release that never reached the page (the button let go outside it) ends the drag.
+      if (moveEvent.buttons === 0) return stop();
       const rows = [...(listRef.current?.querySelectorAll(":scope > .option-row") ?? [])];
       if (rows.length === 0) return;
       const below = rows.findIndex((row) => row.getBoundingClientRect().bottom > moveEvent.clientY);

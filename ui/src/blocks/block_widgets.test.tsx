@@ -109,6 +109,24 @@ describe("the options of an open block", () => {
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Move option 3: drag, or use the arrow keys" }));
   });
 
+  it("drags an option with the main button only, and stops once no button is held", () => {
+    render(<EditedBlock initial={block()} onReport={() => undefined} />);
+    const rows = () => [...document.querySelectorAll<HTMLElement>(".option-row")];
+    rows().forEach((row, i) => (row.getBoundingClientRect = () => ({ top: i * 40, bottom: i * 40 + 40 }) as DOMRect));
+    const grip = screen.getByRole("button", { name: "Move option 1: drag, or use the arrow keys" });
+    const moveTo = (clientY: number, buttons: number) => fireEvent(window, new MouseEvent("pointermove", { clientY, buttons }));
+    fireEvent.pointerDown(grip, { button: 2 });
+    moveTo(100, 2);
+    expect(texts()).toEqual(["warm", "dry", "odd"]);
+    fireEvent.pointerDown(grip, { button: 0 });
+    moveTo(50, 1);
+    expect(texts()).toEqual(["dry", "warm", "odd"]);
+    moveTo(100, 0);
+    moveTo(100, 1);
+    expect(texts()).toEqual(["dry", "warm", "odd"]);
+    expect(rows().some((row) => row.dataset.dragging)).toBe(false);
+  });
+
   it("switches three options to fixed and back, keeping the first text", async () => {
     const onReport = vi.fn();
     render(<EditedBlock initial={block()} onReport={onReport} />);
