@@ -143,6 +143,21 @@ describe("the preview", () => {
     expect(composeDraft).toHaveBeenCalledExactlyOnceWith("{{length}} ab", [length], [41]);
   });
 
+  it("shows markup in the text and in the composed answer as text", async () => {
+    const composeDraft = vi.fn(async () => "<img src=x onerror=alert(1)><b>bold</b>");
+    await showEditor({ composeDraft });
+    fireEvent.change(textArea(), { target: { value: "<b>x</b> {{<i>}}" } });
+    const backdrop = document.querySelector(".template-backdrop")!;
+    expect(backdrop.querySelectorAll("b, i")).toHaveLength(0);
+    expect([...backdrop.querySelectorAll("mark")].map((mark) => mark.textContent)).toEqual(["{{<i>}}"]);
+    vi.useFakeTimers();
+    fireEvent.click(screen.getByRole("tab", { name: "Preview" }));
+    await act(() => vi.advanceTimersByTimeAsync(150));
+    const preview = document.querySelector(".compose-preview")!;
+    expect(preview.textContent).toBe("<img src=x onerror=alert(1)><b>bold</b>");
+    expect(preview.querySelectorAll("img, b")).toHaveLength(0);
+  });
+
   it("shows nothing after a failure, and drops an answer that comes after the draft changed", async () => {
     let answer: (text: string) => void = () => undefined;
     const composeDraft = vi.fn(() => new Promise<string>((resolve) => (answer = resolve)));
