@@ -1,5 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { App } from "../App";
 import type { PageCalls } from "../state/page";
@@ -8,6 +10,7 @@ import { snapshot } from "../state/test_fixtures";
 import { settle, testPage } from "../state/test_page";
 import type { UpdateFlowCalls } from "./update_flow";
 import type { DownloadEvent, Update } from "./updater";
+import { updateServerHost } from "./UpdatesDialog";
 
 afterEach(cleanup);
 
@@ -147,4 +150,10 @@ describe("the updates dialog", () => {
     fireEvent.click(button("Close dialog"));
     expect(page.get()).toMatchObject({ updatesDialogOpen: false, error: "" });
   });
+});
+
+it("names the host of the feed that the shell's configuration holds", () => {
+  const config = readFileSync(resolve(import.meta.dirname, "../../../src/shell/app_context.cpp"), "utf8");
+  const feed = /kUpdateFeed = "https:\/\/([^/"]+)\//.exec(config);
+  expect(feed?.[1]).toBe(updateServerHost);
 });
