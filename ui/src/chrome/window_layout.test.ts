@@ -86,6 +86,8 @@ function setUp(window = fakeWindow()) {
 /** A layout for a view and scale, or a size the user gives the window by hand. */
 type Step = [ViewMode, number] | Size;
 
+const short = { position: { x: 0, y: 0 }, size: { width: 1366, height: 728 } };
+
 describe("applyWindowLayout", () => {
   it.each<[string, Parameters<typeof fakeWindow>[0], Step[], string[], number]>([
     [
@@ -97,7 +99,7 @@ describe("applyWindowLayout", () => {
     ],
     [
       "manage on a 1366 × 728 work area is capped at it",
-      { at: { x: 0, y: 0 }, area: { position: { x: 0, y: 0 }, size: { width: 1366, height: 728 } } },
+      { at: { x: 0, y: 0 }, area: short },
       [["manage", 100]],
       ["min 860x560", "size 1360x728", "move 0,0"],
       1,
@@ -129,6 +131,27 @@ describe("applyWindowLayout", () => {
       [["use", 110], { width: 462, height: 880 }, ["use", 100]],
       ["min 320x460", "size 420x800"],
       1,
+    ],
+    [
+      "a 120 % round trip on a 1366 × 728 work area brings back the size its cap took away",
+      { at: { x: 946, y: 0 }, area: short },
+      [{ width: 420, height: 700 }, ["use", 120], ["use", 100]],
+      ["min 320x460", "size 420x700"],
+      1,
+    ],
+    [
+      "a hand-made size under the cap is still remembered through a change of scale",
+      { at: { x: 946, y: 0 }, area: short },
+      [{ width: 420, height: 700 }, ["use", 120], { width: 480, height: 600 }, ["use", 100]],
+      ["min 320x460", "size 400x500"],
+      1,
+    ],
+    [
+      "manage at 120 % on a 1366 × 728 work area fits inside it",
+      { at: { x: 946, y: 0 }, area: short },
+      [{ width: 420, height: 700 }, ["use", 120], ["manage", 120]],
+      ["min 1032x672", "size 1366x728", "move 0,0"],
+      1.2,
     ],
   ])("%s", async (_, options, steps, calls, zoom) => {
     const w = setUp(fakeWindow(options));

@@ -1,6 +1,6 @@
 // Sizing, placing and zooming the panel window for its view and interface scale. Each view keeps
 // the size the user last gave it (measured at 100 %); the window grows and shrinks with the scale
-// and stays inside the monitor's work area.
+// and stays inside the monitor's work area, a cap that is never taken for the user's own size.
 import type { Monitor, PhysicalPosition, PhysicalSize } from "../native/bridge";
 import { failureText } from "../native/bridge";
 import type { ViewMode } from "../state/library_types";
@@ -26,6 +26,10 @@ export function sizeAtFullScale(inner: PhysicalSize, s: number, appliedScale: nu
     height: roundHalfUp(((inner.height / s) * 100) / appliedScale),
   };
 }
+
+/** Whether the inner size (physical, scale factor s) is still the logical size a layout gave. */
+const sameSize = (inner: PhysicalSize, s: number, given: Size): boolean =>
+  roundHalfUp(inner.width / s) === given.width && roundHalfUp(inner.height / s) === given.height;
 
 /** The remembered size at the scale, capped at the work area (logical) when one is given. */
 export function scaledSize(stored: Size, scale: number, cap?: { area: PhysicalSize; s: number }): Size {
@@ -90,6 +94,8 @@ export function createWindowLayout(host: LayoutHost, ops: WindowOps): WindowLayo
   let appliedScale = 100;
   let appliedView: ViewMode = "use";
   const remembered: RememberedSizes = { use: { ...startSizes.use }, manage: { ...startSizes.manage } };
+  // The size the last layout gave the window: while the window keeps it, nobody resized it by hand.
+  let laidOut: Size | null = null;
   let running = false;
   let failed: { view: ViewMode; scale: number; count: number } | null = null;
 
@@ -97,11 +103,12 @@ export function createWindowLayout(host: LayoutHost, ops: WindowOps): WindowLayo
     const viewChanged = view !== appliedView;
     const [inner, s] = await Promise.all([ops.innerSize(), ops.scaleFactor()]);
     const [position, outer, monitor] = await Promise.all([ops.outerPosition(), ops.outerSize(), ops.currentMonitor()]);
-    remembered[appliedView] = sizeAtFullScale(inner, s, appliedScale);
+    if (!laidOut || !sameSize(inner, s, laidOut)) remembered[appliedView] = sizeAtFullScale(inner, s, appliedScale);
     const area = monitor?.workArea;
     const size = scaledSize(remembered[view], scale, area && { area: area.size, s });
     await ops.setMinSize(minimumSize(view, scale));
     await ops.setSize(size);
+    laidOut = size;
     const newOuter = await ops.outerSize();
     const target = windowPosition({ position, size: outer }, newOuter, viewChanged ? "right" : "left", area);
     if (viewChanged || target.x !== position.x || target.y !== position.y) await ops.setPosition(target);
