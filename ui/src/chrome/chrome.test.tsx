@@ -131,6 +131,19 @@ describe("the prompt types dialog", () => {
   });
 });
 
+describe("the arrange dialog", () => {
+  it.each([
+    ["Group by", "Grouping"],
+    ["Order", "Prompt order"],
+  ])("labels the field %s by its menu's trigger, which keeps the name %s", async (field, menu) => {
+    await showPage({ snapshot: library, arrangeDialogOpen: true });
+    const dialog = within(screen.getByRole("dialog"));
+    const trigger = dialog.getByRole("button", { name: menu });
+    expect(dialog.getByLabelText(field)).toBe(trigger);
+    expect(dialog.getByText(field).className).toBe("field-label");
+  });
+});
+
 describe("the focus in a dialog", () => {
   const types = [
     { id: 1, name: "Code", icon: "video" },

@@ -1,3 +1,4 @@
+import { useId } from "react";
 import type { Preferences } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { ErrorBar } from "../widgets/ErrorBar";
@@ -8,13 +9,18 @@ import { setArrangement } from "./dialog_actions";
 
 export function ArrangeDialog({ preferences, busy, error }: { preferences: Preferences; busy: boolean; error: string }) {
   const page = usePage();
+  const groupId = useId();
+  const orderId = useId();
   return (
     <AppDialog title="Arrange prompts" busy={busy} onCancel={() => page.set({ arrangeDialogOpen: false, error: "" })}>
       <p>Optionally group prompts by type, then choose the order within each group.</p>
       <div className="arrangement-fields">
         <div className="field-control">
-          <span className="field-label">Group by</span>
+          <label className="field-label" htmlFor={groupId}>
+            Group by
+          </label>
           <SelectMenu
+            id={groupId}
             label="Grouping"
             value={preferences.groupBy ?? "none"}
             options={groupLabels}
@@ -23,8 +29,11 @@ export function ArrangeDialog({ preferences, busy, error }: { preferences: Prefe
           />
         </div>
         <div className="field-control">
-          <span className="field-label">Order</span>
+          <label className="field-label" htmlFor={orderId}>
+            Order
+          </label>
           <SelectMenu
+            id={orderId}
             label="Prompt order"
             value={preferences.orderBy}
             options={orderLabels}

@@ -21,6 +21,8 @@ export interface SelectOption {
 
 export interface SelectMenuProps {
   label: string;
+  /** The trigger's id, for a label of the field that holds the menu. */
+  id?: string;
   value?: SelectValue | null;
   options: readonly SelectOption[];
   placeholder?: string;
@@ -61,6 +63,7 @@ export function moveOptionFocus(event: KeyboardEvent<HTMLElement>): void {
 /** The page's one drop-down menu: a trigger and a light-dismiss list box. */
 export function SelectMenu({
   label,
+  id: triggerId,
   value,
   options,
   placeholder,
@@ -112,6 +115,7 @@ export function SelectMenu({
     <div className={className ? `select-menu ${className}` : "select-menu"}>
       <button
         ref={triggerRef}
+        id={triggerId}
         type="button"
         className={triggerContent ? "select-trigger select-trigger-compact" : "select-trigger"}
         aria-label={label}
