@@ -9,6 +9,10 @@ from harness import wait_for
 from page_case import FOCUSED_BORDER, PageCase
 
 
+# Each dialog element of the page: its heading and whether it is open.
+DIALOGS = "return [...document.querySelectorAll('dialog')].map(d => [d.querySelector('h2').textContent, d.open])"
+
+
 def stored(library, column):
     with sqlite3.connect(library) as connection:
         return connection.execute(f"SELECT {column} FROM preferences").fetchone()[0]
@@ -52,6 +56,16 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Cancel")
         field = page.find("textbox", "Name", within="dialog")
         self.assertEqual(page.run("return arguments[0].value", field), "personal")
+        # Two presses with no click between: the question, then back. The web view lets the page
+        # prevent a cancel without a user activation since the last one, so it closes no dialog
+        # by itself behind the page's back.
+        page.run("window.__cancels = []; "
+                 "document.addEventListener('cancel', e => window.__cancels.push(e.cancelable), true)")
+        page.key("Escape", "Escape")
+        wait_for(lambda: len(page.run("return window.__cancels")) == 2, what="both presses seen")
+        self.assertEqual(page.run("return window.__cancels"), [True, True])
+        self.assertEqual(page.run(DIALOGS), [["New bank", True]])
+        self.assertEqual(page.run("return arguments[0].value", page.find("textbox", "Name", within="dialog")), "personal")
         page.key("Escape")
         page.click("button", "Discard changes")
         page.wait_gone("dialog")
