@@ -152,24 +152,27 @@ class PromptListTest(ManageCase):
         page.click("checkbox", "Select Beta")
         self.screenshot("manage-dark")
 
-        # A long list keeps only the rows near its visible part in the document, placed where the
-        # whole list would have them: scrolled to its end, the last row (the oldest) shows and opens.
-        for n in range(1, 151):
+        # A list of more than 250 rows keeps only the rows near its visible part in the document,
+        # placed where the whole list would have them: scrolled to its end, the last row (the
+        # oldest) shows and opens.
+        for n in range(1, 301):
             self.save(bank="Work", name=f"Row {n:03}", text=f"Text {n}")
-        wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["152"], what="152 prompts listed")
+        wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["302"], what="302 prompts listed")
         page.scroll_to_end(".management-list")
         wait_for(lambda: page.texts(".management-prompt-title span:first-child")[-3:] == ["Row 001", "Beta", "Alpha"],
                  what="the list's last rows shown")
         shown = page.row_spans(".management-prompt-item")
-        self.assertLess(len(shown), 152)
+        self.assertLess(len(shown), 302)
         self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)
         self.screenshot("manage-scrolled-dark")
         self.open_listed("Alpha")
         wait_for(lambda: page.texts(".editor-crumb") == ["HomeAlpha0 copies"], what="the last row open")
 
-        # Narrowed while scrolled to the end, the list still shows rows where it is scrolled to.
+        # Narrowed to 100 rows while scrolled to the end, the list holds every row and shows rows
+        # where it is scrolled to.
         page.fill("textbox", "Search prompts and tags", "row 1")
-        wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["51"], what="the rows narrowed")
+        wait_for(lambda: page.texts(".sidebar-tabs .tab-count")[:1] == ["100"], what="the rows narrowed")
+        self.assertEqual(page.texts(".management-prompt-title span:first-child"), [f"Row {n}" for n in range(199, 99, -1)])
         wait_for(lambda: page.shows_rows(".management-list", ".management-prompt-item"), what="rows in the list's visible part")
         self.screenshot("manage-narrowed-scrolled-dark")
 

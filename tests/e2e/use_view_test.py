@@ -312,27 +312,34 @@ class UseViewTest(UseViewCase):
         self.wait_rows("Code review", "Release notes")
 
     def test_8_a_long_list(self):
-        # A long list keeps only the rows near its visible part in the document, placed where the
-        # whole list would have them: scrolled to its end, its last row shows and copies.
+        # A list of more than 250 rows keeps only the rows near its visible part in the document,
+        # placed where the whole list would have them: scrolled to its end, its last row shows and
+        # copies.
         page = self.page
-        for n in range(1, 151):
+        for n in range(1, 301):
             self.cli("save", json.dumps({"bank": "Work", "type": "Writing", "name": f"Row {n:03}", "text": f"Text {n}"}))
-        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing152", "No type1"], what="152 prompts of Writing")
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing302", "No type1"], what="302 prompts of Writing")
         page.scroll_to_end(".prompt-list")
         wait_for(lambda: self.rows()[-3:] == ["Copy Row 001", "Copy Code review", "Copy Release notes"],
                  what=f"the list's last rows shown (shown: {self.rows()[-3:]})")
         shown = page.row_spans(".prompt-item")
-        self.assertLess(len(shown), 152)
+        self.assertLess(len(shown), 302)
         self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)
         self.screenshot("light_scrolled")
         page.click("button", "Copy Release notes")
         wait_for(lambda: self.prompt("Release notes")["copyCount"] == 2, what="the copy recorded")
 
-        # Narrowed while scrolled to the end, the list still shows rows where it is scrolled to.
+        # Narrowed to 100 rows while scrolled to the end, the list holds every row and shows rows
+        # where it is scrolled to.
         page.fill("textbox", "Search prompts and tags", "row 1")
-        wait_for(lambda: self.footer()[:1] == ["51 prompts"], what="the rows narrowed")
+        wait_for(lambda: self.footer()[:1] == ["100 prompts"], what="the rows narrowed")
+        self.assertEqual(self.rows(), [f"Copy Row {n}" for n in range(199, 99, -1)])
         wait_for(lambda: page.shows_rows(".prompt-list", ".prompt-item"), what="rows in the list's visible part")
-
+        # Long again, it keeps the rows near where it is scrolled to.
+        page.click("button", "Clear search")
+        wait_for(lambda: self.footer()[:1] == ["303 prompts"], what="the search cleared")
+        wait_for(lambda: page.shows_rows(".prompt-list", ".prompt-item"), what="rows in the list's visible part")
+        self.assertLess(len(self.rows()), 302)
 
 if __name__ == "__main__":
     unittest.main()

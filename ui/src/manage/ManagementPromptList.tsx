@@ -1,7 +1,7 @@
 import { useRef } from "react";
 import { groupPrompts } from "../prompts/grouping";
 import type { Bank, GroupBy, Id, Prompt, PromptType } from "../state/library_types";
-import { estimatedRowsTop, rowsInView, useListWindow } from "../widgets/list_window";
+import { useListWindow } from "../widgets/list_window";
 import { ManagementPromptItem } from "./ManagementPromptItem";
 
 /** A group heading's height with the space above it, until the list has been laid out. */
@@ -37,46 +37,46 @@ export function ManagementPromptList({
   const bankNames = new Map(banks.map((bank) => [bank.id, bank.name]));
   const types = new Map(promptTypes.map((type) => [type.id, type]));
   const list = useRef<HTMLDivElement>(null);
-  const { view, shown } = useListWindow(list, windowOptions);
-  const rows = groups.map((group) => ({ key: group.key, rows: group.prompts.map((prompt) => prompt.id) }));
-  const rowsTop = estimatedRowsTop(view, rows, groupBy === null ? 0 : assumedHeading);
-  shown.clear();
+  const slotsOf = useListWindow(list, windowOptions);
+  const slots = slotsOf(
+    groups.map((group) => ({ key: group.key, rows: group.prompts.map((prompt) => prompt.id) })),
+    groupBy === null ? 0 : assumedHeading,
+  );
   return (
     <div ref={list} className="management-prompt-list">
-      {groups.map((group, index) => {
-        const range = rowsInView(view, rowsTop[index], rows[index].rows);
-        shown.set(group.key, rows[index].rows.slice(range.first, range.end));
-        return (
-          <section key={group.key} className="management-prompt-group">
-            {groupBy !== null && (
-              <h2>
-                <span>{group.label}</span>
-                <span>{group.prompts.length}</span>
-              </h2>
-            )}
-            <div aria-hidden="true" data-rows-of={group.key} style={{ height: range.before }} />
-            {group.prompts.slice(range.first, range.end).map((prompt) => {
-              const selected = prompt.id === selectedId;
-              return (
-                <ManagementPromptItem
-                  key={prompt.id}
-                  prompt={prompt}
-                  bankName={bankNames.get(prompt.bankId) ?? "Unknown bank"}
-                  promptType={prompt.promptTypeId === null ? undefined : types.get(prompt.promptTypeId)}
-                  selected={selected}
-                  checked={checkedIds.has(prompt.id)}
-                  onSelect={() => {
-                    if (!selected) onSelect(prompt);
-                  }}
-                  onCheck={(checked) => onCheck(prompt, checked)}
-                  locked={locked}
-                />
-              );
-            })}
-            <div aria-hidden="true" style={{ height: range.after }} />
-          </section>
-        );
-      })}
+      {groups.map((group, index) => (
+        <section key={group.key} className="management-prompt-group">
+          {groupBy !== null && (
+            <h2>
+              <span>{group.label}</span>
+              <span>{group.prompts.length}</span>
+            </h2>
+          )}
+          {slots[index].map((slot) => {
+            if ("spacer" in slot) {
+              const leading = slot.spacer === "before" ? group.key : undefined;
+              return <div key={slot.spacer} aria-hidden="true" data-rows-of={leading} style={{ height: slot.height }} />;
+            }
+            const prompt = group.prompts[slot.row];
+            const selected = prompt.id === selectedId;
+            return (
+              <ManagementPromptItem
+                key={prompt.id}
+                prompt={prompt}
+                bankName={bankNames.get(prompt.bankId) ?? "Unknown bank"}
+                promptType={prompt.promptTypeId === null ? undefined : types.get(prompt.promptTypeId)}
+                selected={selected}
+                checked={checkedIds.has(prompt.id)}
+                onSelect={() => {
+                  if (!selected) onSelect(prompt);
+                }}
+                onCheck={(checked) => onCheck(prompt, checked)}
+                locked={locked}
+              />
+            );
+          })}
+        </section>
+      ))}
     </div>
   );
 }

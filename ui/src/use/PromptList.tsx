@@ -2,7 +2,7 @@ import { ChevronDown } from "lucide-react";
 import { memo, useRef } from "react";
 import { groupPrompts, type PromptGroup } from "../prompts/grouping";
 import type { GroupBy, Id, Prompt, PromptType } from "../state/library_types";
-import { estimatedRowsTop, rowsInView, useListWindow, type RowRange } from "../widgets/list_window";
+import { useListWindow, type RowSlot } from "../widgets/list_window";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
 import { PromptItem, type RowInputs } from "./PromptItem";
 
@@ -26,22 +26,18 @@ interface Props extends RowsInputs {
  *  visible part. */
 export const PromptList = memo(function PromptList({ prompts, promptTypes, groupBy, collapsedGroups, onToggleGroup, ...rows }: Props) {
   const list = useRef<HTMLDivElement>(null);
-  const { view, shown } = useListWindow(list, windowOptions);
+  const slotsOf = useListWindow(list, windowOptions);
   const grouped = groupBy === null ? null : groupPrompts(prompts, groupBy, promptTypes);
   const groups: readonly { key: string; prompts: readonly Prompt[] }[] = grouped ?? [{ key: "all", prompts }];
   const open = (key: string) => grouped === null || !collapsedGroups.has(key);
-  const ids = groups.map((group) => ({ key: group.key, rows: open(group.key) ? group.prompts.map((prompt) => prompt.id) : [] }));
-  const rowsTop = estimatedRowsTop(view, ids, groupBy === null ? 0 : assumedHeading);
-  shown.clear();
-  const ranges = groups.map((group, index) => {
-    const range = rowsInView(view, rowsTop[index], ids[index].rows);
-    shown.set(group.key, ids[index].rows.slice(range.first, range.end));
-    return range;
-  });
+  const slots = slotsOf(
+    groups.map((group) => ({ key: group.key, rows: open(group.key) ? group.prompts.map((prompt) => prompt.id) : [] })),
+    groupBy === null ? 0 : assumedHeading,
+  );
   return (
     <div ref={list} className="prompt-list">
       {grouped === null ? (
-        <PromptRows groupKey="all" prompts={prompts} range={ranges[0]} {...rows} />
+        <PromptRows groupKey="all" prompts={prompts} slots={slots[0]} {...rows} />
       ) : (
         grouped.map((group, index) => (
           <PromptGroupSection
@@ -49,7 +45,7 @@ export const PromptList = memo(function PromptList({ prompts, promptTypes, group
             group={group}
             promptTypes={promptTypes}
             open={open(group.key)}
-            range={ranges[index]}
+            slots={slots[index]}
             onToggleGroup={onToggleGroup}
             {...rows}
           />
@@ -63,11 +59,11 @@ interface GroupProps extends RowsInputs {
   group: PromptGroup;
   promptTypes: readonly PromptType[];
   open: boolean;
-  range: RowRange;
+  slots: RowSlot[];
   onToggleGroup: (key: string) => void;
 }
 
-function PromptGroupSection({ group, promptTypes, open, range, onToggleGroup, ...rows }: GroupProps) {
+function PromptGroupSection({ group, promptTypes, open, slots, onToggleGroup, ...rows }: GroupProps) {
   const typeId = group.prompts[0].promptTypeId;
   const type = group.key.endsWith(":none") ? undefined : promptTypes.find((candidate) => candidate.id === typeId);
   return (
@@ -84,7 +80,7 @@ function PromptGroupSection({ group, promptTypes, open, range, onToggleGroup, ..
           </button>
         </h2>
       </header>
-      {open && <PromptRows groupKey={group.key} prompts={group.prompts} range={range} {...rows} />}
+      {open && <PromptRows groupKey={group.key} prompts={group.prompts} slots={slots} {...rows} />}
     </section>
   );
 }
@@ -92,18 +88,18 @@ function PromptGroupSection({ group, promptTypes, open, range, onToggleGroup, ..
 interface RowsProps extends RowsInputs {
   groupKey: string;
   prompts: readonly Prompt[];
-  range: RowRange;
+  slots: RowSlot[];
 }
 
-/** The rows of the window between spacers standing for the others. */
-function PromptRows({ groupKey, prompts, range, expandedPromptIds, ...row }: RowsProps) {
-  return (
-    <>
-      <div aria-hidden="true" data-rows-of={groupKey} style={{ height: range.before }} />
-      {prompts.slice(range.first, range.end).map((prompt) => (
-        <PromptItem key={prompt.id} prompt={prompt} expanded={expandedPromptIds.has(prompt.id)} {...row} />
-      ))}
-      <div aria-hidden="true" style={{ height: range.after }} />
-    </>
-  );
+/** The group's rows; of a long list those near its visible part, between spacers standing for
+ *  the others. */
+function PromptRows({ groupKey, prompts, slots, expandedPromptIds, ...row }: RowsProps) {
+  return slots.map((slot) => {
+    if ("spacer" in slot) {
+      const leading = slot.spacer === "before" ? groupKey : undefined;
+      return <div key={slot.spacer} aria-hidden="true" data-rows-of={leading} style={{ height: slot.height }} />;
+    }
+    const prompt = prompts[slot.row];
+    return <PromptItem key={prompt.id} prompt={prompt} expanded={expandedPromptIds.has(prompt.id)} {...row} />;
+  });
 }

@@ -1,9 +1,12 @@
 // @vitest-environment jsdom
 import { cleanup, render } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { ManagementPromptList } from "../manage/ManagementPromptList";
+import type { GroupBy, Prompt } from "../state/library_types";
 import { prompt } from "../state/test_fixtures";
-import { estimatedRowsTop, rowsInView, type ListView } from "./list_window";
+import { PromptList } from "../use/PromptList";
+import { estimatedRowsTop, rowsInView, wholeListRows, type ListView } from "./list_window";
 
 afterEach(cleanup);
 
@@ -51,30 +54,78 @@ describe("estimatedRowsTop", () => {
   });
 });
 
-describe("a long Manage list", () => {
-  it("puts the rows near its top into the document and stands spacers for the rest", () => {
-    const prompts = Array.from({ length: 500 }, (_, index) => prompt(index + 1));
-    const { container } = render(
-      <section className="management-list">
-        <ManagementPromptList
-          prompts={prompts}
-          banks={[]}
-          promptTypes={[]}
-          groupBy={null}
-          selectedId={null}
-          checkedIds={new Set()}
-          onSelect={() => {}}
-          onCheck={() => {}}
-          locked={false}
-        />
-      </section>,
-    );
-    const rows = container.querySelectorAll(".management-prompt-item");
-    expect(rows.length).toBeGreaterThan(10);
-    expect(rows.length).toBeLessThan(100);
-    expect(rows[0].textContent).toContain("Prompt 1");
-    const [before, after] = [...container.querySelectorAll<HTMLElement>(".management-prompt-group > div[aria-hidden]")];
-    expect(before.style.height).toBe("0px");
-    expect(after.style.height).toBe(`${(500 - rows.length) * 53}px`);
+const handlers = { onCopy: () => {}, onChoose: () => {}, onEdit: () => {}, onToggleExpanded: () => {}, onToggleGroup: () => {} };
+const useList = (prompts: readonly Prompt[], groupBy: GroupBy = null, collapsed: string[] = []) => (
+  <PromptList
+    prompts={prompts}
+    promptTypes={[{ id: 1, name: "Code", icon: "code-2" }]}
+    groupBy={groupBy}
+    collapsedGroups={new Set(collapsed)}
+    sharedBlocks={[]}
+    tagNames={new Map()}
+    showParts={false}
+    expandedPromptIds={new Set()}
+    {...handlers}
+  />
+);
+const manageList = (prompts: readonly Prompt[]) => (
+  <ManagementPromptList
+    prompts={prompts}
+    banks={[]}
+    promptTypes={[]}
+    groupBy={null}
+    selectedId={null}
+    checkedIds={new Set()}
+    onSelect={() => {}}
+    onCheck={() => {}}
+    locked={false}
+  />
+);
+const prompts = (count: number, fields: Partial<Prompt> = {}) => rows(count).map((id) => prompt(id, fields));
+// Half of them of the type Code: two groups.
+const typed = (count: number) => rows(count).map((id) => prompt(id, { promptTypeId: id % 2 === 0 ? 1 : null }));
+
+describe.each([
+  ["the Use list", ".prompt-list", ".prompt-item", useList],
+  ["the Manage list", ".management-prompt-list", ".management-prompt-item", manageList],
+])("%s", (_, listSelector, rowSelector, list) => {
+  const show = (element: ReactElement) => {
+    const { container } = render(<section className="management-list">{element}</section>);
+    const spacers = [...container.querySelectorAll<HTMLElement>(`${listSelector} div[aria-hidden]:not(${rowSelector} *)`)];
+    return { rows: container.querySelectorAll(rowSelector), spacers, styled: container.querySelectorAll(`${listSelector} [style]`) };
+  };
+
+  it(`of ${wholeListRows} rows puts every row into the document, and no spacer`, () => {
+    const { rows: shown, spacers, styled } = show(list(prompts(wholeListRows)));
+    expect(shown).toHaveLength(250);
+    expect(shown[249].textContent).toContain("Prompt 250");
+    expect(spacers).toEqual([]);
+    expect(document.querySelector("[data-rows-of]")).toBeNull();
+    expect(styled).toHaveLength(0);
+  });
+
+  it("of one row more puts the rows near its top into the document, between spacers standing for the rest", () => {
+    const { rows: shown, spacers } = show(list(prompts(wholeListRows + 1)));
+    expect(shown.length).toBeGreaterThan(10);
+    expect(shown.length).toBeLessThan(100);
+    expect(shown[0].textContent).toContain("Prompt 1");
+    expect(spacers.map((spacer) => [spacer.dataset.rowsOf, spacer.style.height])).toEqual([
+      ["all", "0px"],
+      [undefined, `${(251 - shown.length) * 53}px`],
+    ]);
+  });
+});
+
+describe("the Use list in groups", () => {
+  it("counts the rows of its open groups together", () => {
+    const { container, rerender } = render(useList(typed(400), "type", ["type:none"]));
+    expect(container.querySelectorAll(".prompt-item")).toHaveLength(200);
+    expect(container.querySelector("[data-rows-of]")).toBeNull();
+    rerender(useList(typed(400), "type"));
+    expect(container.querySelectorAll(".prompt-item").length).toBeLessThan(100);
+    expect([...container.querySelectorAll<HTMLElement>("[data-rows-of]")].map((spacer) => spacer.dataset.rowsOf)).toEqual([
+      "type:1",
+      "type:none",
+    ]);
   });
 });

@@ -6,8 +6,13 @@ import type { Id } from "../state/library_types";
  * and after each group's rows standing for the rest: with ten thousand rows in the document every
  * frame of the web view costs time in proportion to them, typing and scrolling included. Rows keep
  * their places in the flow of the document; a spacer is as tall as the rows it stands for, each
- * as measured when it was last shown, or as the mean of the measured rows until then.
+ * as measured when it was last shown, or as the mean of the measured rows until then. A list of
+ * at most `wholeListRows` rows is whole in the document, without spacers.
  */
+
+/** Rows of the open groups together up to which a list is whole: so many cost a frame a few
+ *  milliseconds, and beyond them each frame's cost grows with the rows. */
+export const wholeListRows = 250;
 
 /** How far beyond the visible part rows are kept, in CSS pixels. */
 export const windowMargin = 1000;
@@ -39,6 +44,12 @@ export interface RowRange {
 
 const pitchOf = (view: ListView, row: Id) => view.pitches.get(row) ?? view.assumed;
 
+function pitchesOf(view: ListView, rows: readonly Id[], from: number, to: number) {
+  let sum = 0;
+  for (let index = from; index < to; index++) sum += pitchOf(view, rows[index]);
+  return sum;
+}
+
 /** The rows of a group starting at `rowsTop` that fall within the view. */
 export function rowsInView(view: ListView, rowsTop: number, rows: readonly Id[]): RowRange {
   let at = rowsTop;
@@ -47,19 +58,36 @@ export function rowsInView(view: ListView, rowsTop: number, rows: readonly Id[])
   const before = at - rowsTop;
   let end = first;
   while (end < rows.length && at < view.bottom) at += pitchOf(view, rows[end++]);
-  let after = 0;
-  for (let index = end; index < rows.length; index++) after += pitchOf(view, rows[index]);
-  return { first, end, before, after };
+  return { first, end, before, after: pitchesOf(view, rows, end, rows.length) };
+}
+
+/** What a group puts into the document, in order: rows by their index in the group, and spacers
+ *  standing for the rows left out. */
+export type RowSlot = { row: number } | { spacer: "before" | "after"; height: number };
+
+const rowsFrom = (first: number, end: number): RowSlot[] => Array.from({ length: end - first }, (_, index) => ({ row: first + index }));
+
+/** The slots of a group starting at `rowsTop`: its rows within the view between a spacer before
+ *  and one after them. */
+export function rowSlots(view: ListView, rowsTop: number, rows: readonly Id[]): RowSlot[] {
+  const { first, end, before, after } = rowsInView(view, rowsTop, rows);
+  return [{ spacer: "before", height: before }, ...rowsFrom(first, end), { spacer: "after", height: after }];
+}
+
+export interface ListGroup {
+  key: string;
+  /** The rows the group shows when all are in the document; none while it is collapsed. */
+  rows: readonly Id[];
 }
 
 /** Where each group's rows begin: as measured, or after the group before, past a heading. */
-export function estimatedRowsTop(view: ListView, groups: readonly { key: string; rows: readonly Id[] }[], heading: number) {
+export function estimatedRowsTop(view: ListView, groups: readonly ListGroup[], heading: number) {
   const tops: number[] = [];
   let at = 0;
   for (const group of groups) {
     at = view.rowsTop.get(group.key) ?? at + heading;
     tops.push(at);
-    for (const row of group.rows) at += pitchOf(view, row);
+    at += pitchesOf(view, group.rows, 0, group.rows.length);
   }
   return tops;
 }
@@ -71,8 +99,12 @@ export interface ListWindowOptions {
   scrollsItself: boolean;
 }
 
-/** The rows shown by the last render, by group key, in document order. */
-export type ShownRows = Map<string, readonly Id[]>;
+/** What a render put into the document: the rows by group key, in document order, and whether
+ *  they are a window of the list or all of it. */
+interface Rendered {
+  windowed: boolean;
+  rows: ReadonlyMap<string, readonly Id[]>;
+}
 
 interface Seen {
   /** The space between two rows, where two shown rows stand side by side. */
@@ -86,7 +118,7 @@ interface Seen {
 }
 
 /** Reads the visible part, where each group's rows begin and the pitch of each shown row. */
-function look(list: HTMLElement, options: ListWindowOptions, shown: ShownRows, gap: number): Seen | null {
+function look(list: HTMLElement, options: ListWindowOptions, rendered: Rendered, gap: number): Seen | null {
   const scroller = options.scrollsItself ? list : list.parentElement;
   if (!scroller) return null;
   const listBox = list.getBoundingClientRect();
@@ -104,7 +136,7 @@ function look(list: HTMLElement, options: ListWindowOptions, shown: ShownRows, g
   for (const spacer of list.querySelectorAll<HTMLElement>("[data-rows-of]")) {
     const group = spacer.dataset.rowsOf!;
     seen.rowsTop.set(group, spacer.getBoundingClientRect().top - origin);
-    const rows = shown.get(group) ?? [];
+    const rows = rendered.rows.get(group) ?? [];
     // The group's rows follow its leading spacer, in the order they were rendered.
     let element = spacer.nextElementSibling;
     const boxes: DOMRect[] = [];
@@ -128,15 +160,15 @@ function look(list: HTMLElement, options: ListWindowOptions, shown: ShownRows, g
 const differs = (a: number | undefined, b: number) => a === undefined || Math.abs(a - b) >= 0.5;
 
 /**
- * The window of a long list, and the map of the rows it shows by group, which each render fills
- * in. It follows scrolling, resizing and every render: rows measured anew move what comes after
- * them, and the row at the top of the visible part stays where it was.
+ * The window of a list: gives, at each render, the slots of its groups. It follows scrolling,
+ * resizing and every render: rows measured anew move what comes after them, and the row at the
+ * top of the visible part stays where it was.
  */
 export function useListWindow(list: RefObject<HTMLElement | null>, options: ListWindowOptions) {
-  // What a render fills in; a render that React throws away must not be measured, so the rows in
+  // What a render put in; a render that React throws away must not be measured, so the rows in
   // the document are those of the last render committed.
-  const rendering = useRef<ShownRows>(new Map());
-  const shown = useRef<ShownRows>(new Map());
+  const rendering = useRef<Rendered>({ windowed: false, rows: new Map() });
+  const committed = useRef(rendering.current);
   const pitches = useRef(new Map<Id, number>());
   const gap = useRef(0);
   const [view, setView] = useState<ListView>(() => ({
@@ -155,9 +187,9 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
   const refresh = useRef(() => {});
   refresh.current = () => {
     const element = list.current;
-    if (!element) return;
+    if (!element || !committed.current.windowed) return;
     const before = current.current;
-    const seen = look(element, optionsRef.current, shown.current, gap.current);
+    const seen = look(element, optionsRef.current, committed.current, gap.current);
     if (!seen) return;
     gap.current = seen.gap ?? gap.current;
     let moved = false;
@@ -185,12 +217,12 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
   // After every render: keep the anchored row in place, then look again, since what the render
   // placed may have moved what comes after it.
   useLayoutEffect(() => {
-    shown.current = new Map(rendering.current);
+    committed.current = rendering.current;
     const element = list.current;
     const kept = anchor.current;
     anchor.current = null;
-    if (element && kept) {
-      const now = look(element, optionsRef.current, shown.current, gap.current)?.anchor;
+    if (element && kept && committed.current.windowed) {
+      const now = look(element, optionsRef.current, committed.current, gap.current)?.anchor;
       const scroller = optionsRef.current.scrollsItself ? element : element.parentElement;
       if (scroller && now && now.row === kept.row && Math.abs(now.offset - kept.offset) >= 0.5) {
         scroller.scrollTop += now.offset - kept.offset;
@@ -222,5 +254,17 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
     };
   }, [list]);
 
-  return { view, shown: rendering.current };
+  /** The slots of each group, for this render. */
+  return (groups: readonly ListGroup[], heading: number): RowSlot[][] => {
+    let count = 0;
+    for (const group of groups) count += group.rows.length;
+    const windowed = count > wholeListRows;
+    const tops = windowed ? estimatedRowsTop(view, groups, heading) : [];
+    const slots = groups.map((group, index) =>
+      windowed ? rowSlots(view, tops[index], group.rows) : rowsFrom(0, group.rows.length),
+    );
+    const shownOf = (group: ListGroup, index: number) => slots[index].flatMap((slot) => ("row" in slot ? [group.rows[slot.row]] : []));
+    rendering.current = { windowed, rows: new Map(groups.map((group, index) => [group.key, shownOf(group, index)])) };
+    return slots;
+  };
 }
