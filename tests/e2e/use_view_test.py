@@ -319,9 +319,13 @@ class UseViewTest(UseViewCase):
         for n in range(1, 301):
             self.cli("save", json.dumps({"bank": "Work", "type": "Writing", "name": f"Row {n:03}", "text": f"Text {n}"}))
         wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing302", "No type1"], what="302 prompts of Writing")
+        page.run("arguments[0].focus()", page.find("button", "Copy Row 300"))
         page.scroll_to_end(".prompt-list")
         wait_for(lambda: self.rows()[-3:] == ["Copy Row 001", "Copy Code review", "Copy Release notes"],
                  what=f"the list's last rows shown (shown: {self.rows()[-3:]})")
+        # The focused row stays, far above the rows shown.
+        self.assertEqual(page.focused_name(), "Copy Row 300")
+        self.assertEqual(self.rows()[0], "Copy Row 300")
         shown = page.row_spans(".prompt-item")
         self.assertLess(len(shown), 302)
         self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)

@@ -1,22 +1,26 @@
 // @vitest-environment jsdom
-import { cleanup, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import type { ReactElement } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { ManagementPromptList } from "../manage/ManagementPromptList";
 import type { GroupBy, Prompt } from "../state/library_types";
 import { prompt } from "../state/test_fixtures";
 import { PromptList } from "../use/PromptList";
-import { estimatedRowsTop, rowsInView, wholeListRows, type ListView } from "./list_window";
+import { estimatedRowsTop, rowSlots, rowsInView, wholeListRows, type ListView } from "./list_window";
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
-// Rows of 50 px unless measured otherwise.
+// Rows of 50 px unless measured otherwise, 2 px apart.
 const view = (top: number, bottom: number, rowsTop: [string, number][] = [], pitches: [number, number][] = []): ListView => ({
   top,
   bottom,
   rowsTop: new Map(rowsTop),
   pitches: new Map(pitches),
   assumed: 50,
+  gap: 2,
 });
 const rows = (count: number) => Array.from({ length: count }, (_, index) => index + 1);
 
@@ -38,6 +42,31 @@ describe("rowsInView", () => {
     ],
   ])("%s", (_, shown, rowsTop, count, expected) => {
     expect(rowsInView(shown, rowsTop, rows(count))).toEqual(expected);
+  });
+});
+
+describe("rowSlots", () => {
+  const spacer = (place: string, height: number) => ({ spacer: place, height });
+  const shown = (first: number, end: number) => rows(end - first).map((row) => ({ row: first + row - 1 }));
+  it.each([
+    ["nothing kept", view(1000, 2000), null, [spacer("before", 1000), ...shown(20, 40), spacer("after", 3000)]],
+    ["a kept row in the view", view(1000, 2000), 25, [spacer("before", 1000), ...shown(20, 40), spacer("after", 3000)]],
+    ["a kept row of another group", view(1000, 2000), 500, [spacer("before", 1000), ...shown(20, 40), spacer("after", 3000)]],
+    [
+      "a kept row above the view",
+      view(1000, 2000),
+      4,
+      [spacer("before", 150), { row: 3 }, spacer("between", 2 + 800), ...shown(20, 40), spacer("after", 3000)],
+    ],
+    [
+      "a kept row below the view",
+      view(1000, 2000),
+      61,
+      [spacer("before", 1000), ...shown(20, 40), spacer("between", 2 + 1000), { row: 60 }, spacer("after", 1950)],
+    ],
+    ["a kept row of a group outside the view", view(6000, 7000), 61, [spacer("before", 3000), { row: 60 }, spacer("after", 1950)]],
+  ])("%s", (_, shownView, kept, expected) => {
+    expect(rowSlots(shownView, 0, rows(100), kept)).toEqual(expected);
   });
 });
 
@@ -127,5 +156,70 @@ describe("the Use list in groups", () => {
       "type:1",
       "type:none",
     ]);
+  });
+});
+
+/**
+ * Lays the flat Use list out as its stylesheet does, over a list 400 px high: rows of 52 px with
+ * 1 px between two of them, spacers as tall as they are styled.
+ */
+function layOut(list: HTMLElement) {
+  Object.defineProperty(list, "clientHeight", { value: 400 });
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    if (this === list) return new DOMRect(0, 0, 400, 400);
+    let top = -list.scrollTop;
+    for (const child of list.children) {
+      const row = child.matches(".prompt-item");
+      if (row && child.previousElementSibling?.matches(".prompt-item")) top += 1;
+      const height = row ? 52 : parseFloat((child as HTMLElement).style.height);
+      if (child.contains(this)) return new DOMRect(0, top, 400, height);
+      top += height;
+    }
+    return new DOMRect();
+  });
+}
+
+async function scroll(list: HTMLElement, top: number) {
+  list.scrollTop = top;
+  fireEvent.scroll(list);
+  await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
+}
+
+describe("the row holding the focus", () => {
+  it("stays in its place while the list is scrolled far from it, and back", async () => {
+    const { container } = render(useList(prompts(500)));
+    const list = container.querySelector<HTMLElement>(".prompt-list")!;
+    layOut(list);
+    await scroll(list, 0);
+    const copy = screen.getByRole("button", { name: "Copy Prompt 3" });
+    copy.focus();
+    await scroll(list, 10000);
+    expect(document.activeElement).toBe(copy);
+    expect(copy.isConnected).toBe(true);
+    // Where the whole list has it: two rows of 53 px above it.
+    expect(copy.getBoundingClientRect().top).toBe(106 - 10000);
+    const names = [...list.querySelectorAll(".prompt-copy")].map((button) => button.getAttribute("aria-label"));
+    expect(names.slice(0, 3)).toEqual(["Copy Prompt 3", "Copy Prompt 170", "Copy Prompt 171"]);
+    expect(screen.getByRole("button", { name: "Copy Prompt 170" }).getBoundingClientRect().top).toBe(169 * 53 - 10000);
+    await scroll(list, 0);
+    expect(document.activeElement).toBe(copy);
+    expect(list.querySelectorAll("div[aria-hidden]:not(.prompt-item *)")).toHaveLength(2);
+  });
+
+  it("stays when it moves to the top of the list, far above the visible part", async () => {
+    const shown = prompts(500);
+    const { container, rerender } = render(useList(shown));
+    const list = container.querySelector<HTMLElement>(".prompt-list")!;
+    layOut(list);
+    await scroll(list, 10000);
+    const copy = screen.getByRole("button", { name: "Copy Prompt 200" });
+    copy.focus();
+    // What a copy does under the order "Recently copied".
+    rerender(useList([shown[199], ...shown.slice(0, 199), ...shown.slice(200)]));
+    expect(document.activeElement).toBe(copy);
+    expect(copy.getBoundingClientRect().top).toBe(-10000);
+    const next = list.querySelectorAll(".prompt-copy")[1];
+    expect(next.getAttribute("aria-label")).toBe("Copy Prompt 169");
+    expect(next.getBoundingClientRect().top).toBe(169 * 53 - 10000);
   });
 });

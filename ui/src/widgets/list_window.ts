@@ -6,8 +6,9 @@ import type { Id } from "../state/library_types";
  * and after each group's rows standing for the rest: with ten thousand rows in the document every
  * frame of the web view costs time in proportion to them, typing and scrolling included. Rows keep
  * their places in the flow of the document; a spacer is as tall as the rows it stands for, each
- * as measured when it was last shown, or as the mean of the measured rows until then. A list of
- * at most `wholeListRows` rows is whole in the document, without spacers.
+ * as measured when it was last shown, or as the mean of the measured rows until then. The row
+ * holding the focus stays in the document, in its place, however far the list is scrolled from it
+ * or it moves. A list of at most `wholeListRows` rows is whole in the document, without spacers.
  */
 
 /** Rows of the open groups together up to which a list is whole: so many cost a frame a few
@@ -31,6 +32,8 @@ export interface ListView {
   pitches: ReadonlyMap<Id, number>;
   /** The pitch of a row not measured yet. */
   assumed: number;
+  /** The space between two rows standing side by side. */
+  gap: number;
 }
 
 export interface RowRange {
@@ -63,15 +66,30 @@ export function rowsInView(view: ListView, rowsTop: number, rows: readonly Id[])
 
 /** What a group puts into the document, in order: rows by their index in the group, and spacers
  *  standing for the rows left out. */
-export type RowSlot = { row: number } | { spacer: "before" | "after"; height: number };
+export type RowSlot = { row: number } | { spacer: "before" | "between" | "after"; height: number };
 
 const rowsFrom = (first: number, end: number): RowSlot[] => Array.from({ length: end - first }, (_, index) => ({ row: first + index }));
+const spacer = (place: "before" | "between" | "after", height: number): RowSlot => ({ spacer: place, height });
 
-/** The slots of a group starting at `rowsTop`: its rows within the view between a spacer before
- *  and one after them. */
-export function rowSlots(view: ListView, rowsTop: number, rows: readonly Id[]): RowSlot[] {
+/**
+ * The slots of a group starting at `rowsTop`: its rows within the view between a spacer before
+ * and one after them, and the `kept` row, when it lies outside them, in its own place.
+ */
+export function rowSlots(view: ListView, rowsTop: number, rows: readonly Id[], kept: Id | null): RowSlot[] {
   const { first, end, before, after } = rowsInView(view, rowsTop, rows);
-  return [{ spacer: "before", height: before }, ...rowsFrom(first, end), { spacer: "after", height: after }];
+  const shown = rowsFrom(first, end);
+  const at = kept === null ? -1 : rows.indexOf(kept);
+  if (at < 0 || (at >= first && at < end)) return [spacer("before", before), ...shown, spacer("after", after)];
+  const beforeKept = pitchesOf(view, rows, 0, at);
+  const afterKept = pitchesOf(view, rows, at + 1, rows.length);
+  if (first === end) return [spacer("before", beforeKept), { row: at }, spacer("after", afterKept)];
+  // A row after a spacer has no space above it: a spacer between two rows stands for that space too.
+  if (at < first) {
+    const between = view.gap + pitchesOf(view, rows, at + 1, first);
+    return [spacer("before", beforeKept), { row: at }, spacer("between", between), ...shown, spacer("after", after)];
+  }
+  const between = view.gap + pitchesOf(view, rows, end, at);
+  return [spacer("before", before), ...shown, spacer("between", between), { row: at }, spacer("after", afterKept)];
 }
 
 export interface ListGroup {
@@ -106,6 +124,21 @@ interface Rendered {
   rows: ReadonlyMap<string, readonly Id[]>;
 }
 
+/** The list's row elements with their rows, or null when the document does not hold the rows
+ *  rendered. */
+function rowsIn(list: HTMLElement, options: ListWindowOptions, rendered: Rendered) {
+  const rows = [...rendered.rows.values()].flat();
+  const elements = list.querySelectorAll(options.rowSelector);
+  return elements.length === rows.length ? rows.map((row, index) => ({ row, element: elements[index] })) : null;
+}
+
+/** The row of the element holding the focus, when it is one of the list's. */
+function focusedRow(list: HTMLElement, options: ListWindowOptions, rendered: Rendered) {
+  const active = document.activeElement;
+  const row = active && list.contains(active) ? active.closest(options.rowSelector) : null;
+  return (row && rowsIn(list, options, rendered)?.find((shown) => shown.element === row)?.row) ?? null;
+}
+
 interface Seen {
   /** The space between two rows, where two shown rows stand side by side. */
   gap: number | null;
@@ -134,26 +167,22 @@ function look(list: HTMLElement, options: ListWindowOptions, rendered: Rendered,
     anchor: null,
   };
   for (const spacer of list.querySelectorAll<HTMLElement>("[data-rows-of]")) {
-    const group = spacer.dataset.rowsOf!;
-    seen.rowsTop.set(group, spacer.getBoundingClientRect().top - origin);
-    const rows = rendered.rows.get(group) ?? [];
-    // The group's rows follow its leading spacer, in the order they were rendered.
-    let element = spacer.nextElementSibling;
-    const boxes: DOMRect[] = [];
-    while (element && boxes.length < rows.length && element.matches(options.rowSelector)) {
-      boxes.push(element.getBoundingClientRect());
-      element = element.nextElementSibling;
-    }
-    if (boxes.length > 1) seen.gap ??= boxes[1].top - boxes[0].bottom;
-    boxes.forEach((box, index) => {
-      // A row's pitch reaches the next row's top; the last one's, past the space a next row would
-      // have above it.
-      const next = index + 1 < boxes.length ? boxes[index + 1].top : box.bottom + (seen.gap ?? gap);
-      // A row without a layout (the list not shown) tells nothing.
-      if (next > box.top) seen.pitches.set(rows[index], next - box.top);
-      if (!seen.anchor && box.bottom > viewportTop) seen.anchor = { row: rows[index], offset: box.top - viewportTop };
-    });
+    seen.rowsTop.set(spacer.dataset.rowsOf!, spacer.getBoundingClientRect().top - origin);
   }
+  const rows = rowsIn(list, options, rendered) ?? [];
+  const boxes = rows.map(({ element }) => element.getBoundingClientRect());
+  // Whether a row's next one follows it in the document, with no spacer or group in between.
+  const followed = rows.map(({ element }, index) => element.nextElementSibling === rows[index + 1]?.element);
+  const pair = followed.indexOf(true);
+  if (pair >= 0) seen.gap = boxes[pair + 1].top - boxes[pair].bottom;
+  boxes.forEach((box, index) => {
+    // A row's pitch reaches the next row's top; a row without one next to it, past the space a
+    // next row would have above it.
+    const next = followed[index] ? boxes[index + 1].top : box.bottom + (seen.gap ?? gap);
+    // A row without a layout (the list not shown) tells nothing.
+    if (next > box.top) seen.pitches.set(rows[index].row, next - box.top);
+    if (!seen.anchor && box.bottom > viewportTop) seen.anchor = { row: rows[index].row, offset: box.top - viewportTop };
+  });
   return seen;
 }
 
@@ -177,6 +206,7 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
     rowsTop: new Map(),
     pitches: pitches.current,
     assumed: assumedPitch,
+    gap: 0,
   }));
   const current = useRef(view);
   current.current = view;
@@ -211,6 +241,7 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
       rowsTop: seen.rowsTop,
       pitches: new Map(pitches.current),
       assumed: pitches.current.size > 0 ? sum / pitches.current.size : assumedPitch,
+      gap: gap.current,
     });
   };
 
@@ -259,9 +290,11 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
     let count = 0;
     for (const group of groups) count += group.rows.length;
     const windowed = count > wholeListRows;
+    // The row holding the focus is not taken out of the document.
+    const kept = windowed && list.current ? focusedRow(list.current, optionsRef.current, committed.current) : null;
     const tops = windowed ? estimatedRowsTop(view, groups, heading) : [];
     const slots = groups.map((group, index) =>
-      windowed ? rowSlots(view, tops[index], group.rows) : rowsFrom(0, group.rows.length),
+      windowed ? rowSlots(view, tops[index], group.rows, kept) : rowsFrom(0, group.rows.length),
     );
     const shownOf = (group: ListGroup, index: number) => slots[index].flatMap((slot) => ("row" in slot ? [group.rows[slot.row]] : []));
     rendering.current = { windowed, rows: new Map(groups.map((group, index) => [group.key, shownOf(group, index)])) };
