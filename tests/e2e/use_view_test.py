@@ -34,7 +34,9 @@ RELEASE_NOTES = {
 }
 CODE_REVIEW = {"bank": "Work", "name": "Code review", "type": "Code", "tags": ["code"],
                "text": "Review this diff and list the risks."}
-WEEK_PLAN = {"bank": "Home", "text": "\n  Plan my week.\n{{audience}}"}
+WEEK_PLAN = {"bank": "Home", "text": "\n  Plan my week.\n{{start}}", "blocks": [
+    {"key": "start", "mode": "one", "options": [
+        {"name": "Monday", "text": "Start on Monday."}, {"name": "Friday", "text": "Start on Friday."}]}]}
 
 # The lines of the previewed text that show, and whether one shows only in part: a line shows
 # above the nearest edge that clips it.
@@ -167,15 +169,18 @@ class UseViewTest(UseViewCase):
         self.wait_attribute("switch", "Users", "aria-checked", "true")
         self.assertEqual(page.texts(".prompt-chosen"), ["Casual · Users"])
 
-        # A prompt with one choice block: chosen, "1/1", and cleared again.
+        # A prompt whose only block is a "one" block: chosen, "1/1", and chosen again to clear it.
         plan = ".prompt-item:has([aria-label='Copy Plan my week.'])"
         page.click("button", "Show the 1 choice of Plan my week.")
-        page.click("switch", "Users", within=plan)
+        page.find("radiogroup", "start", within=plan)
+        page.click("radio", "Monday", within=plan)
         wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1/1", "2/2"], what="the one choice made")
-        self.assertEqual(page.texts(".prompt-chosen"), ["Users", "Casual · Users"])
-        self.assertEqual(len(self.prompt("Plan my week.")["chosenOptionIds"]), 1)
-        page.click("switch", "Users", within=plan)
+        self.assertEqual(page.texts(".prompt-chosen"), ["Monday", "Casual · Users"])
+        stored = self.prompt("Plan my week.")
+        self.assertEqual(stored["chosenOptionIds"], [stored["blocks"][0]["options"][0]["id"]])
+        page.click("radio", "Monday", within=plan)
         wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1", "2/2"], what="the one choice cleared")
+        self.assertEqual(page.texts(".prompt-chosen"), ["Casual · Users"])
         self.assertEqual(self.prompt("Plan my week.")["chosenOptionIds"], [])
         page.click("button", "Hide the 1 choice of Plan my week.")
 
@@ -247,10 +252,11 @@ class UseViewTest(UseViewCase):
         self.assertTrue(page.run("return arguments[0].disabled", toggle))
         self.assertEqual(page.attribute(toggle, "title"),
                          "Choices are shown for every prompt (use the header button to change)")
-        self.assertEqual(len(page.find_all("group", "audience")), 2)
+        page.find("radiogroup", "start")
         page.click("button", "Hide every prompt’s choices")
         # Release notes was opened by itself and stays open.
         page.find("button", "Show the 1 choice of Plan my week.")
+        page.wait_gone("radiogroup", "start")
         page.find("button", "Hide the 2 choices of Release notes")
 
     def test_7_groups_kept_after_a_restart(self):
