@@ -22,17 +22,16 @@ std::uint64_t timestamp_ms(std::chrono::system_clock::time_point now) {
 std::string diagnostics_record(std::uint64_t timestamp_ms, std::uint32_t pid, std::string_view event,
                                std::optional<std::string_view> detail) {
   std::string record;
-  {
-    JsonObjectWriter object(record);
-    object.key("timestamp_ms").append(std::to_string(timestamp_ms));
-    object.key("pid").append(std::to_string(pid));
-    object.text_field("event", event, IllFormedUtf8::Keep);
-    if (detail) {
-      object.text_field("detail", *detail, IllFormedUtf8::Keep);
-    } else {
-      object.key("detail").append("null");
-    }
+  JsonObjectWriter object(record);
+  object.key("timestamp_ms").append(std::to_string(timestamp_ms));
+  object.key("pid").append(std::to_string(pid));
+  object.text_field("event", event, IllFormedUtf8::Keep);
+  if (detail) {
+    object.text_field("detail", *detail, IllFormedUtf8::Keep);
+  } else {
+    object.key("detail").append("null");
   }
+  object.close();
   record.push_back('\n');
   return record;
 }

@@ -72,13 +72,12 @@ std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, con
 
 std::string print_overview(const LibraryOverview& overview) {
   std::string out;
-  {
-    JsonObjectWriter object(out);
-    write_records_json(object.key("banks"), overview.banks, KeyOrder::Sorted);
-    write_records_json(object.key("sharedBlocks"), overview.shared_blocks, KeyOrder::Sorted);
-    write_records_json(object.key("tags"), overview.tags, KeyOrder::Sorted);
-    write_records_json(object.key("types"), overview.prompt_types, KeyOrder::Sorted);
-  }
+  JsonObjectWriter object(out);
+  write_records_json(object.key("banks"), overview.banks, KeyOrder::Sorted);
+  write_records_json(object.key("sharedBlocks"), overview.shared_blocks, KeyOrder::Sorted);
+  write_records_json(object.key("tags"), overview.tags, KeyOrder::Sorted);
+  write_records_json(object.key("types"), overview.prompt_types, KeyOrder::Sorted);
+  object.close();
   return out;
 }
 
@@ -118,50 +117,49 @@ std::expected<std::string, std::string> list_prompts(const PromptList& list, con
   const NameMap types = names_by_id<PromptType>(list.prompt_types);
   const NameMap tags = names_by_id<NamedId>(list.tags);
   std::string out;
-  {
-    JsonObjectWriter answer(out);
-    JsonArrayWriter rows(answer.key("prompts"));
-    for (const Prompt& prompt : list.prompts) {
-      if (!filter.keeps(prompt)) continue;
-      JsonObjectWriter row(rows.item());
-      row.optional_text_field("bank", name_of(banks, prompt.bank_id));
-      row.int_field("blocks", std::ssize(prompt.used_block_ids));
-      row.int_field("copyCount", prompt.copy_count);
-      row.bool_field("flagged", prompt.flagged);
-      row.int_field("id", prompt.id);
-      row.text_field("label", prompt_label(prompt.name, prompt.text));
-      row.text_list_field("tags", tag_names_of(prompt.tag_ids, tags));
-      row.optional_text_field("type", name_of(types, prompt.prompt_type_id));
-    }
+  JsonObjectWriter answer(out);
+  JsonArrayWriter rows(answer.key("prompts"));
+  for (const Prompt& prompt : list.prompts) {
+    if (!filter.keeps(prompt)) continue;
+    JsonObjectWriter row(rows.item());
+    row.optional_text_field("bank", name_of(banks, prompt.bank_id));
+    row.int_field("blocks", std::ssize(prompt.used_block_ids));
+    row.int_field("copyCount", prompt.copy_count);
+    row.bool_field("flagged", prompt.flagged);
+    row.int_field("id", prompt.id);
+    row.text_field("label", prompt_label(prompt.name, prompt.text));
+    row.text_list_field("tags", tag_names_of(prompt.tag_ids, tags));
+    row.optional_text_field("type", name_of(types, prompt.prompt_type_id));
+    row.close();
   }
+  rows.close();
+  answer.close();
   return out;
 }
 
 std::string print_prompt(const PromptReading& reading) {
   const Prompt& prompt = reading.prompt;
   std::string out;
-  {
-    JsonObjectWriter object(out);
-    object.optional_text_field("bank", reading.bank_name);
-    write_records_json(object.key("blocks"), prompt.blocks, KeyOrder::Sorted);
-    object.int_list_field("chosenOptionIds", prompt.chosen_option_ids);
-    object.text_field("composed", prompt.composed);
-    object.int_field("copyCount", prompt.copy_count);
-    object.text_field("createdAt", prompt.created_at);
-    object.bool_field("flagged", prompt.flagged);
-    object.int_field("id", prompt.id);
-    object.text_field("name", prompt.name);
-    {
-      JsonArrayWriter shared(object.key("sharedBlocksUsed"));
-      for (const Block* block : shared_blocks_used(reading.shared_blocks, prompt)) {
-        write_record_json(shared.item(), *block, KeyOrder::Sorted);
-      }
-    }
-    object.text_list_field("tags", sort_names_ci(reading.tag_names));
-    object.text_field("text", prompt.text);
-    object.optional_text_field("type", reading.type_name);
-    object.text_field("updatedAt", prompt.updated_at);
+  JsonObjectWriter object(out);
+  object.optional_text_field("bank", reading.bank_name);
+  write_records_json(object.key("blocks"), prompt.blocks, KeyOrder::Sorted);
+  object.int_list_field("chosenOptionIds", prompt.chosen_option_ids);
+  object.text_field("composed", prompt.composed);
+  object.int_field("copyCount", prompt.copy_count);
+  object.text_field("createdAt", prompt.created_at);
+  object.bool_field("flagged", prompt.flagged);
+  object.int_field("id", prompt.id);
+  object.text_field("name", prompt.name);
+  JsonArrayWriter shared(object.key("sharedBlocksUsed"));
+  for (const Block* block : shared_blocks_used(reading.shared_blocks, prompt)) {
+    write_record_json(shared.item(), *block, KeyOrder::Sorted);
   }
+  shared.close();
+  object.text_list_field("tags", sort_names_ci(reading.tag_names));
+  object.text_field("text", prompt.text);
+  object.optional_text_field("type", reading.type_name);
+  object.text_field("updatedAt", prompt.updated_at);
+  object.close();
   return out;
 }
 

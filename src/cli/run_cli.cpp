@@ -74,7 +74,9 @@ Answer run_delete_prompt(Connection& connection, const CliArgs& args, Arguments 
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
   QS_TRY(apply_cli_change(connection, change::DeletePrompts{.ids = {id}}));
   std::string out;
-  JsonObjectWriter(out).int_field("deleted", id);
+  JsonObjectWriter answer(out);
+  answer.int_field("deleted", id);
+  answer.close();
   return out;
 }
 

@@ -118,11 +118,13 @@ void JsonObjectWriter::bool_field(std::string_view key, bool value) { this->key(
 void JsonObjectWriter::int_list_field(std::string_view key, std::span<const std::int64_t> values) {
   JsonArrayWriter array(this->key(key));
   for (const std::int64_t value : values) write_json_int(array.item(), value);
+  array.close();
 }
 
 void JsonObjectWriter::text_list_field(std::string_view key, std::span<const std::string> values) {
   JsonArrayWriter array(this->key(key));
   for (const std::string& value : values) write_json_string(array.item(), value);
+  array.close();
 }
 
 }  // namespace qs

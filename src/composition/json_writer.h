@@ -23,7 +23,8 @@ void write_json_string(std::string& out, std::string_view text, IllFormedUtf8 il
 void write_json_int(std::string& out, std::int64_t value);
 
 // The frame of one JSON object or array: its opening bracket, a comma before every entry but the
-// first, and its closing bracket, which the destructor writes.
+// first, and its closing bracket, which `close` writes. Nothing is written on destruction: that
+// also runs while a bad_alloc unwinds, and an append there could throw a second one.
 class JsonFrame {
  public:
   JsonFrame(const JsonFrame&) = delete;
@@ -31,9 +32,10 @@ class JsonFrame {
 
  protected:
   JsonFrame(std::string& out, char open, char close) : out_(out), close_(close) { out_.push_back(open); }
-  ~JsonFrame() { out_.push_back(close_); }
   // Starts the next entry.
   std::string& next();
+  // Ends the object or array; no entry follows.
+  void close() { out_.push_back(close_); }
 
  private:
   std::string& out_;
@@ -55,6 +57,7 @@ class JsonObjectWriter : JsonFrame {
   void bool_field(std::string_view key, bool value);
   void int_list_field(std::string_view key, std::span<const std::int64_t> values);
   void text_list_field(std::string_view key, std::span<const std::string> values);
+  using JsonFrame::close;
 };
 
 class JsonArrayWriter : JsonFrame {
@@ -63,6 +66,7 @@ class JsonArrayWriter : JsonFrame {
 
   // Starts the next element; the caller appends it right after.
   std::string& item() { return next(); }
+  using JsonFrame::close;
 };
 
 }  // namespace qs

@@ -81,6 +81,7 @@ void write_members(std::string& out, KeyOrder order, std::array<JsonMember, N> m
   if (order == KeyOrder::Sorted) std::ranges::sort(members, {}, &JsonMember::key);
   JsonObjectWriter object(out);
   for (const JsonMember& entry : members) entry.write(object, entry.key, entry.value, order);
+  object.close();
 }
 
 // A block's members, followed by `more`: a shared block's form is a block's with "usedBy".

@@ -32,6 +32,7 @@ template <typename Record>
 void write_records_json(std::string& out, const std::vector<Record>& records, KeyOrder order) {
   JsonArrayWriter array(out);
   for (const Record& record : records) write_record_json(array.item(), record, order);
+  array.close();
 }
 
 }  // namespace qs

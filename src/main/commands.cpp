@@ -100,10 +100,9 @@ ArgResult<std::string> install_agent_skill(const App& app, const Call& call) {
   const std::vector<std::filesystem::path> written =
       QS_TRY(install_agent_skill_files(home, app.program_path(), database->path, database->testing));
   std::string out;
-  {
-    JsonArrayWriter array(out);
-    for (const std::filesystem::path& path : written) write_json_string(array.item(), path.string());
-  }
+  JsonArrayWriter array(out);
+  for (const std::filesystem::path& path : written) write_json_string(array.item(), path.string());
+  array.close();
   return out;
 }
 

@@ -76,19 +76,18 @@ TEST(JsonWriter, EveryAsciiCharacterRoundTrips) {
 
 TEST(JsonWriter, ObjectsSeparateTheirMembersAndWriteWholeIntegers) {
   std::string out;
-  {
-    JsonObjectWriter object(out);
-    object.int_field("min", std::numeric_limits<std::int64_t>::min());
-    object.int_field("max", std::numeric_limits<std::int64_t>::max());
-    object.int_field("neg", -7);
-    object.int_field("zero", 0);
-    object.optional_int_field("none", std::nullopt);
-    object.int_list_field("ids", std::vector<std::int64_t>{-1, 0, 12});
-    object.text_list_field("texts", std::vector<std::string>{"a", "\"b\""});
-    object.bool_field("yes", true);
-    object.bool_field("no", false);
-    object.int_list_field("empty", {});
-  }
+  JsonObjectWriter object(out);
+  object.int_field("min", std::numeric_limits<std::int64_t>::min());
+  object.int_field("max", std::numeric_limits<std::int64_t>::max());
+  object.int_field("neg", -7);
+  object.int_field("zero", 0);
+  object.optional_int_field("none", std::nullopt);
+  object.int_list_field("ids", std::vector<std::int64_t>{-1, 0, 12});
+  object.text_list_field("texts", std::vector<std::string>{"a", "\"b\""});
+  object.bool_field("yes", true);
+  object.bool_field("no", false);
+  object.int_list_field("empty", {});
+  object.close();
   EXPECT_EQ(out,
             R"({"min":-9223372036854775808,"max":9223372036854775807,"neg":-7,"zero":0,"none":null,)"
             R"("ids":[-1,0,12],"texts":["a","\"b\""],"yes":true,"no":false,"empty":[]})");
@@ -102,13 +101,28 @@ TEST(JsonWriter, KeepsIllFormedUtf8WhenAsked) {
 
 TEST(JsonWriter, NestsObjectsAndArrays) {
   std::string out;
-  {
-    JsonArrayWriter array(out);
-    { JsonObjectWriter(array.item()).text_field("a", "x"); }
-    { JsonObjectWriter empty(array.item()); }
-    { JsonArrayWriter(array.item()).item().append("1"); }
-  }
+  JsonArrayWriter array(out);
+  JsonObjectWriter object(array.item());
+  object.text_field("a", "x");
+  object.close();
+  JsonObjectWriter empty(array.item());
+  empty.close();
+  JsonArrayWriter inner(array.item());
+  inner.item().append("1");
+  inner.close();
+  array.close();
   EXPECT_EQ(out, R"([{"a":"x"},{},[1]])");
+}
+
+// A frame left while an exception unwinds must not append: that could throw again.
+TEST(JsonWriter, AFrameThatIsNotClosedWritesNothingMore) {
+  std::string out;
+  {
+    JsonObjectWriter object(out);
+    JsonArrayWriter array(object.key("a"));
+    array.item().append("1");
+  }
+  EXPECT_EQ(out, R"({"a":[1)");
 }
 
 }  // namespace

@@ -40,6 +40,37 @@ TEST(CliLimits, RunningOutOfMemoryIsAMessageAndLeavesTheLibrary) {
   EXPECT_EQ(library.bytes(), before);
 }
 
+// Beside one prompt of 50 MB, each limit is met while the answer is written, with objects and
+// arrays of the JSON writer still open; a save has committed by then. The input comes from a file,
+// which the reader takes in one piece.
+TEST(CliLimits, RunningOutOfMemoryWhileWritingTheAnswerIsAMessage) {
+  if (!kCanLimitMemory) GTEST_SKIP() << "no memory limit under the sanitizer";
+  const std::string large_prompt = R"({"bank":"Personal","text":")" + std::string(50'000'000, 'x') + "\"}";
+  const CliLibrary prepared;
+  ASSERT_EQ(prepared.run({"save", "-"}, large_prompt).exit_code, 0);
+  const std::string input_file = prepared.dir().file("prompt.json");
+  ASSERT_TRUE(write_file_bytes(input_file, large_prompt));
+  struct Case {
+    std::vector<std::string> command;
+    int mebibytes;
+    int prompts_after;
+  };
+  const Case cases[] = {
+      {{"get", "1"}, 232, 1},
+      {{"list"}, 232, 1},
+      {{"save", "-"}, 280, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.front());
+    const CliLibrary library(prepared.bytes());
+    const ProgramRun run = run_limited(c.mebibytes, library, c.command, "", input_file);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: out of memory\n");
+    EXPECT_EQ(library.ok({"overview"})["banks"][0]["promptCount"], c.prompts_after);
+  }
+}
+
 TEST(CliLimits, SaveReadsAtMost256MiBOfStandardInput) {
   const CliLibrary library;
   const std::string before = library.bytes();
