@@ -54,9 +54,13 @@ int write_whole_file(const fs::path& path, std::string_view text) {
 
 }  // namespace
 
-std::string skill_name(bool testing) { return testing ? "quillstacks-testing" : "quillstacks"; }
+std::string skill_name(ProgramCopy copy) {
+  return copy == ProgramCopy::Testing ? "quillstacks-testing" : "quillstacks";
+}
 
-std::string skill_application_name(bool testing) { return testing ? "quillstacks Testing" : "quillstacks"; }
+std::string skill_application_name(ProgramCopy copy) {
+  return copy == ProgramCopy::Testing ? "quillstacks Testing" : "quillstacks";
+}
 
 std::string shell_quoted(const std::string& text) {
   std::string quoted = "'";
@@ -71,7 +75,7 @@ std::string shell_quoted(const std::string& text) {
   return quoted;
 }
 
-std::vector<fs::path> find_skill_targets(const fs::path& home, bool testing) {
+std::vector<fs::path> find_skill_targets(const fs::path& home, ProgramCopy copy) {
   std::vector<fs::path> targets;
   std::vector<fs::path> seen;
   for (std::string_view relative : kSkillFolders) {
@@ -80,20 +84,20 @@ std::vector<fs::path> find_skill_targets(const fs::path& home, bool testing) {
     const fs::path real = fs::canonical(folder, error);
     if (error || !fs::is_directory(real, error) || error) continue;
     if (std::ranges::find(seen, real) != seen.end()) continue;
-    targets.push_back(folder / skill_name(testing) / "SKILL.md");
+    targets.push_back(folder / skill_name(copy) / "SKILL.md");
     seen.push_back(real);
   }
   return targets;
 }
 
-std::string render_skill_markdown(const fs::path& program, const fs::path& library, bool testing) {
+std::string render_skill_markdown(const fs::path& program, const fs::path& library, ProgramCopy copy) {
   // Quoted for a POSIX shell, so the line runs unchanged whatever the paths hold ($, quotes,
   // backquotes, backslashes, spaces).
   const std::string command =
       shell_quoted(display_form(program)) + " cli --library " + shell_quoted(display_form(library));
   std::string text(skill_template());
-  replace_all(text, "{{NAME}}", skill_name(testing));
-  replace_all(text, "{{APP}}", skill_application_name(testing));
+  replace_all(text, "{{NAME}}", skill_name(copy));
+  replace_all(text, "{{APP}}", skill_application_name(copy));
   replace_all(text, "{{COMMAND}}", command);
   return text;
 }
@@ -108,8 +112,9 @@ std::expected<void, std::string> write_skill_file(const fs::path& target, const 
 
 std::expected<std::vector<fs::path>, std::string> install_agent_skill_files(const fs::path& home,
                                                                             const fs::path& program,
-                                                                            const fs::path& library, bool testing) {
-  std::vector<fs::path> targets = find_skill_targets(home, testing);
+                                                                            const fs::path& library,
+                                                                            ProgramCopy copy) {
+  std::vector<fs::path> targets = find_skill_targets(home, copy);
   if (targets.empty()) {
     std::string folders;
     for (std::string_view relative : kSkillFolders) {
@@ -118,16 +123,17 @@ std::expected<std::vector<fs::path>, std::string> install_agent_skill_files(cons
     }
     return std::unexpected("No agent skill folders found. Looked for " + folders + " under " + display_form(home) + ".");
   }
-  const std::string text = render_skill_markdown(program, library, testing);
+  const std::string text = render_skill_markdown(program, library, copy);
   for (const fs::path& target : targets) {
     if (auto written = write_skill_file(target, text); !written) return std::unexpected(written.error());
   }
   return targets;
 }
 
-void refresh_agent_skill_files(const fs::path& home, const fs::path& program, const fs::path& library, bool testing) {
-  const std::string text = render_skill_markdown(program, library, testing);
-  for (const fs::path& target : find_skill_targets(home, testing)) {
+void refresh_agent_skill_files(const fs::path& home, const fs::path& program, const fs::path& library,
+                               ProgramCopy copy) {
+  const std::string text = render_skill_markdown(program, library, copy);
+  for (const fs::path& target : find_skill_targets(home, copy)) {
     const auto existing = read_whole_file(target);
     if (!existing || !is_valid_utf8(*existing) || *existing == text) continue;
     if (auto written = write_skill_file(target, text); !written) {

@@ -2,6 +2,8 @@
 // written into the skill folders of the agents found under the home folder.
 #pragma once
 
+#include "platform/program_path.h"
+
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -9,19 +11,19 @@
 
 namespace qs {
 
-// "quillstacks", or "quillstacks-testing" for a copy that is not the installed program.
-std::string skill_name(bool testing);
+// "quillstacks", or "quillstacks-testing" for a testing copy.
+std::string skill_name(ProgramCopy copy);
 // "quillstacks", or "quillstacks Testing".
-std::string skill_application_name(bool testing);
+std::string skill_application_name(ProgramCopy copy);
 
 // The text as a POSIX shell reads it back unchanged: single quotes, each ' written as '\''.
 std::string shell_quoted(const std::string& text);
 
 // One SKILL.md path per agent skill folder that exists as a folder, each real folder once.
-std::vector<std::filesystem::path> find_skill_targets(const std::filesystem::path& home, bool testing);
+std::vector<std::filesystem::path> find_skill_targets(const std::filesystem::path& home, ProgramCopy copy);
 
 std::string render_skill_markdown(const std::filesystem::path& program, const std::filesystem::path& library,
-                                  bool testing);
+                                  ProgramCopy copy);
 
 // Creates the missing folders and replaces the file's content.
 std::expected<void, std::string> write_skill_file(const std::filesystem::path& target, const std::string& text);
@@ -29,10 +31,10 @@ std::expected<void, std::string> write_skill_file(const std::filesystem::path& t
 // Writes every target; answers the paths written.
 std::expected<std::vector<std::filesystem::path>, std::string> install_agent_skill_files(
     const std::filesystem::path& home, const std::filesystem::path& program, const std::filesystem::path& library,
-    bool testing);
+    ProgramCopy copy);
 
 // Rewrites the instruction files that exist and differ; creates none. Problems go to standard error.
 void refresh_agent_skill_files(const std::filesystem::path& home, const std::filesystem::path& program,
-                               const std::filesystem::path& library, bool testing);
+                               const std::filesystem::path& library, ProgramCopy copy);
 
 }  // namespace qs

@@ -85,7 +85,7 @@ ArgResult<std::string> runtime_info(const App& app, const Call& call) {
   std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
   std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
   return serialize_runtime_info({
-      .test_library = database->testing,
+      .test_library = database->copy == ProgramCopy::Testing,
       .mac_os = false,
       .updater_log_path = diagnostics->log_path.string(),
       .app_version = version_text(app.context().config.version),
@@ -98,7 +98,7 @@ ArgResult<std::string> install_agent_skill(const App& app, const Call& call) {
   // The path taken at the start: once an update or a rebuild has renamed a new file over the
   // program, the system names the running one "... (deleted)".
   const std::vector<std::filesystem::path> written =
-      QS_TRY(install_agent_skill_files(home, app.program_path(), database->path, database->testing));
+      QS_TRY(install_agent_skill_files(home, app.program_path(), database->path, database->copy));
   std::string out;
   JsonArrayWriter array(out);
   for (const std::filesystem::path& path : written) write_json_string(array.item(), path.string());

@@ -39,12 +39,12 @@ bool same_path_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 LibResult<LibraryChoice> choose_library_file(const LibraryPlaces& places, std::string_view program_path) {
   if (same_path_ignoring_ascii_case(program_path, resolved(places.installed_program))) {
-    return LibraryChoice{places.installed_library, false};
+    return LibraryChoice{places.installed_library, ProgramCopy::Installed};
   }
   if (!has_metadata(places.testing_library) && has_metadata(places.installed_library)) {
     QS_TRY(copy_library(places.installed_library, places.testing_library));
   }
-  return LibraryChoice{places.testing_library, true};
+  return LibraryChoice{places.testing_library, ProgramCopy::Testing};
 }
 
 }  // namespace qs

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "library/library_error.h"
+#include "platform/program_path.h"
 
 #include <filesystem>
 #include <string>
@@ -24,7 +25,7 @@ bool same_path_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 struct LibraryChoice {
   std::string path;
-  bool testing = false;
+  ProgramCopy copy = ProgramCopy::Installed;
 };
 
 // `program_path` is the running program's path with its links resolved; the installed program's

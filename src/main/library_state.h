@@ -1,4 +1,4 @@
-// The desktop's one shared way into its library: the chosen file, the testing flag and one
+// The desktop's one shared way into its library: the chosen file, the copy of the program and one
 // connection, opened on first use and then kept for the whole run, unless another file is renamed
 // over the library.
 #pragma once
@@ -10,6 +10,7 @@
 #include "library/records.h"
 #include "library/sqlite.h"
 #include "platform/file_identity.h"
+#include "platform/program_path.h"
 
 #include <cstdint>
 #include <expected>
@@ -22,11 +23,11 @@
 namespace qs {
 
 struct LibraryState {
-  LibraryState(std::string library_path, bool testing_copy)
-      : path(std::move(library_path)), testing(testing_copy) {}
+  LibraryState(std::string library_path, ProgramCopy program_copy)
+      : path(std::move(library_path)), copy(program_copy) {}
 
   const std::string path;  // fixed for the run, read without the lock
-  const bool testing;      // true when the running program is not the installed copy
+  const ProgramCopy copy;  // the copy of the program that runs
   std::mutex lock;         // guards `connection`, `opened_file` and `others_commits`
   std::optional<Connection> connection;
   std::optional<FileIdentity> opened_file;  // the file `connection` works on

@@ -64,11 +64,11 @@ void on_tray_menu(const App& app, const TrayMenuEvent& event) {
   if (!done) std::fprintf(stderr, "Tray action failed: %s\n", done.error().c_str());
 }
 
-ShellResult<void> create_panel_tray(const App& app, bool testing) {
+ShellResult<void> create_panel_tray(const App& app, ProgramCopy copy) {
   return create_tray_icon(app, TrayIconOptions{
                                    .id = "quillstacks",
                                    .icon = app.context().default_window_icon,
-                                   .tooltip = testing ? "quillstacks Testing" : "quillstacks",
+                                   .tooltip = copy == ProgramCopy::Testing ? "quillstacks Testing" : "quillstacks",
                                    .menu = {{"show", "Show"}, {"hide", "Hide to tray"}, {"quit", "Quit"}},
                                    .on_menu_event = on_tray_menu,
                                    .on_icon_event = on_tray_click,

@@ -2,6 +2,7 @@
 // Double-Control shortcut; the tray icon with its menu.
 #pragma once
 
+#include "platform/program_path.h"
 #include "shell/app.h"
 #include "shell/tray.h"
 
@@ -30,6 +31,6 @@ void on_tray_click(const App& app, const TrayIconEvent& event);
 void on_tray_menu(const App& app, const TrayMenuEvent& event);
 
 // The tray icon with its menu, the packaged window icon and the tooltip of this copy.
-ShellResult<void> create_panel_tray(const App& app, bool testing);
+ShellResult<void> create_panel_tray(const App& app, ProgramCopy copy);
 
 }  // namespace qs

@@ -41,9 +41,9 @@ ShellResult<void> setup_app(App& app) {
   const std::filesystem::path& program = app.program_path();
   auto choice = choose_library_file(places, program.string());
   if (!choice) return std::unexpected(display_text(choice.error()));
-  auto library = std::make_shared<LibraryState>(choice->path, choice->testing);
+  auto library = std::make_shared<LibraryState>(choice->path, choice->copy);
 
-  if (auto home = home_dir()) refresh_agent_skill_files(*home, program, library->path, library->testing);
+  if (auto home = home_dir()) refresh_agent_skill_files(*home, program, library->path, library->copy);
 
   auto watcher = start_detached_thread([library, app] {
     watch_library_changes(library, [&app] {
@@ -53,7 +53,7 @@ ShellResult<void> setup_app(App& app) {
   if (!watcher) return std::unexpected("Could not start the library watcher: " + watcher.error());
   app.manage(library);
   QS_TRY(start_double_control_shortcut(panel_shortcut_actions(app)));
-  return create_panel_tray(app, library->testing);
+  return create_panel_tray(app, library->copy);
 }
 
 }  // namespace qs

@@ -30,7 +30,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(RenderSkillMarkdown, FillsTheNamesAndTheQuotedCommand) {
-  const std::string text = render_skill_markdown("/opt/q s/quillstacks", "/home/u/lib's.sqlite3", false);
+  const std::string text =
+      render_skill_markdown("/opt/q s/quillstacks", "/home/u/lib's.sqlite3", ProgramCopy::Installed);
   const std::string command = "'/opt/q s/quillstacks' cli --library '/home/u/lib'\\''s.sqlite3'";
   const std::vector<std::string> lines = lines_of(text);
   ASSERT_GE(lines.size(), 10u);
@@ -62,7 +63,7 @@ TEST(RenderSkillMarkdown, FillsTheNamesAndTheQuotedCommand) {
 }
 
 TEST(RenderSkillMarkdown, NamesTheTestingCopy) {
-  const std::string text = render_skill_markdown("/p", "/l", true);
+  const std::string text = render_skill_markdown("/p", "/l", ProgramCopy::Testing);
   EXPECT_TRUE(text.starts_with("---\nname: quillstacks-testing\ndescription: Read and manage the user's local "
                                "quillstacks Testing prompt library"));
   EXPECT_EQ(count_of(text, "quillstacks Testing"), 3u);
@@ -70,7 +71,7 @@ TEST(RenderSkillMarkdown, NamesTheTestingCopy) {
 }
 
 TEST(RenderSkillMarkdown, WritesPathsThatAreNotUtf8InTheirDisplayForm) {
-  const std::string text = render_skill_markdown("/opt/caf\xE9", "/l", false);
+  const std::string text = render_skill_markdown("/opt/caf\xE9", "/l", ProgramCopy::Installed);
   EXPECT_NE(text.find("'/opt/caf\xEF\xBF\xBD' cli --library '/l'"), std::string::npos);
 }
 
@@ -81,7 +82,9 @@ class SkillFolders : public testing::Test {
     fs::create_directories(folder);
     return folder;
   }
-  std::string rendered(bool testing = false) const { return render_skill_markdown(program_, library_, testing); }
+  std::string rendered(ProgramCopy copy = ProgramCopy::Installed) const {
+    return render_skill_markdown(program_, library_, copy);
+  }
 
   TempDir home_;
   const fs::path program_ = "/opt/quillstacks/quillstacks";
@@ -89,8 +92,8 @@ class SkillFolders : public testing::Test {
 };
 
 TEST_F(SkillFolders, NoFolderMeansNoTargetAndAnInstallError) {
-  EXPECT_TRUE(find_skill_targets(home_.path(), false).empty());
-  const auto installed = install_agent_skill_files(home_.path(), program_, library_, false);
+  EXPECT_TRUE(find_skill_targets(home_.path(), ProgramCopy::Installed).empty());
+  const auto installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
   ASSERT_FALSE(installed.has_value());
   EXPECT_EQ(installed.error(), "No agent skill folders found. Looked for .agents/skills, .claude/skills, .codex/skills, "
                                ".omp/agent/skills under " + home_.path().string() + ".");
@@ -100,7 +103,7 @@ TEST_F(SkillFolders, NoFolderMeansNoTargetAndAnInstallError) {
 TEST_F(SkillFolders, InstallWritesIntoTheOneFolderThatExists) {
   make_folder(".codex/skills");
   const fs::path target = home_.path() / ".codex/skills/quillstacks/SKILL.md";
-  const auto installed = install_agent_skill_files(home_.path(), program_, library_, false);
+  const auto installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
   ASSERT_TRUE(installed.has_value()) << installed.error();
   EXPECT_EQ(*installed, std::vector<fs::path>{target});
   EXPECT_EQ(read_file_bytes(target.string()), rendered());
@@ -111,7 +114,7 @@ TEST_F(SkillFolders, EachRealFolderCountsOnce) {
   make_folder(".agents");
   fs::create_directory_symlink(home_.path() / ".claude/skills", home_.path() / ".agents/skills");
   make_folder(".omp/agent/skills");
-  EXPECT_EQ(find_skill_targets(home_.path(), false),
+  EXPECT_EQ(find_skill_targets(home_.path(), ProgramCopy::Installed),
             (std::vector<fs::path>{home_.path() / ".agents/skills/quillstacks/SKILL.md",
                                    home_.path() / ".omp/agent/skills/quillstacks/SKILL.md"}));
 }
@@ -120,7 +123,7 @@ TEST_F(SkillFolders, AFileInPlaceOfAFolderIsSkipped) {
   make_folder(".claude");
   ASSERT_TRUE(write_file_bytes((home_.path() / ".claude/skills").string(), "x"));
   make_folder(".codex/skills");
-  EXPECT_EQ(find_skill_targets(home_.path(), true),
+  EXPECT_EQ(find_skill_targets(home_.path(), ProgramCopy::Testing),
             std::vector<fs::path>{home_.path() / ".codex/skills/quillstacks-testing/SKILL.md"});
 }
 
@@ -129,7 +132,7 @@ TEST_F(SkillFolders, InstallStopsAtTheFirstFailureAndKeepsWhatItWrote) {
   make_folder(".claude/skills");
   const fs::path blocked = home_.path() / ".claude/skills/quillstacks";
   ASSERT_TRUE(write_file_bytes(blocked.string(), "a file where the skill folder goes"));
-  const auto installed = install_agent_skill_files(home_.path(), program_, library_, false);
+  const auto installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
   ASSERT_FALSE(installed.has_value());
   EXPECT_EQ(installed.error(), "Could not write " + (blocked / "SKILL.md").string() + ": Not a directory (os error 20)");
   EXPECT_EQ(read_file_bytes((home_.path() / ".agents/skills/quillstacks/SKILL.md").string()), rendered());
@@ -152,7 +155,7 @@ TEST_F(SkillFolders, RefreshRewritesOnlyFilesThatDiffer) {
   const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
   fs::last_write_time(same, old_time);
 
-  refresh_agent_skill_files(home_.path(), program_, library_, false);
+  refresh_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
 
   EXPECT_EQ(fs::last_write_time(same), old_time);
   EXPECT_EQ(read_file_bytes(differs), rendered());
@@ -168,9 +171,9 @@ TEST_F(SkillFolders, TheTestingCopyLeavesTheInstalledFilesAlone) {
   ASSERT_TRUE(write_file_bytes(installed, "the installed copy's file"));
   ASSERT_TRUE(write_file_bytes(testing, "an old testing file"));
 
-  refresh_agent_skill_files(home_.path(), program_, library_, true);
-  EXPECT_EQ(read_file_bytes(testing), rendered(true));
-  const auto written = install_agent_skill_files(home_.path(), program_, library_, true);
+  refresh_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Testing);
+  EXPECT_EQ(read_file_bytes(testing), rendered(ProgramCopy::Testing));
+  const auto written = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Testing);
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(*written, std::vector<fs::path>{testing});
   EXPECT_EQ(read_file_bytes(installed), "the installed copy's file");

@@ -64,7 +64,7 @@ TEST(ChooseLibraryFile, TheInstalledCopyTakesTheInstalledLibraryAndCopiesNothing
   const auto choice = choose_library_file(places, dir.file("QuillStacks/QUILLSTACKS"));
   ASSERT_TRUE(choice) << display_text(choice.error());
   EXPECT_EQ(choice->path, places.installed_library);
-  EXPECT_FALSE(choice->testing);
+  EXPECT_EQ(choice->copy, ProgramCopy::Installed);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "quillstack"));
 }
 
@@ -81,7 +81,7 @@ TEST(ChooseLibraryFile, TheInstalledCopyIsFoundThroughALinkedDataFolder) {
     const auto choice = choose_library_file(places, dir.file("real/quillstacks/quillstacks"));
     ASSERT_TRUE(choice) << display_text(choice.error());
     EXPECT_EQ(choice->path, places.installed_library);
-    EXPECT_FALSE(choice->testing);
+    EXPECT_EQ(choice->copy, ProgramCopy::Installed);
   }
 }
 
@@ -93,7 +93,7 @@ TEST(ChooseLibraryFile, AnotherCopySeedsTheTestingLibraryOnce) {
   const auto first = choose_library_file(places, "/work/build/quillstacks");
   ASSERT_TRUE(first) << display_text(first.error());
   EXPECT_EQ(first->path, places.testing_library);
-  EXPECT_TRUE(first->testing);
+  EXPECT_EQ(first->copy, ProgramCopy::Testing);
   EXPECT_EQ(bank_count(places.testing_library, "Installed"), 1);
 
   {
@@ -115,7 +115,7 @@ TEST(ChooseLibraryFile, WithNeitherFileNothingIsCopied) {
   const auto choice = choose_library_file(places, dir.file("quillstacks/quillstacks-copy"));
   ASSERT_TRUE(choice) << display_text(choice.error());
   EXPECT_EQ(choice->path, places.testing_library);
-  EXPECT_TRUE(choice->testing);
+  EXPECT_EQ(choice->copy, ProgramCopy::Testing);
   EXPECT_FALSE(std::filesystem::exists(places.testing_library));
 }
 

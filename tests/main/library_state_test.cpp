@@ -57,7 +57,7 @@ std::vector<std::string> bank_names(const LibrarySnapshot& snapshot) {
 
 TEST(LibraryState, OpensOnFirstUseAndKeepsTheConnection) {
   TempDir dir;
-  LibraryState state((dir.path() / "quillstack" / "library.sqlite3").string(), true);
+  LibraryState state((dir.path() / "quillstack" / "library.sqlite3").string(), ProgramCopy::Testing);
   EXPECT_FALSE(state.connection.has_value());
   const auto snapshot = state_load(state);
   ASSERT_TRUE(snapshot) << snapshot.error();
@@ -75,7 +75,7 @@ TEST(LibraryState, OpensOnFirstUseAndKeepsTheConnection) {
 
 TEST(LibraryState, AFileRenamedOverTheLibraryIsOpenedAfresh) {
   TempDir dir;
-  LibraryState state(dir.file("library.sqlite3"), true);
+  LibraryState state(dir.file("library.sqlite3"), ProgramCopy::Testing);
   ASSERT_TRUE(state_load(state));
   EXPECT_FALSE(state_drop_replaced_library(state));
   // A restored backup takes the library's name.
@@ -99,7 +99,7 @@ TEST(LibraryState, AFileRenamedOverTheLibraryIsOpenedAfresh) {
 
 TEST(LibraryState, LetsTheSelectionFollowTheEdit) {
   TempLibrary library;
-  LibraryState state(library.path(), false);
+  LibraryState state(library.path(), ProgramCopy::Installed);
   const auto changed = state_apply(state, change::CreateBank{"Work"});
   ASSERT_TRUE(changed) << changed.error();
   ASSERT_EQ(changed->library.banks.size(), 2u);
@@ -110,7 +110,7 @@ TEST(LibraryState, ReportsAFailedOpeningAndTriesAgainNextTime) {
   TempDir dir;
   const std::string blocker = dir.file("blocker");
   ASSERT_TRUE(write_file_bytes(blocker, "not a folder"));
-  LibraryState state(blocker + "/library.sqlite3", false);
+  LibraryState state(blocker + "/library.sqlite3", ProgramCopy::Installed);
 
   const std::string lead = "Could not open " + blocker + "/library.sqlite3: ";
   const auto load = state_load(state);
@@ -135,7 +135,7 @@ TEST(LibraryState, ShowsAPathThatIsNotUtf8WithReplacementCharacters) {
   TempDir dir;
   const std::string blocker = dir.file("bad\xff");
   ASSERT_TRUE(write_file_bytes(blocker, "x"));
-  LibraryState state(blocker + "/library.sqlite3", false);
+  LibraryState state(blocker + "/library.sqlite3", ProgramCopy::Installed);
   const auto load = state_load(state);
   ASSERT_FALSE(load);
   const std::string lead = "Could not open " + dir.file("bad\xEF\xBF\xBD") + "/library.sqlite3: ";
@@ -147,7 +147,7 @@ TEST(LibraryState, ShowsANewerLibraryUnchanged) {
   const std::string path = dir.file("library.sqlite3");
   ASSERT_TRUE(write_database(path, "PRAGMA user_version=29;"));
   const auto before = read_file_bytes(path);
-  LibraryState state(path, false);
+  LibraryState state(path, ProgramCopy::Installed);
   const auto load = state_load(state);
   ASSERT_FALSE(load);
   EXPECT_EQ(load.error(), "Could not open " + path +
@@ -157,7 +157,7 @@ TEST(LibraryState, ShowsANewerLibraryUnchanged) {
 
 TEST(LibraryState, MapsADuplicateBankAndKeepsTheConnectionInUse) {
   TempLibrary library;
-  LibraryState state(library.path(), false);
+  LibraryState state(library.path(), ProgramCopy::Installed);
   const auto duplicate = state_apply(state, change::CreateBank{"personal"});
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error(), "A bank with that name already exists.");
@@ -174,7 +174,7 @@ TEST(LibraryState, ComposesADraftWithTheStoredSharedBlocks) {
   ASSERT_TRUE(library.connection().execute(
       "INSERT INTO blocks (id, prompt_id, key, mode) VALUES (40, NULL, 'tone', 'fixed');"
       "INSERT INTO block_options (id, block_id, name, text, flagged, position) VALUES (41, 40, '', 'calm', 0, 0);"));
-  LibraryState state(library.path(), false);
+  LibraryState state(library.path(), ProgramCopy::Installed);
   const auto composed = state_compose(state, "Be {{tone}} and {{gone}}.", {}, {});
   ASSERT_TRUE(composed) << composed.error();
   EXPECT_EQ(*composed, "Be calm and.");
@@ -182,7 +182,7 @@ TEST(LibraryState, ComposesADraftWithTheStoredSharedBlocks) {
 
 TEST(LibraryState, NoticesOnlyTheCommitsOfOtherConnections) {
   TempLibrary library;
-  LibraryState state(library.path(), false);
+  LibraryState state(library.path(), ProgramCopy::Installed);
   ASSERT_TRUE(state_load(state));
   EXPECT_EQ(state_changed_elsewhere(state), false);
   ASSERT_TRUE(state_apply(state, change::CreateBank{"Work"}));
@@ -195,7 +195,7 @@ TEST(LibraryState, NoticesOnlyTheCommitsOfOtherConnections) {
 
 TEST(LibraryState, ACommitBetweenTheOpeningAndTheFirstLookCounts) {
   TempLibrary library;
-  LibraryState state(library.path(), false);
+  LibraryState state(library.path(), ProgramCopy::Installed);
   ASSERT_TRUE(state_load(state));
   ASSERT_TRUE(library.connection().run("UPDATE banks SET name = 'Home' WHERE id = 1"));
   EXPECT_EQ(state_changed_elsewhere(state), true);
@@ -203,7 +203,7 @@ TEST(LibraryState, ACommitBetweenTheOpeningAndTheFirstLookCounts) {
 
 TEST(LibraryState, SerialisesWorkFromManyThreads) {
   TempLibrary library;
-  LibraryState state(library.path(), false);
+  LibraryState state(library.path(), ProgramCopy::Installed);
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&state, i] {

@@ -31,7 +31,7 @@ class AgentScenario : public testing::Test {
     library_ = folder_ / "library $1.sqlite3";
     const CliLibrary fresh;
     ASSERT_TRUE(write_file_bytes(library_.string(), fresh.bytes()));
-    skill_ = render_skill_markdown(program, library_, false);
+    skill_ = render_skill_markdown(program, library_, ProgramCopy::Installed);
     const std::string line = fenced(skill_, "```\n");
     ASSERT_TRUE(line.ends_with(" <command>")) << line;
     command_ = line.substr(0, line.size() - std::string(" <command>").size());
