@@ -127,11 +127,12 @@ std::string compose_prompt(std::string_view text, std::span<const Block> own_blo
   result.append(text.substr(copied));
 
   if (emptied.empty()) return result;
-  return remove_emptied_lines(result, emptied, text.ends_with('\n'));
+  return remove_emptied_lines(result, emptied,
+                              text.ends_with('\n') ? SourceEndsWithLineFeed::Yes : SourceEndsWithLineFeed::No);
 }
 
 std::string remove_emptied_lines(std::string_view text, std::span<const std::size_t> emptied_positions,
-                                 bool source_ends_with_line_feed) {
+                                 SourceEndsWithLineFeed source_end) {
   std::vector<std::size_t> sorted_positions;
   if (!std::ranges::is_sorted(emptied_positions)) {
     sorted_positions.assign(emptied_positions.begin(), emptied_positions.end());
@@ -185,7 +186,7 @@ std::string remove_emptied_lines(std::string_view text, std::span<const std::siz
   for (const Line& line : lines) {
     if (line.kept) result.append(line.text);
   }
-  if (!source_ends_with_line_feed && result.ends_with('\n')) {
+  if (source_end == SourceEndsWithLineFeed::No && result.ends_with('\n')) {
     result.pop_back();
     if (result.ends_with('\r')) result.pop_back();
   }

@@ -42,7 +42,11 @@ std::string block_value(const Block& block, const ChosenIds& chosen, std::string
 // The texts of the options, in option order, that have an id in the chosen set; at most `limit`.
 std::vector<std::string_view> chosen_option_texts(std::span<const BlockOption> options, const ChosenIds& chosen,
                                                   std::size_t limit);
+// Whether the text before its markers were replaced ended with a line feed; when it did not, a
+// line feed that ends the result is dropped.
+enum class SourceEndsWithLineFeed { No, Yes };
+
 std::string remove_emptied_lines(std::string_view text, std::span<const std::size_t> emptied_positions,
-                                 bool source_ends_with_line_feed);
+                                 SourceEndsWithLineFeed source_end);
 
 }  // namespace qs

@@ -86,11 +86,11 @@ TEST(Compose, BlockValues) {
 TEST(Compose, RemovesEmptiedLines) {
   // "Intro\n\n{{x}}\n\nOutro" substituted, with the position given twice and out of order.
   const std::array<std::size_t, 3> positions = {7, 0, 7};
-  EXPECT_EQ(remove_emptied_lines("Intro\n\n\n\nOutro", positions, false), "Intro\n\nOutro");
+  EXPECT_EQ(remove_emptied_lines("Intro\n\n\n\nOutro", positions, SourceEndsWithLineFeed::No), "Intro\n\nOutro");
   const std::array<std::size_t, 1> at_end = {3};
-  EXPECT_EQ(remove_emptied_lines("A\n\n", at_end, false), "A\n");
-  EXPECT_EQ(remove_emptied_lines("A\n\n", at_end, true), "A\n\n");
-  EXPECT_EQ(remove_emptied_lines("", at_end, false), "");
+  EXPECT_EQ(remove_emptied_lines("A\n\n", at_end, SourceEndsWithLineFeed::No), "A\n");
+  EXPECT_EQ(remove_emptied_lines("A\n\n", at_end, SourceEndsWithLineFeed::Yes), "A\n\n");
+  EXPECT_EQ(remove_emptied_lines("", at_end, SourceEndsWithLineFeed::No), "");
 }
 
 }  // namespace
