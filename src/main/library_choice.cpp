@@ -22,6 +22,14 @@ bool has_metadata(const std::string& path) {
   return std::filesystem::exists(std::filesystem::status(path, error));
 }
 
+// An empty file is no library: an earlier release left one where its copy failed.
+bool is_seeded(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return false;
+  return !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) != 0 || error;
+}
+
 }  // namespace
 
 LibraryPlaces library_places(const std::filesystem::path& local_data_folder) {
@@ -41,7 +49,7 @@ LibResult<LibraryChoice> choose_library_file(const LibraryPlaces& places, std::s
   if (same_path_ignoring_ascii_case(program_path, resolved(places.installed_program))) {
     return LibraryChoice{places.installed_library, ProgramCopy::Installed};
   }
-  if (!has_metadata(places.testing_library) && has_metadata(places.installed_library)) {
+  if (!is_seeded(places.testing_library) && has_metadata(places.installed_library)) {
     QS_TRY(copy_library(places.installed_library, places.testing_library));
   }
   return LibraryChoice{places.testing_library, ProgramCopy::Testing};

@@ -109,6 +109,17 @@ TEST(ChooseLibraryFile, AnotherCopySeedsTheTestingLibraryOnce) {
   EXPECT_EQ(bank_count(places.testing_library, "Later"), 0);
 }
 
+TEST(ChooseLibraryFile, AnEmptyTestingLibraryIsSeeded) {
+  TempDir dir;
+  const LibraryPlaces places = library_places(dir.path());
+  make_installed_library(places);
+  ASSERT_TRUE(write_file_bytes(places.testing_library, ""));
+  const auto choice = choose_library_file(places, "/work/build/quillstacks");
+  ASSERT_TRUE(choice) << display_text(choice.error());
+  EXPECT_EQ(choice->path, places.testing_library);
+  EXPECT_EQ(bank_count(places.testing_library, "Installed"), 1);
+}
+
 TEST(ChooseLibraryFile, WithNeitherFileNothingIsCopied) {
   TempDir dir;
   const LibraryPlaces places = library_places(dir.path());
