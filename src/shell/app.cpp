@@ -90,20 +90,6 @@ void post_to_main_loop(std::move_only_function<void()> work) {
       new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
 }
 
-void retake_single_instance(AppState& state) {
-  if (!state.on_second_instance) return;
-  ShellResult<GuardOutcome> outcome = take_guard(state.shared_from_this(), state.context.config);
-  if (outcome) {
-    if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&*outcome)) {
-      state.single_instance = std::move(*guard);
-      return;
-    }
-  }
-  // The hand-over, if there was one, toggled the other instance's panel: this one runs on beside it.
-  std::fprintf(stderr, "%s could not become the running instance again; a later start may open a second one.\n",
-               state.context.config.product_name.c_str());
-}
-
 void request_exit(AppState& state, int code) {
   if (state.exiting) return;
   state.exiting = true;
@@ -202,6 +188,8 @@ std::shared_ptr<void> App::state_any(std::type_index type) const {
 }
 
 ShellResult<App> build(Builder builder, AppContext context) {
+  // First, before any thread or process of ours that could read the environment.
+  follow_relaunching_process();
   if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
   std::filesystem::path program = QS_TRY(current_program_path());
   const std::filesystem::path data = QS_TRY(local_data_dir());

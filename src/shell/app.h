@@ -154,7 +154,8 @@ struct Builder {
 };
 
 // Takes the single-instance guard (or hands over and ends the process), opens the display (X11)
-// and readies the shell; fails with a text.
+// and readies the shell; fails with a text. Started by a restart or an update, it first waits
+// for the process before it to end.
 ShellResult<App> build(Builder builder, AppContext context);
 
 }  // namespace qs

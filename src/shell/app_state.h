@@ -51,7 +51,7 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::function<ShellResult<void>(App&)> setup;
   std::vector<WindowListener> window_listeners;
   std::function<void(App&, const SecondStart&)> on_second_instance;
-  std::unique_ptr<SingleInstanceGuard> single_instance;  // released before a new process starts
+  std::unique_ptr<SingleInstanceGuard> single_instance;  // held until the process ends
   AutomationHook automation = nullptr;
   std::thread::id main_thread;
   TaskRuntime runtime;
@@ -126,9 +126,6 @@ void resources_close(AppState& state, const Call& call);
 
 // app.cpp
 void request_exit(AppState& state, int code);
-// Takes the single-instance guard again after a relaunch that could not start: this program runs
-// on as the instance, unless another start became it meanwhile (then it says so on standard error).
-void retake_single_instance(AppState& state);
 // A new pixbuf of the image's pixels, straight alpha.
 GdkPixbuf* image_pixbuf(const Image& image);
 

@@ -1,22 +1,44 @@
 #include "shell/relaunch.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/os_error.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
 namespace qs {
+namespace {
 
-ShellResult<void> relaunch_program(AppState& state, const std::filesystem::path& program) {
-  if (state.single_instance) state.single_instance->release();
+// The pid of the process that started this one as a relaunch.
+constexpr char kRelaunchedFrom[] = "QUILLSTACKS_RELAUNCHED_FROM";
+// An ending program writes its last records and ends in well under this.
+constexpr std::chrono::milliseconds kPredecessorWait = std::chrono::seconds(5);
+
+}  // namespace
+
+ShellResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program) {
   std::vector<std::string> args = state.argv;
   if (args.empty()) args.push_back(program.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::string mark = std::string(kRelaunchedFrom) + "=" + std::to_string(getpid());
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  envp.push_back(mark.data());
+  envp.push_back(nullptr);
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -28,10 +50,31 @@ ShellResult<void> relaunch_program(AppState& state, const std::filesystem::path&
   posix_spawnattr_setsigdefault(&attributes, &reset);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  const int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return std::unexpected(os_error_text(error));
   return {};
+}
+
+void follow_relaunching_process() {
+  const char* mark = std::getenv(kRelaunchedFrom);
+  if (mark == nullptr) return;
+  const std::string text = mark;
+  unsetenv(kRelaunchedFrom);
+  pid_t predecessor = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), predecessor);
+  if (error != std::errc() || end != text.data() + text.size() || predecessor <= 1) return;
+  // By its number: glibc 2.36 declares pidfd_open without C linkage.
+  const UniqueFd process(static_cast<int>(syscall(SYS_pidfd_open, predecessor, 0)));
+  // Checked after the open: while it is still our parent, the descriptor is that process's and
+  // not a later one's of the same number.
+  if (process.get() < 0 || getppid() != predecessor) return;
+  pollfd ended{process.get(), POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + kPredecessorWait;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(&ended, 1, static_cast<int>(left.count())) >= 0 || errno != EINTR) return;
+  }
 }
 
 }  // namespace qs

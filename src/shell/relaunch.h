@@ -1,5 +1,6 @@
 // Starting a program file in the place of this ending process: a restart, or an update's new
-// program. Internal to the shell.
+// program; and, in the process so started, waiting for the one before it to end. Internal to the
+// shell.
 #pragma once
 
 #include <filesystem>
@@ -8,10 +9,15 @@
 
 namespace qs {
 
-// Releases the single-instance guard first, so that the new process becomes the instance instead
-// of handing over to this ending one; then starts `program` with this run's arguments, detached,
-// with the signals a shell would give it. The caller ends this process right after a start, or,
-// when it failed with the system's text, may take the guard again (retake_single_instance).
-ShellResult<void> relaunch_program(AppState& state, const std::filesystem::path& program);
+// Starts `program` with this run's arguments, detached, with the signals a shell would give it,
+// and tells it that it follows this process. The caller ends this process right after a start;
+// after a failed one, with the system's text, this process is still the instance.
+ShellResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program);
+
+// In a process that relaunch_program started: waits until the process that started it has ended,
+// for a few seconds at most, so that this run's start comes after that run's exit. The mark goes
+// from the environment first, so that nothing started from here inherits it. Any other start,
+// and one whose parent is not the process named, goes on at once.
+void follow_relaunching_process();
 
 }  // namespace qs

@@ -156,7 +156,6 @@ void updater_install(AppState& state, const Call& call) {
         held->busy = false;
         if (!installed) return responder.reject(std::move(installed).error());
         if (ShellResult<void> started = relaunch_program(state, state.program_path); !started) {
-          retake_single_instance(state);
           return responder.resolve(json{{"restartError", started.error()}}.dump());
         }
         state.calls_ended_by_exit.push_back(responder);

@@ -27,6 +27,9 @@ CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
 SHIPPED_PROGRAM = os.environ.get("QS_SHIPPED_PROGRAM", "")
 WITHOUT_MEMORY_FILES = os.environ.get("QS_WITHOUT_MEMORY_FILES", "")
 
+# What a relaunch tells the process it starts: the pid of the process that it follows.
+RELAUNCHED_FROM = "QUILLSTACKS_RELAUNCHED_FROM"
+
 # Records every event the native side delivers to the page, beside the page's own handling.
 RECORD_EVENTS = """
 if (!window.__recordedEvents) {
@@ -375,6 +378,36 @@ class PanelTest(DesktopCase):
                          ["app.started", "restart.requested", "app.exitRequested", "app.exited", "app.started"])
         # The new process is the instance now, with its own panel.
         program.window_id(pid=started[0]["pid"])
+
+    def start_relaunched(self):
+        """The program started as a relaunch starts it: by a process that names itself as the one
+        the program follows and then lives on (a shell that became `sleep`) until it is ended."""
+        return self.desktop.start_program(["sh", "-c", f'{RELAUNCHED_FROM}=$$ "$0" & exec sleep 600', PROGRAM])
+
+    def test_a_relaunched_start_waits_until_the_program_before_it_has_ended(self):
+        # One whose predecessor does not end goes on after a few seconds as any later start: it
+        # hands over to the running instance.
+        program = self.start()
+        program.window_id()
+        self.start_relaunched()
+        wait_for(lambda: not program.visible_windows(), what="the panel hidden by the hand-over")
+        self.assertEqual(self.quit(program), 0)
+
+        parent = self.start_relaunched()
+        time.sleep(2)  # longer than a start takes to its first record, shorter than the wait's bound
+        self.assertEqual(app_events(self.desktop), ["app.started", "app.exitRequested", "app.exited"])
+        parent.process.terminate()
+        started = wait_for(lambda: [r for r in log_records(self.desktop) if r["event"] == "app.started"][1:],
+                           what="the relaunched start")
+        pid = started[0]["pid"]
+        program.window_id(pid=pid)
+        # It took the mark out of its environment before it started anything, its web process included.
+        with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as children:
+            pids = children.read().split()
+        self.assertTrue(pids)
+        for child in pids:
+            with open(f"/proc/{child}/environ", "rb") as environ:
+                self.assertNotIn(RELAUNCHED_FROM.encode(), environ.read())
 
     def test_quitting_completes_when_the_log_cannot_be_written(self):
         program = self.start()
