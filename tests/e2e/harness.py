@@ -257,8 +257,10 @@ class Program:
 
     def visible_windows(self, pid=None, title="quillstacks"):
         """The ids of the program's visible top-level windows of that title, on its display."""
-        return self.desktop.x11("xdotool", "search", "--onlyvisible", "--pid", str(pid or self.process.pid),
-                                "--name", f"^{title}$", check=False, display=self.env["DISPLAY"]).split()
+        # --all: by default a window of any process with that title would do.
+        return self.desktop.x11("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                str(pid or self.process.pid), "--name", f"^{title}$", check=False,
+                                display=self.env["DISPLAY"]).split()
 
     def window_id(self, pid=None, title="quillstacks"):
         """The program's visible top-level window of that title."""
