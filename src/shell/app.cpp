@@ -94,6 +94,9 @@ void request_exit(AppState& state, int code) {
   if (state.exiting) return;
   state.exiting = true;
   state.exit_code = code;
+  // A start from now on becomes the instance, rather than hand over to this ending one; a
+  // relaunch's new process waits for this one's end instead.
+  if (state.single_instance) state.single_instance->release();
   if (state.on_run_event) {
     App app = state.app();
     state.on_run_event(app, RunEvent{RunEventKind::exit_requested, code});
@@ -236,8 +239,6 @@ void run(App app, RunEventHandler on_run_event) {
       std::fprintf(stderr, "Could not restart: %s\n", started.error().c_str());
     }
   }
-  // A start from now on becomes the instance rather than hand over to this ending one.
-  if (state.single_instance) state.single_instance->release();
   end_process(state.exit_code);
 }
 

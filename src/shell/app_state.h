@@ -51,7 +51,7 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::function<ShellResult<void>(App&)> setup;
   std::vector<WindowListener> window_listeners;
   std::function<void(App&, const SecondStart&)> on_second_instance;
-  std::unique_ptr<SingleInstanceGuard> single_instance;  // held until the process ends
+  std::unique_ptr<SingleInstanceGuard> single_instance;  // released when the exit begins
   AutomationHook automation = nullptr;
   std::thread::id main_thread;
   TaskRuntime runtime;

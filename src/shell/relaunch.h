@@ -10,8 +10,8 @@
 namespace qs {
 
 // Starts `program` with this run's arguments, detached, with the signals a shell would give it,
-// and tells it that it follows this process. The caller ends this process right after a start;
-// after a failed one, with the system's text, this process is still the instance.
+// and tells it that it follows this process. The single-instance guard is left as it is, so a
+// program that runs on after a failed start (the system's text) is still the instance.
 ShellResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program);
 
 // In a process that relaunch_program started: waits until the process that started it has ended,

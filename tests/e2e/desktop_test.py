@@ -483,6 +483,60 @@ class SecondLaunchTest(DesktopCase):
         again.window_id()
         self.assertEqual(app_events(self.desktop), ["app.started", "app.started"])
 
+    def test_a_start_during_the_exit_of_the_instance_becomes_the_instance(self):
+        program = self.start()
+        program.window_id()
+        # The exit is held in its first record: the log becomes a pipe that is full.
+        log = log_path(self.desktop)
+        os.rename(log, log + ".before")
+        os.mkfifo(log, 0o600)
+        reader = os.open(log, os.O_RDONLY | os.O_NONBLOCK)
+        writer = os.open(log, os.O_WRONLY | os.O_NONBLOCK)
+        for size in (4096, 1):
+            try:
+                while True:
+                    os.write(writer, b"\n" * size)
+            except BlockingIOError:
+                pass
+        os.close(writer)
+        program.process.send_signal(signal.SIGTERM)
+
+        def writing_the_log():
+            folder = f"/proc/{program.process.pid}/fd"
+            for fd in os.listdir(folder):
+                try:
+                    if os.readlink(os.path.join(folder, fd)) == log:
+                        return True
+                except FileNotFoundError:
+                    pass
+            return False
+        wait_for(writing_the_log, what="the exit's first record under way")
+
+        other = self.desktop.folder("other-data")
+        os.makedirs(other, mode=0o700)
+        later = self.desktop.start_program([PROGRAM], {"XDG_DATA_HOME": other})
+        wait_for(lambda: later.process.poll() is not None or later.visible_windows(),
+                 what="the later start's panel or its end")
+        self.assertIsNone(later.process.poll(), "the later start handed over to the ending instance")
+
+        # Read, the log lets the exit go on to its end.
+        records = [b""]
+
+        def read_log():
+            try:
+                records[0] += os.read(reader, 65536)
+            except BlockingIOError:
+                pass
+            return b'"app.exited"' in records[0]
+        wait_for(read_log, what="the exit's records")
+        os.close(reader)
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual([json.loads(line)["event"] for line in records[0].split(b"\n") if line],
+                         ["app.exitRequested", "app.exited"])
+        # The later start is the instance: the next one hands over to it.
+        self.assert_hands_over(PROGRAM)
+        wait_for(lambda: not later.visible_windows(), what="the later start's panel hidden")
+
     @unittest.skipUnless(os.geteuid() == 0 and os.path.exists("/usr/bin/python3"), "needs root to act as another user")
     def test_processes_of_another_user_are_refused_both_ways(self):
         program = self.start()
