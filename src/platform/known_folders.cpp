@@ -45,8 +45,8 @@ std::optional<std::filesystem::path> xdg_runtime_dir() {
 }
 
 std::expected<std::filesystem::path, std::string> private_runtime_dir() {
-  if (auto runtime = xdg_runtime_dir()) return *runtime;
   std::error_code ignored;
+  if (auto runtime = xdg_runtime_dir(); runtime && std::filesystem::is_directory(*runtime, ignored)) return *runtime;
   std::filesystem::path temp = std::filesystem::temp_directory_path(ignored);
   if (temp.empty()) temp = "/tmp";
   const std::filesystem::path folder = temp / ("quillstacks-" + std::to_string(getuid()));

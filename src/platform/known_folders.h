@@ -19,8 +19,8 @@ std::expected<std::filesystem::path, std::string> local_data_dir();
 std::optional<std::filesystem::path> xdg_runtime_dir();
 
 // A folder for the run's sockets and locks that only this user can reach: $XDG_RUNTIME_DIR when
-// it is an absolute path, else "quillstacks-<uid>" in the system's temporary folder, made 0700
-// when missing. Fails with a text when that folder cannot be made, or is a link, another user's
+// it is an absolute path to a folder, else "quillstacks-<uid>" in the system's temporary folder,
+// made 0700 when missing. Fails with a text when that folder cannot be made, or is a link, another user's
 // or open to others.
 std::expected<std::filesystem::path, std::string> private_runtime_dir();
 

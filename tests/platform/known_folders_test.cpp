@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <cstdlib>
 #include <optional>
@@ -53,10 +54,27 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{std::nullopt, "/data/ann", "<passwd>", "/data/ann"},
                     FolderCase{"", std::nullopt, "<passwd>", "<passwd>/.local/share"}));
 
-TEST(PrivateRuntimeDir, IsTheRuntimeFolderWhenItIsAbsolute) {
-  ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
-  EXPECT_EQ(private_runtime_dir().value(), "/run/user/1000");
+TEST(PrivateRuntimeDir, IsTheRuntimeFolderWhenItIsAFolder) {
+  TempDir folder;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", folder.path().string());
+  EXPECT_EQ(private_runtime_dir().value(), folder.path());
 }
+
+// $XDG_RUNTIME_DIR values that name no folder to use; "<temp>" stands for the temporary folder.
+class PrivateRuntimeDirInsteadOf : public testing::TestWithParam<std::optional<std::string>> {};
+
+TEST_P(PrivateRuntimeDirInsteadOf, IsTheFolderInTemp) {
+  TempDir temp;
+  ScopedEnv tmpdir("TMPDIR", temp.path().string());
+  std::ofstream(temp.path() / "file") << "no folder";
+  std::optional<std::string> value = GetParam();
+  if (value && value->starts_with("<temp>")) value->replace(0, 6, temp.path().string());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", value);
+  EXPECT_EQ(private_runtime_dir().value(), temp.path() / ("quillstacks-" + std::to_string(getuid())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrivateRuntimeDirInsteadOf,
+                         testing::Values(std::nullopt, "", "relative/run", "<temp>/missing", "<temp>/file"));
 
 class PrivateRuntimeDirInTemp : public testing::Test {
  protected:

@@ -139,10 +139,10 @@ TEST_F(SingleInstance, AStartThatCannotReachTheHolderOfTheLockSaysWhy) {
 }
 
 TEST_F(SingleInstance, AFolderThatCannotHoldTheLockFailsTheStart) {
-  const std::filesystem::path missing = folder_.path() / "missing";
-  auto outcome = take_single_instance_guard(missing, kIdentifier, {{"p"}, "/"}, [](SecondStart) {});
-  EXPECT_EQ(outcome.error(), "Could not open " + (missing / "local.test.lock").string() +
-                                 ": No such file or directory (os error 2)");
+  const std::filesystem::path lock = folder_.path() / "local.test.lock";
+  std::filesystem::create_directory(lock);
+  auto outcome = take_single_instance_guard(folder_.path(), kIdentifier, {{"p"}, "/"}, [](SecondStart) {});
+  EXPECT_EQ(outcome.error(), "Could not open " + lock.string() + ": Is a directory (os error 21)");
 }
 
 }  // namespace
