@@ -1,7 +1,7 @@
 // The tray icon as a StatusNotifierItem on the session bus, with its menu over
 // com.canonical.dbusmenu. The item is registered with every StatusNotifierWatcher that appears
-// on the bus (a panel that starts after the program); while none has it, the XEmbed icon stands
-// in.
+// on the bus (a panel that starts after the program); while none has it, or the watcher has no
+// host that shows it, the XEmbed icon stands in.
 #include <libdbusmenu-glib/menuitem.h>
 #include <libdbusmenu-glib/server.h>
 #include <unistd.h>
@@ -97,14 +97,42 @@ GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gc
   return nullptr;
 }
 
+void show_xembed_icon_unless_hosted(TrayIcon& tray) {
+  const bool hosted = tray.watcher_present && tray.item_registered && tray.host_registered;
+  set_xembed_icon(tray, hosted ? IconVisibility::Hidden : IconVisibility::Shown);
+}
+
+void on_host_read(GObject* source, GAsyncResult* result, gpointer data) {
+  TrayIcon& tray = tray_of(data);
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  // Without an answer a host is assumed: beside an item that shows, the XEmbed icon would be a second.
+  tray.host_registered = true;
+  if (reply != nullptr) {
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) tray.host_registered = g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+  }
+  show_xembed_icon_unless_hosted(tray);
+}
+
+void on_host_registered(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                        gpointer data) {
+  TrayIcon& tray = tray_of(data);
+  tray.host_registered = true;
+  show_xembed_icon_unless_hosted(tray);
+}
+
 void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
   TrayIcon& tray = tray_of(data);
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
   if (reply != nullptr) g_variant_unref(reply);
-  if (error != nullptr) g_error_free(error);
-  const bool registered = reply != nullptr && tray.watcher_present;
-  set_xembed_icon(tray, registered ? IconVisibility::Hidden : IconVisibility::Shown);
+  tray.item_registered = reply != nullptr && tray.watcher_present;
+  if (!tray.item_registered) return show_xembed_icon_unless_hosted(tray);
+  g_dbus_connection_call(tray.bus, kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", kWatcher, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_host_read, &tray);
 }
 
 void register_item(TrayIcon& tray) {
@@ -123,7 +151,8 @@ void on_name_acquired(GDBusConnection*, const gchar*, gpointer data) {
 void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
   TrayIcon& tray = tray_of(data);
   tray.bus_name_owned = false;
-  set_xembed_icon(tray, IconVisibility::Shown);
+  tray.item_registered = false;
+  show_xembed_icon_unless_hosted(tray);
 }
 
 void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
@@ -135,7 +164,9 @@ void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer 
 void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
   TrayIcon& tray = tray_of(data);
   tray.watcher_present = false;
-  set_xembed_icon(tray, IconVisibility::Shown);
+  tray.item_registered = false;
+  tray.host_registered = false;
+  show_xembed_icon_unless_hosted(tray);
 }
 
 void on_menu_item_activated(DbusmenuMenuitem* item, guint, gpointer data) {
@@ -174,6 +205,8 @@ void start_status_notifier_item(TrayIcon& tray) {
   tray.bus_name = std::string(kItemInterface) + "-" + std::to_string(getpid()) + "-1";
   g_bus_own_name_on_connection(tray.bus, tray.bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, on_name_acquired,
                                on_name_lost, &tray, nullptr);
+  g_dbus_connection_signal_subscribe(tray.bus, kWatcher, kWatcher, "StatusNotifierHostRegistered", kWatcherPath,
+                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_host_registered, &tray, nullptr);
   g_bus_watch_name_on_connection(tray.bus, kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,
                                  on_watcher_vanished, &tray, nullptr);
 }

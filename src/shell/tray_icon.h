@@ -23,7 +23,7 @@ struct TrayIcon {
   AppState* app = nullptr;  // which outlives it
   TrayIconOptions options;
   GtkWidget* menu = nullptr;              // for the XEmbed icon and a host that asks us to show one
-  GtkStatusIcon* xembed_icon = nullptr;   // shown while no StatusNotifierWatcher takes the item
+  GtkStatusIcon* xembed_icon = nullptr;   // shown while no host shows the item
   GDBusConnection* bus = nullptr;         // none without a session bus
   DbusmenuServer* menu_server = nullptr;
   GVariant* icon_pixmaps = nullptr;       // the icon as the bus carries it, made once
@@ -31,6 +31,8 @@ struct TrayIcon {
   std::string bus_name;
   bool bus_name_owned = false;
   bool watcher_present = false;
+  bool item_registered = false;  // with the watcher that is there
+  bool host_registered = false;  // the watcher says a host shows its items
 };
 
 // tray.cpp: what the user did, handed to the handlers.
@@ -48,7 +50,8 @@ void create_xembed_icon(TrayIcon& tray);
 void set_xembed_icon(TrayIcon& tray, IconVisibility visibility);
 
 // status_notifier_item.cpp: exports the item and its menu on the bus and registers the item
-// with each StatusNotifierWatcher that appears; the XEmbed icon stands in while none has it.
+// with each StatusNotifierWatcher that appears; the XEmbed icon stands in while none has it or
+// while the watcher has no host to show it.
 void start_status_notifier_item(TrayIcon& tray);
 
 }  // namespace qs

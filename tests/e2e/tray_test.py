@@ -7,6 +7,7 @@ Needs what desktop_test.py needs and QS_SNI_WATCHER (the tests' StatusNotifierWa
 import os
 import re
 import subprocess
+import time
 import unittest
 
 from desktop_test import DesktopCase, log_records
@@ -31,8 +32,8 @@ ITEM_INTERFACE = "org.kde.StatusNotifierItem"
 
 
 class TrayCase(DesktopCase):
-    def start_watcher(self):
-        watcher = self.desktop.start_program([SNI_WATCHER])
+    def start_watcher(self, *args):
+        watcher = self.desktop.start_program([SNI_WATCHER, *args])
         watcher.wait_line("ready")
         return watcher
 
@@ -187,6 +188,23 @@ class XEmbedIconTest(TrayCase):
         watcher = self.start_watcher()
         self.assertEqual(watcher.wait_line(r"registered (\S+) \S+").group(1),
                          f"org.kde.StatusNotifierItem-{program.process.pid}-1")
+        wait_for(lambda: not self.icon_windows(), what="the XEmbed icon gone")
+
+    def test_the_icon_stays_in_the_xembed_tray_while_the_watcher_has_no_host(self):
+        self.desktop.start_program(["trayer", "--edge", "top", "--align", "left", "--widthtype", "request",
+                                    "--height", "32", "--SetDockType", "false"])
+        program = self.start()
+        wait_for(self.icon_windows, what="the icon in the tray")
+        # A watcher with no panel to show what it holds takes the item; the XEmbed icon stays.
+        watcher = self.start_watcher("--without-host")
+        watcher.wait_line(r"registered \S+ \S+")
+        time.sleep(1)  # longer than the program takes to ask whether a host is there
+        self.assertTrue(self.icon_windows())
+        self.assertIsNone(program.process.poll())
+        # Once a panel registers as the host, the item shows there instead.
+        self.bus_call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                      "org.kde.StatusNotifierWatcher.RegisterStatusNotifierHost", "org.kde.StatusNotifierHost-1")
+        watcher.wait_line(r"host \S+")
         wait_for(lambda: not self.icon_windows(), what="the XEmbed icon gone")
 
 

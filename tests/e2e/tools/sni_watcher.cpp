@@ -2,7 +2,11 @@
 // It writes "ready" once it has the watcher's name, then "registered <service> <sender>" for
 // each item that registers, one line each on standard output. SIGTERM ends it.
 //
-//   sni_watcher
+// It says that a host (the panel that shows the items) is registered; with --without-host, only
+// once one has called RegisterStatusNotifierHost, and it then tells so with the signal
+// StatusNotifierHostRegistered and writes "host <service>".
+//
+//   sni_watcher [--without-host]
 #include <gio/gio.h>
 #include <glib-unix.h>
 
@@ -23,23 +27,31 @@ constexpr char kIntrospection[] = R"(<node>
     <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
     <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
     <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierHostRegistered"/>
   </interface>
 </node>)";
 
 std::vector<std::string> items;
+bool host_registered = true;
 
 void say(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
-void on_method_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
+void on_method_call(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*, const gchar* method,
                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
   const gchar* service = nullptr;
   g_variant_get(parameters, "(&s)", &service);
-  if (std::string(method) == "RegisterStatusNotifierItem") {
+  const std::string name = method;
+  if (name == "RegisterStatusNotifierItem") {
     items.emplace_back(service);
     say(std::string("registered ") + service + " " + sender);
+  } else if (name == "RegisterStatusNotifierHost") {
+    host_registered = true;
+    g_dbus_connection_emit_signal(bus, nullptr, "/StatusNotifierWatcher", kName, "StatusNotifierHostRegistered",
+                                  nullptr, nullptr);
+    say(std::string("host ") + service);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -47,7 +59,7 @@ void on_method_call(GDBusConnection*, const gchar* sender, const gchar*, const g
 GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property, GError**,
                           gpointer) {
   const std::string name = property;
-  if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
+  if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(host_registered);
   if (name == "ProtocolVersion") return g_variant_new_int32(0);
   GVariantBuilder list;
   g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
@@ -57,7 +69,8 @@ GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gc
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--without-host") host_registered = false;
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus == nullptr) {
