@@ -104,6 +104,12 @@ void request_exit(AppState& state, int code) {
   gtk_main_quit();
 }
 
+void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload) {
+  const std::string script = event_script(event, payload);
+  webkit_web_view_evaluate_javascript(state.web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
 GdkPixbuf* image_pixbuf(const Image& image) {
   GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
   GdkPixbuf* pixbuf =
@@ -144,11 +150,11 @@ std::optional<unsigned long> Window::x11_window() const {
 void Window::bring_to_front() const { run_on_main_loop(state_, present_panel_window); }
 
 void Window::emit(std::string event, nlohmann::json payload) const {
-  post_to_main_loop([state = state_, event = std::move(event), payload = std::move(payload)] {
-    if (state->web_view == nullptr || !state->listeners.has_listener(event)) return;
-    const std::string script = event_script(event, payload);
-    webkit_web_view_evaluate_javascript(state->web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+  post_to_main_loop([state = state_, event = std::move(event), payload = std::move(payload)]() mutable {
+    if (state->web_view == nullptr || !state->listeners.has_listener(event)) {
+      return state->listeners.hold(std::move(event), std::move(payload));
+    }
+    deliver_event(*state, event, payload);
   });
 }
 

@@ -55,8 +55,9 @@ class Window {
   // Shows the window and asks the window manager to activate it (raise it and give it the
   // keyboard focus) with the X server's current time, as a user's own action would.
   void bring_to_front() const;
-  // Delivers the event to the window's page, always on the main loop, and only while the page
-  // has a listener for it: window.__quillstacksEvent(event, payload).
+  // Delivers the event to the window's page, always on the main loop, while the page has a
+  // listener for it: window.__quillstacksEvent(event, payload). Else the last one of each name
+  // waits for the page's next listener of that name.
   void emit(std::string event, nlohmann::json payload) const;
 
  private:

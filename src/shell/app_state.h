@@ -126,6 +126,8 @@ void resources_close(AppState& state, const Call& call);
 
 // app.cpp
 void request_exit(AppState& state, int code);
+// Runs window.__quillstacksEvent(event, payload) in the page, whether or not it listens.
+void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload);
 // A new pixbuf of the image's pixels, straight alpha.
 GdkPixbuf* image_pixbuf(const Image& image);
 

@@ -12,8 +12,9 @@
 // ("load_library"); the shell's operations carry the prefix "shell:" ("shell:window.hide"), and
 // only those granted to the window's page are run; every other "shell:" name is refused.
 // Events go the other way: the shell evaluates window.__quillstacksEvent("<name>", <payload>)
-// on its main loop, only while the page has a listener for the name on record
-// ("shell:event.listen" {event} answers the listener's id; "shell:event.unlisten" {event, id}).
+// on its main loop while the page has a listener for the name on record ("shell:event.listen"
+// {event} answers the listener's id; "shell:event.unlisten" {event, id}); one sent while it has
+// none waits, the last of each name, for the page's next listener of that name.
 // Sizes and positions that the shell answers are physical pixels; setMinSize, setSize and
 // setPosition take logical pixels.
 #pragma once

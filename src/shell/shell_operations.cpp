@@ -167,7 +167,10 @@ void set_zoom(AppState& state, const Call& call) {
 void listen(AppState& state, const Call& call) {
   auto event = string_arg(call, "event");
   if (!event) return call.responder.reject(event.error());
-  call.responder.resolve(std::to_string(state.listeners.listen(std::move(*event))));
+  const std::uint64_t id = state.listeners.listen(*event);
+  // The page's handler is in place before it asks to listen.
+  if (std::optional<json> held = state.listeners.take_held(*event)) deliver_event(state, *event, *held);
+  call.responder.resolve(std::to_string(id));
 }
 
 void unlisten(AppState& state, const Call& call) {

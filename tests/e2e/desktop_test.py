@@ -670,6 +670,18 @@ class ShortcutTest(DesktopCase):
         toggled_to(True)
         self.assertEqual(shortcut_reports(program), [])
 
+    def test_a_shortcut_that_cannot_start_is_shown_by_the_page_once_it_listens(self):
+        # The display takes the window's connection and refuses the shortcut's, which comes next,
+        # long before the page has loaded.
+        proxy = self.enterContext(DisplayProxy(self.desktop.env["DISPLAY"], one_per_process=True))
+        program = self.desktop.start_program([PROGRAM], {"DISPLAY": proxy.display})
+        program.webdriver()
+        self.wait_for_library(program)
+        message = "Double-Control shortcut unavailable: cannot connect to the X display"
+        page = Page(program)
+        self.assertEqual(page.text(page.find("alert")), message)
+        self.assertEqual(shortcut_reports(program), [message])
+
     def test_a_lost_display_connection_ends_the_shortcut_and_the_page_shows_why(self):
         proxy = self.enterContext(DisplayProxy(self.desktop.env["DISPLAY"]))
         program = self.desktop.start_program([PROGRAM], {"DISPLAY": proxy.display})

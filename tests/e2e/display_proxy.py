@@ -13,9 +13,11 @@ import threading
 
 
 class DisplayProxy:
-    def __init__(self, target):
-        """`target` is the real display, ":N"."""
+    def __init__(self, target, one_per_process=False):
+        """`target` is the real display, ":N". With `one_per_process`, a process's connections after
+        its first are refused, closed at once, as by a server that takes no more clients."""
         self._target = "\0/tmp/.X11-unix/X" + target.lstrip(":")
+        self._one_per_process = one_per_process
         self._lock = threading.Lock()
         self._connections = []  # (pid, client socket, server socket), in the order they came
         self._pumps = []
@@ -91,6 +93,11 @@ class DisplayProxy:
             except OSError:
                 return
             pid, _uid, _gid = struct.unpack("3i", client.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))
+            with self._lock:
+                refused = self._one_per_process and any(owner == pid for owner, _, _ in self._connections)
+            if refused:
+                client.close()
+                continue
             server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             try:
                 server.connect(self._target)

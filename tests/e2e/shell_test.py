@@ -214,17 +214,24 @@ class ShellTest(unittest.TestCase):
                              "No update with the id 1 is held.")
         self.assertIsNone(json.loads(self.answer("shell:resources.close", {"rid": 1})))
 
-    def test_events_reach_the_page_only_while_it_listens(self):
+    def test_events_reach_the_page_while_it_listens_or_wait_for_it(self):
+        events = lambda: json.loads(self.page.execute("return document.body.dataset.events || '[]'"))
         listener = int(self.answer("shell:event.listen", {"event": "ping"}))
         self.answer("emit", {"event": "unheard", "payload": 1})
+        self.answer("emit", {"event": "unheard", "payload": 2})
         self.answer("emit", {"event": "ping", "payload": {"n": 1, "text": "\u2028é"}})
-        events = lambda: self.page.execute("return document.body.dataset.events || '[]'")
-        wait_for(lambda: "ping" in events(), what="the event")
+        wait_for(events, what="the event")
         self.answer("shell:event.unlisten", {"event": "ping", "id": listener})
-        self.answer("emit", {"event": "ping", "payload": 2})
+        self.answer("emit", {"event": "ping", "payload": 3})
         self.answer("echo")
-        self.assertEqual(self.page.execute("return JSON.parse(document.body.dataset.events)"),
-                         [{"name": "ping", "payload": {"n": 1, "text": "\u2028é"}}])
+        self.assertEqual(events(), [{"name": "ping", "payload": {"n": 1, "text": "\u2028é"}}])
+        # What nobody heard waits for its first listener: the last of each name, once.
+        for name, payload in (("unheard", 2), ("ping", 3)):
+            self.answer("shell:event.listen", {"event": name})
+            wait_for(lambda: events()[-1] == {"name": name, "payload": payload}, what=f"the held {name}")
+        self.answer("shell:event.listen", {"event": "unheard"})
+        self.answer("echo")
+        self.assertEqual([event["payload"] for event in events()], [{"n": 1, "text": "\u2028é"}, 2, 3])
 
     def test_log_folder_is_under_the_local_data_folder(self):
         self.assertEqual(self.answer("log_dir"), f'"{self.desktop.folder("data")}/local.quillstack/logs"')

@@ -29,6 +29,18 @@ TEST(EventListeners, StartOverWithANewPageButNeverReuseAnId) {
   EXPECT_GT(listeners.listen("shortcut-error"), before);
 }
 
+TEST(EventListeners, KeepTheLastUnheardEventOfEachNameUntilItIsTaken) {
+  EventListeners listeners;
+  listeners.hold("shortcut-error", "first");
+  listeners.hold("shortcut-error", "second");
+  listeners.hold("quit-requested", nullptr);
+  listeners.clear();  // a new page still gets them
+  EXPECT_EQ(listeners.take_held("shortcut-error"), nlohmann::json("second"));
+  EXPECT_EQ(listeners.take_held("shortcut-error"), std::nullopt);
+  EXPECT_EQ(listeners.take_held("quit-requested"), nlohmann::json(nullptr));
+  EXPECT_EQ(listeners.take_held("library-changed"), std::nullopt);
+}
+
 TEST(EventScript, CallsThePageWithJsonValues) {
   EXPECT_EQ(event_script("library-changed", nullptr), R"(window.__quillstacksEvent("library-changed", null))");
   EXPECT_EQ(event_script("shortcut-error", "Keys \"unavailable\"\n"),

@@ -13,7 +13,8 @@
  *
  * Events. The shell delivers an event by evaluating
  *     window.__quillstacksEvent("<name>", <payload as a JSON value>)
- * on its main loop, and does so only while it has a listener for that name on record.
+ * on its main loop while it has a listener for that name on record; one sent while it has none
+ * waits there, the last of each name, and comes when the page next listens for that name.
  * `listen` records the handler here first, so an event that arrives before the shell has
  * answered is not lost, then asks "shell:event.listen" {event} for the shell's numeric id;
  * the function it answers removes the handler at once and tells the shell with
