@@ -150,6 +150,10 @@ void start_dragging(AppState& state, const Call& call) {
 void write_clipboard_text(AppState&, const Call& call) {
   auto text = string_arg(call, "text");
   if (!text) return call.responder.reject(text.error());
+  // GTK serves the clipboard's text up to its first NUL, so such a text would be copied cut short.
+  if (text->contains('\0')) {
+    return call.responder.reject(std::string("The text holds the character U+0000, which the clipboard cannot carry."));
+  }
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text->data(), static_cast<gint>(text->size()));
   call.responder.resolve("null");
 }

@@ -239,6 +239,10 @@ class ShellTest(unittest.TestCase):
     def test_clipboard_takes_the_text(self):
         self.answer("shell:clipboard.writeText", {"text": "Draft ✓ — été"})
         self.assertEqual(self.x11("xclip", "-o", "-selection", "clipboard"), "Draft ✓ — été")
+        # Text on the clipboard ends at a NUL: a text that holds one is refused whole.
+        self.assertEqual(self.error("shell:clipboard.writeText", {"text": "before\u0000after"}),
+                         "The text holds the character U+0000, which the clipboard cannot carry.")
+        self.assertEqual(self.x11("xclip", "-o", "-selection", "clipboard"), "Draft ✓ — été")
 
     # The window's operations.
 
