@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <expected>
 #include <string>
 #include <thread>
@@ -14,7 +15,8 @@ namespace {
 
 TEST(ShortcutToggleThread, ReportsAFailedToggleAndServesTheNextRequest) {
   ToggleChannel requests;
-  int toggles = 0;
+  // Counted on the toggle thread, waited for here.
+  std::atomic<int> toggles = 0;
   std::vector<std::string> shown;
   const ShortcutActions actions{
       .toggle_panel = [&toggles]() -> std::expected<void, std::string> {
