@@ -48,10 +48,11 @@ class MenuAndDialogsTest(PageCase):
         self.assertEqual(page.text(alert), "Changes were not saved: A bank with that name already exists.")
         self.screenshot("name-dialog-error-light")
 
-        # Escape with a changed name asks first; Cancel returns to the typed name.
+        # Escape with a changed name asks first; Cancel returns to the typed name. A dialog the
+        # keyboard opened shows the ring on its focused button.
         page.key("Escape")
         page.find("dialog", "Discard name changes?")
-        self.assertEqual(page.focused_name(), "Cancel")
+        self.assertEqual(page.focus_ring(), ["Cancel", True, "solid"])
         self.screenshot("confirm-light")
         page.click("button", "Cancel")
         field = page.find("textbox", "Name", within="dialog")
@@ -134,12 +135,16 @@ class MenuAndDialogsTest(PageCase):
         self.screenshot("confirm-dark")
         page.click("button", "Discard changes")
         page.wait_gone("dialog")
+        # The mouse brings no ring: not on the focused button of a dialog it opened, nor on the
+        # menu's button that the focus comes back to when the dialog closes.
         page.click("button", "Application menu")
         page.click("button", "Manage tags…")
         page.find("dialog", "Manage tags")
+        self.assertEqual(page.focus_ring(), ["Done", False, "none"])
         self.screenshot("tags-dialog-dark")
         page.click("button", "Done")
         page.wait_gone("dialog")
+        self.assertEqual(page.focus_ring(), ["Application menu", False, "none"])
         page.click("button", "Application menu")
         page.click("button", "Manage prompt types…")
         page.click("button", "Code", within=".prompt-type-list")
@@ -165,6 +170,10 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Prompt order")
         page.find("option", "Most used")
         self.screenshot("arrange-dialog-light")
+        # The arrow keys mark the option they move to, also in a menu the mouse opened.
+        wait_for(lambda: page.focus_ring()[:2] == ["Date added", False], what="the chosen order focused")
+        page.key("Down")
+        wait_for(lambda: page.focus_ring()[:2] == ["Recently copied", True], what="the next order marked")
         page.key("Escape")
         wait_for(lambda: page.absent("option", "Most used"), what="the menu closed")
         page.find("dialog", "Arrange prompts")
@@ -211,12 +220,24 @@ class WindowLayoutTest(PageCase):
     def test_interface_sizes_and_the_size_of_each_view(self):
         page = self.start()
         self.assertEqual(self.geometry(), ((420, 800), "320 by 460"))
-        for scale, size, minimum in [(120, (504, 960), "384 by 552"), (110, (462, 880), "352 by 506"),
-                                     (90, (378, 720), "288 by 414"), (80, (336, 640), "256 by 368"),
-                                     (100, (420, 800), "320 by 460")]:
-            page.click("button", "Application menu")
-            page.click("button", f"{scale}%")
+        # Each size chosen with the mouse or the keyboard; the focus comes back to the menu's
+        # button, with the ring only after the keyboard.
+        for scale, size, minimum, keyboard in [(120, (504, 960), "384 by 552", False),
+                                               (110, (462, 880), "352 by 506", True),
+                                               (90, (378, 720), "288 by 414", False),
+                                               (80, (336, 640), "256 by 368", False),
+                                               (100, (420, 800), "320 by 460", True)]:
+            if keyboard:
+                page.tab_to("Application menu")
+                page.key("Return")
+                page.find("button", f"{scale}%")
+                page.tab_to(f"{scale}%")
+                page.key("Return")
+            else:
+                page.click("button", "Application menu")
+                page.click("button", f"{scale}%")
             wait_for(lambda: self.geometry() == (size, minimum), what=f"the window at {scale} %")
+            self.assertEqual(page.focus_ring(), ["Application menu", keyboard, "solid" if keyboard else "none"])
             # The page shows the same content at every size: its width in page pixels stays.
             wait_for(lambda: self.inner_width() == 420, what=f"the zoom at {scale} %")
             self.assertEqual(stored(self.library, "interface_scale"), scale)

@@ -234,6 +234,20 @@ class Page:
         return self.run("const e = document.activeElement; return e && (e.getAttribute('aria-label') || "
                         "(e.labels && e.labels[0] && e.labels[0].textContent) || e.textContent)")
 
+    def focus_ring(self):
+        """The focused element's accessible name (or text), whether the web view marks its focus
+        visible, and the style of the outline it shows."""
+        return [self.focused_name(), *self.run("const e = document.activeElement; "
+                                               "return [e.matches(':focus-visible'), getComputedStyle(e).outlineStyle]")]
+
+    def tab_to(self, name, limit=40):
+        """Presses Tab until the element of that accessible name (or text) has the focus."""
+        for _ in range(limit):
+            if self.focused_name() == name:
+                return
+            self.key("Tab")
+        raise AssertionError(f"{limit} presses of Tab never reached {name!r}; at {self.focused_name()!r}")
+
     def key(self, *keys):
         """Presses keys (xdotool names, e.g. "Escape", "ctrl+k") on the panel, as the keyboard does."""
         window = self.program.window_id()

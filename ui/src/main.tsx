@@ -13,6 +13,8 @@ import "./styles/editor.css";
 import "./styles/reduced_motion.css";
 import { App } from "./App";
 import { enableDragRegions } from "./native/bridge";
+import { enableFocusByInput } from "./widgets/focus_by_input";
 
 enableDragRegions(document);
+enableFocusByInput(document);
 createRoot(document.getElementById("root")!).render(<App />);

@@ -1,6 +1,7 @@
 import { GripVertical, Plus, Star, X } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import type { Block, BlockOption } from "../state/library_types";
+import { focusByInput } from "../widgets/focus_by_input";
 import { moveOption, newOption } from "./block_edits";
 import { OptionText } from "./OptionText";
 
@@ -29,7 +30,7 @@ export function OptionList<T extends Block>({ block, onChange }: OptionListProps
   useLayoutEffect(() => {
     const at = focusGripAt.current;
     focusGripAt.current = null;
-    if (at !== null) listRef.current?.querySelectorAll<HTMLElement>(".option-grip")[at]?.focus();
+    if (at !== null) focusByInput(listRef.current?.querySelectorAll<HTMLElement>(".option-grip")[at]);
   });
   useEffect(() => () => stopDragging.current?.(), []);
 

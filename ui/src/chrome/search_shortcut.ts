@@ -1,6 +1,7 @@
 // Control+K (Command+K) focuses the search field of the current view.
 import type { Page } from "../state/page";
 import { anyDialogOpen, viewOf, type PageState } from "../state/page_state";
+import { focusByInput } from "../widgets/focus_by_input";
 
 type KeyPress = Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "altKey" | "shiftKey">;
 
@@ -14,5 +15,5 @@ export function onSearchShortcut(page: Page, event: KeyboardEvent): void {
   if (event.isComposing || !isSearchShortcut(event) || !searchShortcutActs(page.get())) return;
   event.preventDefault();
   page.elements.menu?.hidePopover?.();
-  page.elements.search?.focus();
+  focusByInput(page.elements.search);
 }

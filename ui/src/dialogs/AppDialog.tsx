@@ -1,5 +1,6 @@
 import { X } from "lucide-react";
 import { useId, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode, type SyntheticEvent } from "react";
+import { focusByInput } from "../widgets/focus_by_input";
 import { IconButton } from "../widgets/IconButton";
 
 export interface AppDialogProps {
@@ -29,12 +30,19 @@ export function AppDialog({ title, busy, onCancel, focusKey, children }: AppDial
 
   useLayoutEffect(() => {
     const dialog = ref.current!;
+    const opener = document.activeElement as HTMLElement | null;
     dialog.showModal?.();
-    return () => dialog.close?.();
+    return () => {
+      dialog.close?.();
+      // Closing gives the focus back to the opener, marked visible whatever was pressed.
+      if (document.activeElement === opener) focusByInput(opener);
+    };
   }, []);
-  // showModal focuses the first control (the close button); the dialog says where focus goes.
+  // showModal focuses the first control (the close button), marked visible; the dialog says
+  // where focus goes.
   useLayoutEffect(() => {
-    ref.current!.querySelector<HTMLElement>("[data-autofocus]")?.focus();
+    const dialog = ref.current!;
+    focusByInput(dialog.querySelector<HTMLElement>("[data-autofocus]") ?? dialog.querySelector<HTMLElement>(":focus"));
   }, [focusKey]);
 
   const onKeyDownCapture = (event: KeyboardEvent) => {

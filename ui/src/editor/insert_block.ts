@@ -2,6 +2,7 @@
 import { findMarkers, sameKey } from "../blocks/block_rules";
 import type { Page } from "../state/page";
 import type { SharedBlock } from "../state/library_types";
+import { focusByInput } from "../widgets/focus_by_input";
 import { editDraft } from "./editor_actions";
 
 /** The first of "block", "block2", "block3", … that no marker of the text and no shared block
@@ -31,7 +32,7 @@ export function insertBlock(page: Page, name: string): void {
   requestAnimationFrame(() => {
     const now = page.elements.promptText;
     if (!now) return;
-    now.focus();
+    focusByInput(now);
     now.setSelectionRange(caret, caret);
   });
 }

@@ -2,6 +2,7 @@ import { Search, Tag as TagIcon } from "lucide-react";
 import { useRef, useState, type CSSProperties, type KeyboardEvent, type ToggleEvent } from "react";
 import type { Tag } from "../state/library_types";
 import { isBlank } from "../text";
+import { focusByInput } from "../widgets/focus_by_input";
 import { forInputMethod } from "../widgets/input_method";
 import { placeAddTagPopover, placementStyle, viewportNow } from "../widgets/popover_placement";
 import { usePopoverId } from "../widgets/SelectMenu";
@@ -35,7 +36,7 @@ export function AddTagPopover({ tags, disabled, onAdd }: AddTagPopoverProps) {
   const onToggle = (event: ToggleEvent<HTMLDivElement>) => {
     const opened = event.newState === "open";
     setOpen(opened);
-    if (opened) requestAnimationFrame(() => fieldRef.current?.focus());
+    if (opened) requestAnimationFrame(() => focusByInput(fieldRef.current));
     else setTyped("");
   };
   const add = async (name: string) => {

@@ -1,6 +1,7 @@
 import { Search, X } from "lucide-react";
 import { useCallback, useRef } from "react";
 import { usePage, usePageState } from "../state/page_context";
+import { focusByInput } from "./focus_by_input";
 
 /** The one search field of both views, bound to the page's search text; the search shortcut
  *  focuses it. */
@@ -33,7 +34,7 @@ export function SearchField() {
           title="Clear search"
           onClick={() => {
             page.set({ searchText: "" });
-            input.current?.focus();
+            focusByInput(input.current);
           }}
         >
           <X size={12} aria-hidden="true" />

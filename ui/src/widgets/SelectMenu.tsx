@@ -8,6 +8,7 @@ import {
   type ReactNode,
   type ToggleEvent,
 } from "react";
+import { focusByInput } from "./focus_by_input";
 import { placementStyle, placeSelectPopover, viewportNow } from "./popover_placement";
 
 export type SelectValue = number | string;
@@ -57,7 +58,7 @@ export function moveOptionFocus(event: KeyboardEvent<HTMLElement>): void {
   };
   if (!(event.key in next)) return;
   event.preventDefault();
-  options[next[event.key]].focus();
+  focusByInput(options[next[event.key]]);
 }
 
 /** The page's one drop-down menu: a trigger and a light-dismiss list box. */
@@ -102,7 +103,7 @@ export function SelectMenu({
       const target =
         popover?.querySelector<HTMLElement>('[role="option"][aria-selected="true"]') ??
         popover?.querySelector<HTMLElement>('[role="option"]');
-      target?.focus();
+      focusByInput(target);
     });
   };
 
