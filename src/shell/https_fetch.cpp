@@ -113,8 +113,22 @@ std::expected<std::string, std::string> https_get(const FetchRequest& request) {
                              std::to_string(request.timeout.count()) + " ms.");
     case CURLE_FILESIZE_EXCEEDED:
       return std::unexpected(too_large(request));
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return std::unexpected("The " + request.what + " was redirected away from HTTPS.");
+    case CURLE_UNSUPPORTED_PROTOCOL: {
+      // A refused redirect leaves its address as the transfer's last; else the answer was in no
+      // protocol at all (libcurl takes it for HTTP/0.9, which it refuses).
+      const char* last = nullptr;
+      curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &last);
+      if (last != nullptr && !std::string_view(last).starts_with("https://")) {
+        return std::unexpected("The " + request.what + " was redirected away from HTTPS.");
+      }
+      return std::unexpected("The update server's answer for " + request.url + " is not HTTP.");
+    }
+    case CURLE_OUT_OF_MEMORY:
+      // libcurl reads headers into a buffer of bounded size, and reports one beyond it so.
+      if (!transfer.started) {
+        return std::unexpected("The update server's answer for " + request.url + " has headers too large to read.");
+      }
+      [[fallthrough]];
     default:
       return std::unexpected("Could not fetch the " + request.what + ": " +
                              std::string(error[0] != '\0' ? error : curl_easy_strerror(result)));

@@ -119,6 +119,11 @@ TEST_F(Updater, ACheckFailsWithAClearText) {
       {config("/endless/updates/latest.json"), milliseconds(15000), "The update feed is larger than 1 MiB."},
       {config("/redirect-http/html/updates/latest.json"), milliseconds(15000),
        "The update feed was redirected away from HTTPS."},
+      {config("/not-http/html/updates/latest.json"), milliseconds(15000),
+       "The update server's answer for " + server_->url("/not-http/html/updates/latest.json") + " is not HTTP."},
+      {config("/huge-header/html/updates/latest.json"), milliseconds(15000),
+       "The update server's answer for " + server_->url("/huge-header/html/updates/latest.json") +
+           " has headers too large to read."},
       {UpdaterConfig{{plain}, material_->public_key(), ""}, milliseconds(15000),
        "The update feed is not at an HTTPS address: " + plain},
       {UpdaterConfig{{}, material_->public_key(), ""}, milliseconds(15000), "No update feed is configured."},

@@ -8,6 +8,8 @@ badly on request, chosen by the first part of the path:
   /slow/<path>       answers the file with its length in pieces of 256 KiB, 20 ms apart
   /slow/nolength/<path>  both: the pieces without a length
   /redirect-http/<path>  redirects to the same path over plain http
+  /not-http/<path>   answers bytes that are no HTTP answer and closes
+  /huge-header/<path>  answers 200 with a header line of 1 MiB
 
 Started with the certificate, its key, the folder and an address; writes the port it listens on as
 one line to standard output, then serves until it is ended.
@@ -54,6 +56,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"\0" * PIECE)
             except OSError:
                 return
+        if mode == "not-http":
+            self.wfile.write(b"SSH-2.0-OpenSSH_9.2\r\n")
+            self.close_connection = True
+            return
+        if mode == "huge-header":
+            self.send_response(200)
+            self.send_header("X-Padding", "q" * (1024 * 1024))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if mode == "redirect-http":
             host, port = self.server.server_address[:2]
             self.send_response(302)
