@@ -69,8 +69,8 @@ std::expected<MinisignKey, std::string> read_minisign_key(std::string_view base6
   return key;
 }
 
-std::expected<void, std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
-                                                 std::string_view data) {
+std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
+                                                        std::string_view data) {
   if (sodium_init() < 0) return std::unexpected(std::string("The signature checker could not start."));
   const std::vector<std::string_view> lines = lines_of(signature_file);
   std::optional<std::string> signature, global_signature;
@@ -105,13 +105,14 @@ std::expected<void, std::string> verify_minisign(const MinisignKey& key, std::st
     return std::unexpected(std::string("The update package's signature does not verify against the packaged key."));
   }
 
+  const std::string_view trusted_comment = lines[2].substr(kTrustedPrefix.size());
   std::string global_data(signature_bytes);
-  global_data += lines[2].substr(kTrustedPrefix.size());
+  global_data += trusted_comment;
   if (crypto_sign_verify_detached(bytes_of(*global_signature), bytes_of(global_data), global_data.size(),
                                   key.public_key.data()) != 0) {
     return std::unexpected(std::string("The update signature's trusted comment does not verify."));
   }
-  return {};
+  return std::string(trusted_comment);
 }
 
 }  // namespace qs

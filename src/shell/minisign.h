@@ -20,8 +20,9 @@ std::expected<MinisignKey, std::string> read_minisign_key(std::string_view base6
 
 // Verifies the text of a signature file (".minisig") for `data`: the signature of the data, plain
 // or of its BLAKE2b-512 hash ("prehashed"), made by `key`, and the signature over that signature
-// and the trusted comment. Fails with a text saying what does not hold.
-std::expected<void, std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
-                                                 std::string_view data);
+// and the trusted comment. Answers the trusted comment, or fails with a text saying what does not
+// hold.
+std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
+                                                        std::string_view data);
 
 }  // namespace qs

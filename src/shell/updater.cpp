@@ -17,6 +17,19 @@
 namespace qs {
 namespace {
 
+constexpr std::string_view kSignedFor = "quillstacks ";
+
+// A release's signature names the version it was built as, so that a release signed once cannot
+// be offered again under another (a higher) number.
+std::expected<void, std::string> check_signed_version(std::string_view trusted_comment, const std::string& offered) {
+  if (trusted_comment == std::string(kSignedFor) + offered) return {};
+  const std::string_view named =
+      trusted_comment.starts_with(kSignedFor) ? trusted_comment.substr(kSignedFor.size()) : std::string_view();
+  const std::string signed_for = parse_version(named) ? "version " + std::string(named) : std::string("no version");
+  return std::unexpected("The update package is signed for " + signed_for + ", not for the offered version " + offered +
+                         ".");
+}
+
 std::unexpected<std::string> install_failure(const std::filesystem::path& where, int error) {
   return std::unexpected("Could not install the update in " + where.string() + ": " + os_error_text(error));
 }
@@ -50,7 +63,8 @@ std::expected<std::string, std::string> download_update(const UpdaterConfig& con
                                           .on_start = receiver.started,
                                           .on_piece = [&](std::string_view piece) { receiver.progress(piece.size()); }}));
   receiver.finished();
-  QS_TRY(verify_minisign(key, update.signature, package));
+  const std::string trusted_comment = QS_TRY(verify_minisign(key, update.signature, package));
+  QS_TRY(check_signed_version(trusted_comment, update.version));
   return package;
 }
 

@@ -38,7 +38,8 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
                                                                             const SemVer& running,
                                                                             std::chrono::milliseconds timeout);
 
-// The package, once its signature has verified.
+// The package, once its signature has verified and its trusted comment, "quillstacks <version>",
+// names exactly the offered version.
 std::expected<std::string, std::string> download_update(const UpdaterConfig& config, const AvailableUpdate& update,
                                                          const DownloadReceiver& receiver,
                                                          std::chrono::milliseconds timeout);

@@ -30,9 +30,9 @@ SigningMaterial* Minisign::material_ = nullptr;
 TEST_F(Minisign, VerifiesPrehashedAndLegacySignatures) {
   const std::string data = "the new program\0with every byte"s;
   for (const bool legacy : {false, true}) {
-    const std::string signature = material_->sign(package(data), legacy);
+    const std::string signature = material_->sign(package(data), "quillstacks 1.15.0", legacy);
     EXPECT_EQ(std::string_view(signature).substr(signature.find('\n') + 1, 2), legacy ? "RW" : "RU");
-    EXPECT_TRUE(verify_minisign(key(), signature, data)) << legacy;
+    EXPECT_EQ(verify_minisign(key(), signature, data), "quillstacks 1.15.0") << legacy;
     EXPECT_EQ(verify_minisign(key(), signature, data + "!").error(),
               "The update package's signature does not verify against the packaged key.");
   }
@@ -44,11 +44,11 @@ TEST_F(Minisign, RefusesAnotherKeyAChangedTrustedCommentAndWhatIsNoSignature) {
 
   TempDir other;
   ASSERT_EQ(run_program({"minisign", "-G", "-W", "-p", other.file("k.pub"), "-s", other.file("k.key")}), 0);
-  const std::string foreign = material_->sign(package(data), false, other.file("k.key").c_str());
+  const std::string foreign = material_->sign(package(data), "quillstacks 1.15.0", false, other.file("k.key").c_str());
   EXPECT_TRUE(verify_minisign(key(), foreign, data).error().starts_with("The update was signed with another key ("));
 
   std::string changed = signature;
-  changed.replace(changed.find("quillstacks test package"), 11, "QUILLSTACKS");
+  changed.replace(changed.find("quillstacks 1.15.0"), 11, "QUILLSTACKS");
   EXPECT_EQ(verify_minisign(key(), changed, data).error(), "The update signature's trusted comment does not verify.");
 
   for (const std::string& bad : {std::string(""), std::string("not a signature"),

@@ -60,10 +60,12 @@ class SigningMaterial {
   std::string file(const char* name) const { return dir_.file(name); }
   // The public key as the packaged configuration holds it.
   std::string public_key() const { return to_base64(*read_file_bytes(file("minisign.pub"))); }
-  // The text of the signature file made for `path`, prehashed unless `legacy`.
-  std::string sign(const std::string& path, bool legacy = false, const char* secret_key = nullptr) const {
+  // The text of the signature file made for `path` with the trusted comment, prehashed unless
+  // `legacy`.
+  std::string sign(const std::string& path, const std::string& trusted_comment = "quillstacks 1.15.0",
+                   bool legacy = false, const char* secret_key = nullptr) const {
     std::vector<std::string> args{"minisign", "-S", "-s", secret_key ? secret_key : file("minisign.key"), "-m", path,
-                                  "-x", path + ".minisig", "-t", "quillstacks test package"};
+                                  "-x", path + ".minisig", "-t", trusted_comment};
     if (legacy) args.push_back("-l");
     if (run_program(args) != 0) std::abort();
     return *read_file_bytes(path + ".minisig");

@@ -194,6 +194,37 @@ TEST_F(Updater, RefusesAPackageWhoseSignatureDoesNotVerifyAfterFetchingIt) {
   EXPECT_EQ(reports.events.back(), "Finished");
 }
 
+TEST_F(Updater, RefusesAPackageNotSignedForTheOfferedVersion) {
+  const std::string package = "a release";
+  const std::string path = serve("/versions/q", package);
+  struct Case {
+    std::string trusted_comment;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"quillstacks 1.14.0", "The update package is signed for version 1.14.0, not for the offered version 1.15.0."},
+      {"quillstacks 1.16.0", "The update package is signed for version 1.16.0, not for the offered version 1.15.0."},
+      {"quillstacks 1.15.0+rebuilt",
+       "The update package is signed for version 1.15.0+rebuilt, not for the offered version 1.15.0."},
+      {"quillstacks 1.15.0 ", "The update package is signed for no version, not for the offered version 1.15.0."},
+      {"quillstacks-1.15.0", "The update package is signed for no version, not for the offered version 1.15.0."},
+      {"timestamp:1700000000\tfile:quillstacks\thashed",
+       "The update package is signed for no version, not for the offered version 1.15.0."},
+  };
+  for (const Case& c : cases) {
+    Reports reports;
+    const auto downloaded = download_update(config("/x"), update_at("/versions/q", material_->sign(path, c.trusted_comment)),
+                                            reports.receiver(), milliseconds(120000));
+    ASSERT_FALSE(downloaded) << c.trusted_comment;
+    EXPECT_EQ(downloaded.error(), c.error);
+    EXPECT_EQ(reports.events.back(), "Finished");
+  }
+  Reports reports;
+  EXPECT_EQ(download_update(config("/x"), update_at("/versions/q", material_->sign(path, "quillstacks 1.15.0")),
+                            reports.receiver(), milliseconds(120000)),
+            package);
+}
+
 TEST_F(Updater, ADownloadFailsWithAClearText) {
   const std::string signature = material_->sign(serve("/refused/q", "program"));
   struct Case {
