@@ -14,8 +14,7 @@ constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src ipc://localhost; "
     "object-src 'none'; base-uri 'none'; frame-src 'none'";
 
-// The page's updates dialog names this host (updateServerHost in ui/src/update/UpdatesDialog.tsx,
-// which a page test holds to this one).
+// The page's updates dialog names its host: the page's build reads it from here (ui/shell_config.ts).
 constexpr std::string_view kUpdateFeed = "https://updates.quillstacks.invalid/updates/latest.json";
 
 // Base64 of our minisign public-key file.

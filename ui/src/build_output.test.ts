@@ -4,6 +4,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { build } from "vite";
 import { afterAll, beforeAll, expect, it } from "vitest";
+import { readUpdateFeed } from "../shell_config";
 
 const latinExt =
   "U+0100-02BA,U+02BD-02C5,U+02C7-02CC,U+02CE-02D7,U+02DD-02FF,U+0304,U+0308,U+0329,U+1D00-1DBF,U+1E00-1E9F,U+1EF2-1EFF,U+2020,U+20A0-20AB,U+20AD-20C4,U+2113,U+2C60-2C7F,U+A720-A7FF";
@@ -94,4 +95,8 @@ it("bundles no source map and no module preload helper", () => {
   const js = read(find(/\.js$/)).toString("utf8");
   expect(js).not.toContain("sourceMappingURL");
   expect(js).not.toContain("__vitePreload");
+});
+
+it("names the update feed of the shell's configuration in the script", () => {
+  expect(read(find(/\.js$/)).toString("utf8")).toContain(JSON.stringify(readUpdateFeed()));
 });

@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { App } from "../App";
 import type { PageCalls } from "../state/page";
@@ -10,6 +9,7 @@ import { snapshot } from "../state/test_fixtures";
 import { settle, testPage } from "../state/test_page";
 import type { UpdateFlowCalls } from "./update_flow";
 import type { DownloadEvent, Update } from "./updater";
+import { shellConfigSource, updateFeedIn } from "../../shell_config";
 import { updateServerHost } from "./UpdatesDialog";
 
 afterEach(cleanup);
@@ -152,8 +152,11 @@ describe("the updates dialog", () => {
   });
 });
 
-it("names the host of the feed that the shell's configuration holds", () => {
-  const config = readFileSync(resolve(import.meta.dirname, "../../../src/shell/app_context.cpp"), "utf8");
-  const feed = /kUpdateFeed = "https:\/\/([^/"]+)\//.exec(config);
-  expect(feed?.[1]).toBe(updateServerHost);
+it("names the host of the feed that the shell's configuration holds, whatever it is", () => {
+  const source = readFileSync(shellConfigSource, "utf8");
+  expect(updateFeedIn(source)).toBe("https://updates.quillstacks.invalid/updates/latest.json");
+  expect(updateServerHost).toBe("updates.quillstacks.invalid");
+  const moved = source.replace("https://updates.quillstacks.invalid/", "https://feed.example.org:8443/");
+  expect(updateFeedIn(moved)).toBe("https://feed.example.org:8443/updates/latest.json");
+  expect(() => updateFeedIn(source.replace("kUpdateFeed", "kFeed"))).toThrow(/^No update feed/);
 });

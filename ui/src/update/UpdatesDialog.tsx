@@ -4,8 +4,8 @@ import type { PageState } from "../state/page_state";
 import { ErrorBar } from "../widgets/ErrorBar";
 import type { UpdateFlowView } from "./use_update_flow";
 
-/** The host of the configured update feed; the shell's packaged configuration names the same. */
-export const updateServerHost = "updates.quillstacks.invalid";
+/** The host of the update feed, taken from the shell's packaged configuration when the page is built. */
+export const updateServerHost = new URL(__UPDATE_FEED__).hostname;
 
 /** The release the check found, its download and installation. */
 export function UpdatesDialog({ state, updates }: { state: PageState; updates: UpdateFlowView }) {
