@@ -92,10 +92,11 @@ LibResult<void> copy_library(std::string_view source, std::string_view destinati
   QS_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
   // The copy is written beside the destination and renamed into place whole: a copy that fails
   // halfway (a locked or damaged source, a full disk) leaves no file that a later start would
-  // take for the library.
+  // take for the library. The file is held until then, so no other start takes it for a
+  // leftover.
   const auto made = create_file_beside(destination);
   if (!made) return std::unexpected(LibraryError::filesystem(made.error()));
-  const PartialFile partial{*made};
+  const PartialFile partial{made->path};
   // VACUUM INTO opens its target like ATTACH: anchored, so ":memory:" or "" cannot swallow the copy.
   QS_TRY(connection.run("VACUUM INTO ?1", QS_TRY(sqlite_file_name(partial.path.string()))));
   connection.close();

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 namespace qs {
@@ -88,17 +87,8 @@ std::expected<int, int> open_private_file(const std::filesystem::path& path, int
   return std::unexpected(EEXIST);
 }
 
-std::expected<std::filesystem::path, int> create_file_beside(const std::filesystem::path& destination) {
-  std::string name = destination.string() + ".XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
-  const auto owned = owned_by_user_alone(fd);
-  if (!owned) {
-    ::unlink(name.c_str());
-    return std::unexpected(owned.error());
-  }
-  ::close(*owned);
-  return std::filesystem::path(name);
+std::expected<HeldFile, int> create_file_beside(const std::filesystem::path& destination) {
+  return create_held_file(destination.string() + ".");
 }
 
 std::expected<void, int> move_into_place(const std::filesystem::path& written,

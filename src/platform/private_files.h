@@ -5,6 +5,8 @@
 #include <expected>
 #include <filesystem>
 
+#include "platform/held_files.h"
+
 namespace qs {
 
 // Creates the folder and every missing folder above it; an existing folder is fine. The errno of
@@ -19,9 +21,10 @@ std::expected<void, int> create_private_file(const std::filesystem::path& path);
 // descriptor, or the errno of the failure.
 std::expected<int, int> open_private_file(const std::filesystem::path& path, int flags);
 
-// A new empty file beside `destination`, named after it with a unique ending: the place to write
-// a file that `move_into_place` then puts at `destination` whole.
-std::expected<std::filesystem::path, int> create_file_beside(const std::filesystem::path& destination);
+// A new empty file beside `destination`, named after it with "." and a unique ending, held by this
+// process while its descriptor is open: the place to write a file that `move_into_place` then puts
+// at `destination` whole.
+std::expected<HeldFile, int> create_file_beside(const std::filesystem::path& destination);
 
 // Flushes `written` to the disk and renames it to `destination`, which must be missing or an
 // empty file (EEXIST otherwise); then flushes the folder, so the new name survives a crash.

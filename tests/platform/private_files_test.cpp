@@ -38,7 +38,7 @@ TEST_P(PrivateFilesTest, WhatIsCreatedIsTheUsersAloneAndWhatExistsIsKept) {
   EXPECT_EQ(permissions_of(kept / "a" / "b"), 0700u);
   EXPECT_EQ(permissions_of(kept / "a" / "new"), 0600u);
   EXPECT_EQ(permissions_of(kept / "a" / "b" / "log"), 0600u);
-  EXPECT_EQ(permissions_of(*beside), 0600u);
+  EXPECT_EQ(permissions_of(beside->path), 0600u);
   EXPECT_EQ(permissions_of(kept / "old.txt"), 0644u);
   std::ifstream old(kept / "old.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
@@ -62,14 +62,14 @@ TEST(PrivateFiles, MovesIntoAnEmptyOrMissingPlaceOnly) {
     if (std::string(place) == "empty") std::ofstream(destination).close();
     const auto written = create_file_beside(destination);
     ASSERT_TRUE(written);
-    std::ofstream(*written) << "whole";
-    ASSERT_TRUE(move_into_place(*written, destination));
-    EXPECT_FALSE(std::filesystem::exists(*written));
+    std::ofstream(written->path) << "whole";
+    ASSERT_TRUE(move_into_place(written->path, destination));
+    EXPECT_FALSE(std::filesystem::exists(written->path));
     EXPECT_EQ(std::filesystem::file_size(destination), 5u);
   }
   const auto written = create_file_beside(dir.path() / "missing");
   ASSERT_TRUE(written);
-  const auto refused = move_into_place(*written, dir.path() / "missing");
+  const auto refused = move_into_place(written->path, dir.path() / "missing");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), EEXIST);
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "missing"), 5u);
