@@ -3,6 +3,9 @@
 
 #ifdef QS_TEST_BUILD
 #include "shell/webdriver/webdriver_automation.h"
+
+#include <chrono>
+#include <cstdlib>
 #endif
 
 #include <string>
@@ -13,6 +16,10 @@ extern "C" [[gnu::visibility("default")]] int quillstacks_desktop_main(int argc,
   std::vector<std::string> args(argv, argv + argc);
 #ifdef QS_TEST_BUILD
   qs::TestBuild test_build{qs::allow_webdriver_automation, qs::test_updater_config(), std::nullopt};
+  // The end-to-end tests wait less long for a new version that never confirms its start.
+  if (const char* wait = std::getenv("QS_TEST_START_CONFIRMATION_MS")) {
+    test_build.updater.start_confirmation_wait = std::chrono::milliseconds(std::atol(wait));
+  }
 #ifdef QS_TEST_VERSION
   test_build.version = qs::parse_version(QS_TEST_VERSION);
 #endif

@@ -1,6 +1,7 @@
 // What the test builds of the program change in the packaged configuration: WebDriver automation
-// of the page, the end-to-end tests' own update server, and, for the build that plays a newer
-// release, the version. The shipped program has none of it.
+// of the page, the end-to-end tests' own update server (and, when a test asks for it through
+// QS_TEST_START_CONFIRMATION_MS, a shorter wait for a new version's start), and, for the build
+// that plays a newer release, the version. The shipped program has none of it.
 #pragma once
 
 #include "shell/app.h"

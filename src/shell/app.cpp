@@ -14,6 +14,7 @@
 #include "platform/try.h"
 #include "shell/app_state.h"
 #include "shell/relaunch.h"
+#include "shell/update_trial.h"
 
 namespace qs {
 namespace {
@@ -40,6 +41,7 @@ gboolean run_setup(gpointer data) {
       end_process(101);
     }
   }
+  if (state.trial_confirmation.get() >= 0) confirm_update_trial(state.trial_confirmation);
   return G_SOURCE_REMOVE;
 }
 
@@ -102,6 +104,15 @@ void request_exit(AppState& state, int code) {
     state.on_run_event(app, RunEvent{RunEventKind::exit_requested, code});
   }
   gtk_main_quit();
+}
+
+void take_single_instance_again(AppState& state) {
+  if (!state.on_second_instance || state.exiting) return;
+  ShellResult<GuardOutcome> outcome = take_guard(state.shared_from_this(), state.context.config);
+  if (!outcome) return;
+  if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&*outcome)) {
+    state.single_instance = std::move(*guard);
+  }
 }
 
 void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload) {
@@ -199,11 +210,15 @@ std::shared_ptr<void> App::state_any(std::type_index type) const {
 ShellResult<App> build(Builder builder, AppContext context) {
   // First, before any thread or process of ours that could read the environment.
   follow_relaunching_process();
+  const std::filesystem::path own_file = QS_TRY(current_program_path());
+  std::optional<TrialStart> trial = take_update_trial(own_file);
   if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
-  std::filesystem::path program = QS_TRY(current_program_path());
+  // A new version on trial runs from its update file as the program that it is to become.
+  std::filesystem::path program = trial ? std::move(trial->program) : own_file;
   const std::filesystem::path data = QS_TRY(local_data_dir());
   auto state = std::make_shared<AppState>();
   state->argv = std::move(builder.argv);
+  if (trial) state->trial_confirmation = std::move(trial->confirmation);
   state->on_second_instance = std::move(builder.on_second_instance);
   // Before the display: a start that hands over ends here, having opened nothing.
   if (state->on_second_instance) state->single_instance = QS_TRY(guard_single_instance(state, context.config));

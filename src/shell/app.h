@@ -155,8 +155,9 @@ struct Builder {
 };
 
 // Takes the single-instance guard (or hands over and ends the process), opens the display (X11)
-// and readies the shell; fails with a text. Started by a restart or an update, it first waits
-// for the process before it to end.
+// and readies the shell; fails with a text. Started by a restart, it first waits for the process
+// before it to end; started as an update's new version, it confirms its start to that process
+// once the setup step has run (see update_trial.h).
 ShellResult<App> build(Builder builder, AppContext context);
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 // files. Nothing of it is read from a file at run time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ struct UpdaterConfig {
   std::vector<std::string> endpoints;
   std::string public_key;  // Base64 of the minisign public-key file (comment line, key line)
   std::string ca_file;     // the update server's certificate authorities; empty: the system's
+  // How long a new version may take to confirm that it has started before the running one stays.
+  std::chrono::milliseconds start_confirmation_wait = std::chrono::seconds(15);
 };
 
 struct AppConfig {

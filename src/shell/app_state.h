@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "platform/unique_fd.h"
 #include "shell/app.h"
 #include "shell/event_listeners.h"
 #include "shell/single_instance.h"
@@ -51,7 +52,10 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::function<ShellResult<void>(App&)> setup;
   std::vector<WindowListener> window_listeners;
   std::function<void(App&, const SecondStart&)> on_second_instance;
-  std::unique_ptr<SingleInstanceGuard> single_instance;  // released when the exit begins
+  // Released when the exit begins, and while an update's new version is on trial.
+  std::unique_ptr<SingleInstanceGuard> single_instance;
+  // A start on trial as an update's new version: where it confirms once its setup step has run.
+  UniqueFd trial_confirmation;
   AutomationHook automation = nullptr;
   std::thread::id main_thread;
   TaskRuntime runtime;
@@ -126,6 +130,10 @@ void resources_close(AppState& state, const Call& call);
 
 // app.cpp
 void request_exit(AppState& state, int code);
+// Takes the single-instance guard again after it was given up for an update's new version that
+// did not come up. Should another start hold it by now, this start hands over to that one and
+// goes on without it.
+void take_single_instance_again(AppState& state);
 // Runs window.__quillstacksEvent(event, payload) in the page, whether or not it listens.
 void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload);
 // A new pixbuf of the image's pixels, straight alpha.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/try.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -28,13 +29,13 @@ constexpr std::chrono::milliseconds kPredecessorWait = std::chrono::seconds(5);
 
 }  // namespace
 
-ShellResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program) {
+ShellResult<pid_t> spawn_program(const AppState& state, const std::filesystem::path& program, std::string mark,
+                                 int keep_fd, int kept_as) {
   std::vector<std::string> args = state.argv;
   if (args.empty()) args.push_back(program.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::string mark = std::string(kRelaunchedFrom) + "=" + std::to_string(getpid());
   std::vector<char*> envp;
   for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
   envp.push_back(mark.data());
@@ -49,10 +50,21 @@ ShellResult<void> relaunch_program(const AppState& state, const std::filesystem:
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &reset);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // The caller's descriptor is close-on-exec, so that no other start of this process inherits it;
+  // dup2 in the new process clears that flag there, also onto the same number.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (keep_fd >= 0) posix_spawn_file_actions_adddup2(&actions, keep_fd, kept_as);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), envp.data());
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return std::unexpected(os_error_text(error));
+  return pid;
+}
+
+ShellResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program) {
+  QS_TRY(spawn_program(state, program, std::string(kRelaunchedFrom) + "=" + std::to_string(getpid())));
   return {};
 }
 

@@ -1,12 +1,15 @@
 #include "shell/updater.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/fd_io.h"
+#include "platform/held_files.h"
 #include "platform/os_error.h"
 #include "platform/try.h"
 #include "platform/unique_fd.h"
@@ -30,8 +33,62 @@ std::expected<void, std::string> check_signed_version(std::string_view trusted_c
                          ".");
 }
 
+// An update is written beside the program as ".<name>.update-" and six letters and digits.
+constexpr std::string_view kUpdateFileInfix = ".update-";
+
+std::string update_file_prefix(const std::filesystem::path& program) {
+  // GCC 12 at -O3 reports a false overlap in `"literal" + std::string` (its bug 105651).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+  return (program.parent_path() / ("." + program.filename().string() + std::string(kUpdateFileInfix))).string();
+#pragma GCC diagnostic pop
+}
+
 std::unexpected<std::string> install_failure(const std::filesystem::path& where, int error) {
   return std::unexpected("Could not install the update in " + where.string() + ": " + os_error_text(error));
+}
+
+// A package runs where the program it replaces runs when it is an ELF executable of the same
+// class, byte order and machine. The first bytes of every ELF file, 32 or 64 bits, hold the
+// identification, then the type and the machine, each two bytes in the file's byte order.
+constexpr std::size_t kTypeAt = offsetof(Elf64_Ehdr, e_type);
+constexpr std::size_t kMachineAt = offsetof(Elf64_Ehdr, e_machine);
+constexpr std::size_t kElfHeadBytes = kMachineAt + 2;
+
+bool same_program_kind(std::string_view program, std::string_view package) {
+  if (program.size() < kElfHeadBytes || package.size() < kElfHeadBytes) return false;
+  if (!package.starts_with(ELFMAG) || !program.starts_with(ELFMAG)) return false;
+  for (const std::size_t at : {std::size_t{EI_CLASS}, std::size_t{EI_DATA}, std::size_t{EI_VERSION}, kMachineAt,
+                               kMachineAt + 1}) {
+    if (program[at] != package[at]) return false;
+  }
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(package[at])); };
+  const unsigned type = package[EI_DATA] == ELFDATA2LSB ? byte(kTypeAt) | byte(kTypeAt + 1) << 8
+                                                        : byte(kTypeAt) << 8 | byte(kTypeAt + 1);
+  return type == ET_EXEC || type == ET_DYN;
+}
+
+std::expected<void, std::string> check_program_kind(const std::filesystem::path& program, std::string_view package) {
+  const UniqueFd file(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return install_failure(program.parent_path(), errno);
+  std::string head(kElfHeadBytes, '\0');
+  const ssize_t got = ::pread(file.get(), head.data(), head.size(), 0);
+  if (got < 0) return install_failure(program.parent_path(), errno);
+  head.resize(static_cast<std::size_t>(got));
+  if (!same_program_kind(head, package)) {
+    return std::unexpected(std::string("The update package is not a program for this system."));
+  }
+  return {};
+}
+
+// Written through a descriptor of its own, closed before the file runs: a file open for writing
+// cannot be started. The errno of a failure, else 0.
+int write_program_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0) return errno;
+  if (auto written = write_all(file.get(), bytes); !written) return written.error();
+  if (::fsync(file.get()) != 0 || ::fchmod(file.get(), mode) != 0) return errno;
+  return file.close();
 }
 
 }  // namespace
@@ -68,33 +125,35 @@ std::expected<std::string, std::string> download_update(const UpdaterConfig& con
   return package;
 }
 
-std::expected<void, std::string> install_update(const std::filesystem::path& program, std::string_view package) {
+std::optional<std::filesystem::path> program_of_update_file(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  const std::size_t infix = name.rfind(kUpdateFileInfix);
+  if (!name.starts_with('.') || infix == std::string::npos || infix < 2 ||
+      !is_held_file_suffix(std::string_view(name).substr(infix + kUpdateFileInfix.size()))) {
+    return std::nullopt;
+  }
+  return file.parent_path() / name.substr(1, infix - 1);
+}
+
+std::expected<HeldFile, std::string> stage_update(const std::filesystem::path& program, std::string_view package) {
   const std::filesystem::path folder = program.parent_path();
   struct stat current {};
   if (::stat(program.c_str(), &current) != 0) return install_failure(folder, errno);
-
-  // GCC 12 at -O3 reports a false overlap in `"literal" + std::string` (its bug 105651).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-  std::string temporary = (folder / ("." + program.filename().string() + ".update-XXXXXX")).string();
-#pragma GCC diagnostic pop
-  UniqueFd file(mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.get() < 0) return install_failure(folder, errno);
-  int error = 0;
-  if (auto written = write_all(file.get(), package); !written) {
-    error = written.error();
-  } else if (::fsync(file.get()) != 0 || ::fchmod(file.get(), current.st_mode & 07777) != 0) {
-    error = errno;
-  } else {
-    error = file.close();
-  }
-  if (error == 0 && ::rename(temporary.c_str(), program.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
+  QS_TRY(check_program_kind(program, package));
+  auto staged = create_held_file(update_file_prefix(program));
+  if (!staged) return install_failure(folder, staged.error());
+  if (const int error = write_program_file(staged->path, package, current.st_mode & 07777); error != 0) {
+    ::unlink(staged->path.c_str());
     return install_failure(folder, error);
   }
+  return std::move(*staged);
+}
+
+std::expected<void, std::string> put_update_in_place(const HeldFile& staged, const std::filesystem::path& program) {
+  const std::filesystem::path folder = program.parent_path();
+  if (::rename(staged.path.c_str(), program.c_str()) != 0) return install_failure(folder, errno);
   // The rename itself lasts once the folder is flushed.
-  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) ::fsync(directory.get());
   return {};
 }

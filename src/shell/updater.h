@@ -1,6 +1,7 @@
 // The updater service: asks the update feed whether a newer version is offered, fetches its
-// package and verifies its minisign signature against the packaged key, and puts a verified
-// package in place of the program file. Every call blocks: run them off the main loop.
+// package and verifies its minisign signature against the packaged key, and writes a verified
+// package beside the program file, to be put in its place once it has shown that it runs (see
+// update_trial.h). Every call blocks: run them off the main loop.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/held_files.h"
 #include "shell/app_context.h"
 
 namespace qs {
@@ -44,8 +46,17 @@ std::expected<std::string, std::string> download_update(const UpdaterConfig& con
                                                          const DownloadReceiver& receiver,
                                                          std::chrono::milliseconds timeout);
 
-// Writes the package beside the program file, flushes it, gives it the program's mode and renames
-// it over the program in one step. On failure the program file is as it was.
-std::expected<void, std::string> install_update(const std::filesystem::path& program, std::string_view package);
+// An update is written beside the program it is for as ".<name>.update-" followed by six letters
+// and digits, and tried from there. The program that `file` is the update file of, when it is
+// named as one.
+std::optional<std::filesystem::path> program_of_update_file(const std::filesystem::path& file);
+
+// Writes the package beside `program` as its update file, flushed and with the program's mode, and
+// holds it. A package that is no program of the kind `program` is, is refused before anything is
+// written. On failure the folder is as it was.
+std::expected<HeldFile, std::string> stage_update(const std::filesystem::path& program, std::string_view package);
+
+// Renames the staged update over `program` in one step and flushes the folder.
+std::expected<void, std::string> put_update_in_place(const HeldFile& staged, const std::filesystem::path& program);
 
 }  // namespace qs

@@ -10,7 +10,7 @@
 #include "platform/try.h"
 #include "shell/app_state.h"
 #include "shell/call_args.h"
-#include "shell/relaunch.h"
+#include "shell/update_trial.h"
 #include "shell/updater.h"
 
 namespace qs {
@@ -93,6 +93,46 @@ void run_blocking(AppState& state, std::string task, std::move_only_function<std
       });
 }
 
+constexpr char kNotStarted[] = "the new version did not start.";
+
+// The new version is not to stay: its file goes, and this program is the instance again.
+void keep_this_version(AppState& state, const Responder& responder, HeldUpdate& held, const HeldFile& staged,
+                       std::string failure) {
+  ::unlink(staged.path.c_str());
+  take_single_instance_again(state);
+  held.busy = false;
+  responder.reject(std::move(failure));
+}
+
+// This program gives up being the instance for the new version's start, and takes the guard back
+// when the new version does not come up.
+void try_new_version(AppState& state, const Responder& responder, const std::shared_ptr<HeldUpdate>& held,
+                     HeldFile staged) {
+  if (state.single_instance) state.single_instance->release();
+  ShellResult<UpdateTrial> started = start_update_trial(state, staged.path);
+  if (!started) return keep_this_version(state, responder, *held, staged, kNotStarted);
+  auto trial = std::make_shared<UpdateTrial>(std::move(*started));
+  run_blocking<bool>(
+      state, "updater.trial",
+      [trial, wait = state.context.config.updater.start_confirmation_wait]() -> std::expected<bool, std::string> {
+        return await_update_trial(*trial, wait);
+      },
+      [responder, held, staged = std::move(staged), trial](AppState& state,
+                                                           std::expected<bool, std::string> confirmed) {
+        std::string failure = kNotStarted;
+        if (confirmed && *confirmed) {
+          std::expected<void, std::string> placed = put_update_in_place(staged, state.program_path);
+          if (placed) {
+            state.calls_ended_by_exit.push_back(responder);
+            return request_exit(state, 0);
+          }
+          failure = std::move(placed).error();
+        }
+        end_update_trial(*trial);
+        keep_this_version(state, responder, *held, staged, std::move(failure));
+      });
+}
+
 }  // namespace
 
 void updater_check(AppState& state, const Call& call) {
@@ -141,25 +181,25 @@ void updater_download(AppState& state, const Call& call) {
       });
 }
 
-// Puts the verified package in place of the program file, then ends the program through its
-// normal exit and starts the new file; the call is then never answered. When the new file cannot
-// be started the program keeps running and answers {"restartError": <text>}.
+// Writes the verified package beside the program file and starts it as the new version, which
+// becomes the instance. Once it has confirmed its start, it is put in the program's place and this
+// program ends through its normal exit; the call is then never answered. A package that is no
+// program for this system is refused before anything is written; a new version that does not
+// come up is ended and its file removed, and this program goes on as the instance: the call fails.
 void updater_install(AppState& state, const Call& call) {
   auto held = held_update(state, call);
   if (!held) return call.responder.reject(held.error());
   if (!(*held)->package) return call.responder.reject(std::string("The update has not been downloaded yet."));
   (*held)->busy = true;
-  run_blocking<void>(
+  run_blocking<HeldFile>(
       state, "updater.install",
-      [program = state.program_path, package = (*held)->package] { return install_update(program, *package); },
-      [responder = call.responder, held = *held](AppState& state, std::expected<void, std::string> installed) {
-        held->busy = false;
-        if (!installed) return responder.reject(std::move(installed).error());
-        if (ShellResult<void> started = relaunch_program(state, state.program_path); !started) {
-          return responder.resolve(json{{"restartError", started.error()}}.dump());
+      [program = state.program_path, package = (*held)->package] { return stage_update(program, *package); },
+      [responder = call.responder, held = *held](AppState& state, std::expected<HeldFile, std::string> staged) {
+        if (!staged) {
+          held->busy = false;
+          return responder.reject(std::move(staged).error());
         }
-        state.calls_ended_by_exit.push_back(responder);
-        request_exit(state, 0);
+        try_new_version(state, responder, held, std::move(*staged));
       });
 }
 

@@ -105,8 +105,8 @@ class DesktopCase(unittest.TestCase):
     def env_without_display(self):
         return {key: value for key, value in self.desktop.env.items() if key != "DISPLAY"}
 
-    def start(self, program=PROGRAM):
-        program = self.desktop.start_program([program])
+    def start(self, program=PROGRAM, env=None):
+        program = self.desktop.start_program([program], env)
         program.webdriver()
         self.wait_for_library(program)
         return program

@@ -126,15 +126,17 @@ class UpdateServer:
     def url(self, path):
         return f"https://{self.address}:{self.port}{path}"
 
-    def publish(self, version, package, mode="", notes="Faster search."):
-        """Offers the file `package` as `version` in the feed, signed with the material's key and
-        served in the server's `mode` ("/slow", "/nolength", ...); answers the package's URL."""
+    def publish(self, version, package, mode="", notes="Faster search.", signed_for=None):
+        """Offers the file `package` as `version` in the feed, signed with the material's key for
+        that version (or for `signed_for`) and served in the server's `mode` ("/slow",
+        "/nolength", ...); answers the package's URL."""
         name = os.path.basename(package)
         served = os.path.join(self.root, "packages", name)
         os.makedirs(os.path.dirname(served), exist_ok=True)
         shutil.copyfile(package, served)
         subprocess.run(["minisign", "-S", "-s", os.path.join(self.material, "minisign.key"), "-m", served,
-                        "-t", f"quillstacks {version}"], check=True, capture_output=True, timeout=STEP_TIMEOUT)
+                        "-t", f"quillstacks {signed_for or version}"], check=True, capture_output=True,
+                       timeout=STEP_TIMEOUT)
         with open(served + ".minisig", encoding="utf-8") as signature:
             url = self.url(f"{mode}/packages/{name}")
             feed = {"version": version, "notes": notes,

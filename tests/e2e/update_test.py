@@ -1,24 +1,32 @@
 """Updates end to end: the installed copy of the test build finds a newer release on the tests'
-own HTTPS update server, downloads and verifies it, installs it over itself and starts again as
-the new version.
+own HTTPS update server, downloads and verifies it, starts it as the new version and, once that
+has come up, puts it in its own place; a release that is not the one offered, or that cannot run
+or does not come up, leaves the installed program as it was.
 
-Needs, beside what desktop_test.py needs, QS_NEXT_PROGRAM (the test build as release 1.15.0) and
-the update server's QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and QS_UPDATE_PORT.
+Needs, beside what desktop_test.py needs, QS_NEXT_PROGRAM (the test build as release 1.15.0),
+QS_STALLED_START (a program that starts and never comes up) and the update server's
+QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and QS_UPDATE_PORT.
 """
 
 import filecmp
 import json
 import os
+import shutil
 import subprocess
 import unittest
 
 from desktop_test import PROGRAM, RECORD_EVENTS, DesktopCase, log_records
 from harness import STEP_TIMEOUT, UpdateServer, wait_for
 from page import Page
+from webdriver import WebDriverError
 
 SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
 
 NEXT_PROGRAM = os.environ.get("QS_NEXT_PROGRAM", "")
+STALLED_START = os.environ.get("QS_STALLED_START", "")
+# How long the program under test waits for a new version's start, where the default would only
+# make a test slow.
+SHORT_START_WAIT = {"QS_TEST_START_CONFIRMATION_MS": "3000"}
 
 
 class UpdateCase(DesktopCase):
@@ -33,6 +41,19 @@ class UpdateCase(DesktopCase):
     def screenshot(self, page, name):
         if SCREENSHOTS:
             page.screenshot(os.path.join(SCREENSHOTS, f"{name}.png"))
+
+    def folder_of(self, installed):
+        return sorted(os.listdir(os.path.dirname(installed)))
+
+    def package(self, name, source=None, text=None):
+        """A file to offer as a release: a copy of `source`, or the text."""
+        path = os.path.join(self.desktop.root, name)
+        if source is not None:
+            shutil.copy2(source, path)
+        else:
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(text)
+        return path
 
 
 class UpdateFlowTest(UpdateCase):
@@ -143,10 +164,12 @@ class UpdateFlowTest(UpdateCase):
         self.assertEqual(program.wait(timeout=60), 0)
 
         self.assertTrue(filecmp.cmp(installed, NEXT_PROGRAM, shallow=False))
+        self.assertEqual(self.folder_of(installed), ["quillstacks"])
         wait_for(lambda: self.events("check.current"), what="the new version's check")
-        records = [(r["event"], r["detail"], r["pid"] == program.process.pid) for r in log_records(self.desktop)]
-        steps = [(event, detail) for event, detail, _ in records if event not in ("update.heartbeat",)]
-        self.assertEqual(steps[steps.index(("update.requested", "version=1.15.0 cached=false")):], [
+        records = [(r["event"], r["detail"], r["pid"] == program.process.pid) for r in log_records(self.desktop)
+                   if r["event"] != "update.heartbeat"]
+        old = [(event, detail) for event, detail, own in records if own]
+        self.assertEqual(old[old.index(("update.requested", "version=1.15.0 cached=false")):], [
             ("update.requested", "version=1.15.0 cached=false"),
             ("download.started", "version=1.15.0 timeoutMs=120000"),
             ("download.response", f"total={size}"),
@@ -155,11 +178,82 @@ class UpdateFlowTest(UpdateCase):
             ("install.started", "version=1.15.0"),
             ("app.exitRequested", None),
             ("app.exited", None),
+        ])
+        self.assertEqual([(event, detail) for event, detail, own in records if not own], [
             ("app.started", "version=1.15.0 platform=linux"),
             ("check.started", "timeoutMs=15000"),
             ("check.current", None),
         ])
-        self.assertEqual([own for event, _, own in records if event.startswith("app.")], [True, True, True, False])
+        # The old version ended only once the new one had started.
+        self.assertEqual([own for event, _, own in records if event.startswith("app.")], [True, False, True, True])
+
+    def reload(self, page):
+        """Loads the page again, as a new run of the page: it checks for an update once more."""
+        page.run("window.__beforeReload = true; setTimeout(() => location.reload())")
+
+        def reloaded():
+            try:
+                return page.run("return !window.__beforeReload && !!document.querySelector('.workspace')")
+            except WebDriverError:
+                return False
+
+        wait_for(reloaded, what="the page loaded again")
+
+    def test_the_dialog_says_why_a_release_was_not_installed_and_a_genuine_one_still_installs(self):
+        installed = self.install_program()
+        folder = self.folder_of(installed)
+        cases = [
+            (PROGRAM, "1.14.0", "The update package is signed for version 1.14.0, not for the offered version 1.15.0."),
+            (NEXT_PROGRAM, "1.16.0",
+             "The update package is signed for version 1.16.0, not for the offered version 1.15.0."),
+            (self.package("notes", text="a signed release that is no program\n"), None,
+             "The update package is not a program for this system."),
+            (self.package("ends-at-once", source=shutil.which("false")), None, "the new version did not start."),
+            (STALLED_START, None, "the new version did not start."),
+        ]
+        self.server.publish("1.15.0", cases[0][0], signed_for=cases[0][1])
+        program = self.start(installed, env=SHORT_START_WAIT)
+        page = Page(program)
+        for number, (package, signed_for, failure) in enumerate(cases):
+            with self.subTest(package=os.path.basename(package), signed_for=signed_for):
+                if number:
+                    self.server.publish("1.15.0", package, signed_for=signed_for)
+                    self.reload(page)
+                wait_for(lambda: len(self.events("check.available")) == number + 1, what="the check")
+                if number == 3:
+                    page.click("button", "Use dark theme")
+                page.click("button", "Application menu — update available")
+                page.click("button", "Update available · v1.15.0")
+                page.find("dialog", "Updates")
+                page.click("button", "Download and install")
+                alert = page.find("alert", within="dialog", timeout=60)
+                self.assertEqual(page.text(alert), f"Update was not installed: {failure}")
+                self.assertFalse(page.run("return arguments[0].disabled",
+                                          page.find("button", "Download and install", within="dialog")))
+                if number in (2, 4):
+                    self.screenshot(page, f"updates-dialog-refused-{'dark' if number > 3 else 'light'}")
+                self.assertTrue(filecmp.cmp(installed, PROGRAM, shallow=False))
+                self.assertEqual(self.folder_of(installed), folder)
+                page.click("button", "Close")
+        self.assertEqual([detail for _, detail in self.events("update.failed")],
+                         [f"phase={'verifying' if signed_for else 'installing'} error={failure}"
+                          for _, signed_for, failure in cases])
+        self.assertIsNone(program.process.poll())
+        self.assertEqual(self.events("app.exitRequested"), [])
+
+        # The program is still the instance, which a genuine release takes over from.
+        self.server.publish("1.15.0", NEXT_PROGRAM)
+        self.reload(page)
+        wait_for(lambda: len(self.events("check.available")) == len(cases) + 1, what="the check")
+        page.click("button", "Application menu — update available")
+        page.click("button", "Update available · v1.15.0")
+        page.click("button", "Download and install")
+        self.assertEqual(program.wait(timeout=60), 0)
+        self.assertTrue(filecmp.cmp(installed, NEXT_PROGRAM, shallow=False))
+        self.assertEqual(self.folder_of(installed), folder)
+        wait_for(lambda: self.events("check.current"), what="the new version's check")
+        self.assertEqual(self.events("app.started"), [("app.started", "version=1.14.0 platform=linux"),
+                                                      ("app.started", "version=1.15.0 platform=linux")])
 
 
 class UpdateServiceTest(UpdateCase):
@@ -189,28 +283,32 @@ class UpdateServiceTest(UpdateCase):
         self.assertEqual(program.wait(), 0)
         self.assertTrue(filecmp.cmp(installed, NEXT_PROGRAM, shallow=False))
         self.assertEqual(os.stat(installed).st_mode & 0o7777, 0o755)
-        started = wait_for(lambda: self.events("app.started")[1:], what="the new version's start")
-        self.assertEqual(started, [("app.started", "version=1.15.0 platform=linux")])
+        self.assertEqual(self.folder_of(installed), ["quillstacks"])
         records = [r for r in log_records(self.desktop) if r["event"].startswith("app.")]
-        self.assertEqual([(r["event"], r["pid"] == program.process.pid) for r in records],
-                         [("app.started", True), ("app.exitRequested", True), ("app.exited", True),
-                          ("app.started", False)])
+        self.assertEqual([(r["event"], r["detail"], r["pid"] == program.process.pid) for r in records],
+                         [("app.started", "version=1.14.0 platform=linux", True),
+                          ("app.started", "version=1.15.0 platform=linux", False),
+                          ("app.exitRequested", None, True), ("app.exited", None, True)])
+        # The new version is the instance: a later start hands over to it.
+        done = subprocess.run([PROGRAM], env=self.desktop.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(len(self.events("app.started")), 2)
 
-    def test_a_release_that_cannot_start_leaves_the_program_running(self):
-        package = os.path.join(self.desktop.root, "not-a-program")
-        with open(package, "w", encoding="utf-8") as text:
-            text.write("a signed release that is no program\n")
-        self.server.publish("1.15.0", package)
-        program = self.start(self.install_program())
+    def test_a_new_version_that_does_not_come_up_leaves_the_program_as_it_was(self):
+        installed = self.install_program()
+        self.server.publish("1.15.0", self.package("ends-at-once", source=shutil.which("false")))
+        program = self.start(installed)
         update = self.answer(program, "shell:updater.check", {"timeout": 15000})
         self.assertEqual(self.error(program, "shell:updater.install", {"rid": update["rid"]}),
                          "The update has not been downloaded yet.")
         self.answer(program, "shell:updater.download", {"rid": update["rid"], "timeout": 120000, "event": "x"})
-        self.assertEqual(self.answer(program, "shell:updater.install", {"rid": update["rid"]}),
-                         {"restartError": "Exec format error (os error 8)"})
+        self.assertEqual(self.error(program, "shell:updater.install", {"rid": update["rid"]}),
+                         "the new version did not start.")
         self.assertIsNone(program.process.poll())
         self.assertEqual(self.events("app.exitRequested", "app.exited"), [])
-        # It is still the running instance: a later start hands over to it.
+        self.assertTrue(filecmp.cmp(installed, PROGRAM, shallow=False))
+        self.assertEqual(self.folder_of(installed), ["quillstacks"])
+        # It is the running instance again: a later start hands over to it.
         done = subprocess.run([PROGRAM], env=self.desktop.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
         self.assertEqual((done.returncode, done.stderr), (0, ""))
         self.assertEqual(self.events("app.started"), [("app.started", "version=1.14.0 platform=linux")])

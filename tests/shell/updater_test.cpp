@@ -1,14 +1,19 @@
 #include "shell/updater.h"
 
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/unique_fd.h"
 #include "test_support/scoped_env.h"
 #include "update_fixture.h"
 
@@ -252,37 +257,102 @@ TEST_F(Updater, ADownloadFailsWithAClearText) {
             "The update package is not at an HTTPS address: http://127.0.0.1:1/q");
 }
 
-TEST(InstallUpdate, RenamesThePackageOverTheProgramWithItsMode) {
-  TempDir dir;
-  const std::string program = dir.file("quillstacks");
-  ASSERT_TRUE(write_file_bytes(program, "old program"));
-  ASSERT_EQ(chmod(program.c_str(), 0751), 0);
-  struct stat before {};
-  ASSERT_EQ(stat(program.c_str(), &before), 0);
-
-  ASSERT_TRUE(install_update(program, "new program"));
-  EXPECT_EQ(read_file_bytes(program), "new program");
-  struct stat after {};
-  ASSERT_EQ(stat(program.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mode & 07777, 0751u);
-  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, renamed into place
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+// A program of this system: the start of this test's own program file is enough to tell.
+std::string program_bytes(std::string_view tail) {
+  std::string bytes(4096, '\0');
+  std::ifstream("/proc/self/exe", std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes + std::string(tail);
 }
 
-TEST(InstallUpdate, LeavesEverythingAsItWasWhenItCannotInstall) {
+std::vector<std::string> names_in(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+bool is_held(const std::filesystem::path& path) {
+  const UniqueFd other(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return other.get() >= 0 && flock(other.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+TEST(StageUpdate, WritesTheHeldPackageBesideTheProgramWithItsModeAndRenamesItOver) {
   TempDir dir;
-  const auto missing = install_update(dir.file("quillstacks"), "new program");
+  const std::string program = dir.file("quillstacks");
+  ASSERT_TRUE(write_file_bytes(program, program_bytes("old")));
+  ASSERT_EQ(chmod(program.c_str(), 0751), 0);
+
+  auto staged = stage_update(program, program_bytes("new"));
+  ASSERT_TRUE(staged) << staged.error();
+  const std::string name = staged->path.filename();
+  EXPECT_TRUE(name.starts_with(".quillstacks.update-")) << name;
+  EXPECT_EQ(name.size(), std::string(".quillstacks.update-").size() + 6);
+  EXPECT_EQ(staged->path.parent_path(), dir.path());
+  EXPECT_EQ(program_of_update_file(staged->path), std::filesystem::path(program));
+  EXPECT_EQ(read_file_bytes(staged->path), program_bytes("new"));
+  EXPECT_EQ(read_file_bytes(program), program_bytes("old"));
+  EXPECT_TRUE(is_held(staged->path));
+  struct stat written {};
+  ASSERT_EQ(stat(staged->path.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 07777, 0751u);
+
+  ASSERT_TRUE(put_update_in_place(*staged, program));
+  EXPECT_EQ(read_file_bytes(program), program_bytes("new"));
+  struct stat after {};
+  ASSERT_EQ(stat(program.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, written.st_ino);
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"quillstacks"});
+}
+
+TEST(StageUpdate, RefusesAPackageThatIsNoProgramForThisSystemBeforeWritingAnything) {
+  TempDir dir;
+  const std::string program = dir.file("quillstacks");
+  ASSERT_TRUE(write_file_bytes(program, program_bytes("old")));
+  const auto patched = [](std::size_t at, char value) {
+    std::string bytes = program_bytes("new");
+    bytes[at] = value;
+    return bytes;
+  };
+  const std::string cases[] = {
+      "#!/bin/sh\necho a signed release that is no program\n",
+      "",
+      program_bytes("").substr(0, 19),
+      patched(EI_CLASS, ELFCLASS32),
+      patched(EI_DATA, ELFDATA2MSB),
+      patched(18, static_cast<char>(EM_AARCH64)),  // the machine, in the file's byte order
+      patched(16, ET_REL),                         // an object file, not a program
+      patched(1, 'X'),
+  };
+  for (const std::string& package : cases) {
+    const auto staged = stage_update(program, package);
+    ASSERT_FALSE(staged) << package;
+    EXPECT_EQ(staged.error(), "The update package is not a program for this system.");
+  }
+  EXPECT_EQ(read_file_bytes(program), program_bytes("old"));
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"quillstacks"});
+}
+
+TEST(StageUpdate, LeavesEverythingAsItWasWhenItCannotWrite) {
+  TempDir dir;
+  const auto missing = stage_update(dir.file("quillstacks"), program_bytes("new"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             "Could not install the update in " + dir.path().string() + ": No such file or directory (os error 2)");
 
-  // A folder in the program's place cannot be renamed over.
   std::filesystem::create_directory(dir.path() / "program");
-  const auto folder = install_update(dir.file("program"), "new program");
+  const auto folder = stage_update(dir.file("program"), program_bytes("new"));
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error(), "Could not install the update in " + dir.path().string() + ": Is a directory (os error 21)");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "program"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"program"});
+}
+
+TEST(StageUpdate, KnowsTheProgramOfAnUpdateFileByItsName) {
+  EXPECT_EQ(program_of_update_file("/d/.quillstacks.update-Ab12Cz"), std::filesystem::path("/d/quillstacks"));
+  EXPECT_EQ(program_of_update_file("/d/.q.update-000000"), std::filesystem::path("/d/q"));
+  for (const char* name : {"/d/quillstacks.update-Ab12Cz", "/d/.quillstacks.update-Ab12C", "/d/.quillstacks.update-Ab12Cz9",
+                           "/d/.quillstacks.update-Ab-2Cz", "/d/..update-Ab12Cz", "/d/.quillstacks.install"}) {
+    EXPECT_EQ(program_of_update_file(name), std::nullopt) << name;
+  }
 }
 
 }  // namespace

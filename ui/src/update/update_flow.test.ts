@@ -6,7 +6,7 @@ import {
   type UpdateFlowCalls,
   type UpdateState,
 } from "./update_flow";
-import type { DownloadEvent, InstallReturn, Update } from "./updater";
+import type { DownloadEvent, Update } from "./updater";
 
 const release: Update = { rid: 1, version: "1.15.0", currentVersion: "1.14.0", body: "Faster search." };
 const unsaved = "Save or discard your work before installing. Close this dialog to return to it.";
@@ -30,7 +30,7 @@ function setup(options: { macOS?: boolean; found?: Update | null; checkFails?: s
   const traces: string[] = [];
   let onEvent: (event: DownloadEvent) => void = () => undefined;
   const download = deferred<void>();
-  const install = deferred<InstallReturn>();
+  const install = deferred<void>();
   const calls: UpdateFlowCalls = {
     updater: {
       check: vi.fn(() =>
@@ -160,14 +160,11 @@ describe("installUpdate", () => {
     expect(t.calls.updater.install).toHaveBeenCalledExactlyOnceWith(release);
     expect(t.calls.updater.download).toHaveBeenCalledOnce();
 
-    // The program could not start its new version: the install returned.
-    t.install.resolve({ restartError: "Exec format error (os error 8)" });
+    // Here the program ends during the install; should the install return, the flow stays where it is.
+    t.install.resolve();
     await attempt;
-    expect(t.traces.slice(8)).toEqual(["install.completed version=1.15.0", "restart.failed Exec format error (os error 8)"]);
-    expect(t.state()).toMatchObject({
-      phase: "installed",
-      error: "Update installed, but could not restart: Exec format error (os error 8). Quit and reopen the app to use it.",
-    });
+    expect(t.traces.slice(8)).toEqual(["install.completed version=1.15.0"]);
+    expect(t.state()).toMatchObject({ phase: "installing", error: "" });
     expect(t.flow.canQuit()).toBe(true);
   });
 
@@ -219,13 +216,14 @@ describe("installUpdate", () => {
     await settle();
     t.download.resolve();
     await settle();
-    t.install.reject("Could not install the update in /home/u/.local/share/quillstacks: Read-only file system (os error 30)");
+    t.install.reject("the new version did not start.");
     await attempt;
-    expect(t.traces.at(-1)).toBe(
-      "update.failed phase=installing error=Could not install the update in /home/u/.local/share/quillstacks: " +
-        "Read-only file system (os error 30)",
-    );
-    expect(t.state().phase).toBe("available");
+    expect(t.traces.at(-1)).toBe("update.failed phase=installing error=the new version did not start.");
+    expect(t.state()).toMatchObject({
+      phase: "available",
+      error: "Update was not installed: the new version did not start.",
+    });
+    expect(t.flow.canQuit()).toBe(true);
   });
 
   it("restarts through restart_app where the platform asks for it, and says when that fails", async () => {
@@ -237,7 +235,7 @@ describe("installUpdate", () => {
     t.download.resolve();
     await settle();
     expect(t.flow.canQuit()).toBe(false);
-    t.install.resolve({ restartError: "" });
+    t.install.resolve();
     await attempt;
     expect(t.traces.slice(-3)).toEqual([
       "install.completed version=1.15.0",

@@ -160,26 +160,21 @@ export function createUpdateFlow(host: UpdateFlowHost, calls: UpdateFlowCalls): 
       set({ phase: "installing", error: "" });
       await trace("install.started", `version=${version}`);
       // Where the new program starts, this program ends during the call and nothing below runs.
-      const returned = await updater.install(update);
+      await updater.install(update);
       await trace("install.completed", `version=${version}`);
-      let restartFailure: string | null = null;
       if (host.isMacOS()) {
         tracePhase = "restarting";
         await trace("restart.starting", `version=${version}`);
         try {
           await calls.restartApp();
         } catch (failure) {
-          restartFailure = failureText(failure);
+          const restartFailure = failureText(failure);
+          await trace("restart.failed", restartFailure);
+          set({
+            phase: "installed",
+            error: `Update installed, but could not restart: ${restartFailure}. Quit and reopen the app to use it.`,
+          });
         }
-      } else {
-        restartFailure = returned.restartError;
-      }
-      if (restartFailure !== null) {
-        await trace("restart.failed", restartFailure);
-        set({
-          phase: "installed",
-          error: `Update installed, but could not restart: ${restartFailure}. Quit and reopen the app to use it.`,
-        });
       }
     } catch (failure) {
       const text = failureText(failure);

@@ -15,16 +15,15 @@ export type DownloadEvent =
   | { event: "Progress"; data: { chunkLength: number } }
   | { event: "Finished" };
 
-/** The install returned: the new program is in place, but it could not be started. */
-export interface InstallReturn {
-  restartError: string;
-}
-
 export interface Updater {
   check(timeoutMs: number): Promise<Update | null>;
   download(update: Update, onEvent: (event: DownloadEvent) => void, timeoutMs: number): Promise<void>;
-  /** Ends the program and starts the new version; answers only when that start failed. */
-  install(update: Update): Promise<InstallReturn>;
+  /**
+   * Starts the new version and, once it has come up in this program's place, ends the program:
+   * then it never answers. Fails, with the program left as it was, when the new version cannot
+   * run here or does not come up.
+   */
+  install(update: Update): Promise<void>;
   release(update: Update): Promise<void>;
 }
 
