@@ -37,7 +37,8 @@ refresh_desktop() {
 }
 
 if [ "${1:-}" = --uninstall ]; then
-  rm -f "$program" "$entry" "$icon"
+  # With what a killed run of this script or an update left beside the program.
+  rm -f "$program" "$program_dir/.quillstacks.install" "$program_dir"/.quillstacks.update-?????? "$entry" "$icon"
   rmdir "$program_dir" 2>/dev/null || true
   refresh_desktop
   echo "quillstacks is uninstalled; your library in $data/quillstack stays."
@@ -53,10 +54,20 @@ fi
 cmake --build "$build" --target quillstacks quillstacks_icon >&2
 
 # The program is put beside its old copy and renamed over it, so that a running copy keeps its file.
+# It is held under a lock meanwhile, through a descriptor open for reading only (a file open for
+# writing cannot be started): a start of the program removes the file only when nobody holds it.
+# The name is locked again when it no longer leads to the locked file (a start took a killed run's
+# file away, or another run of this script moved its own into place).
 mkdir -p -m 0700 "$program_dir"
-cp "$build/src/main/quillstacks" "$program_dir/.quillstacks.install"
-chmod 0755 "$program_dir/.quillstacks.install"
-mv -f "$program_dir/.quillstacks.install" "$program"
+staged=$program_dir/.quillstacks.install
+until : >>"$staged" && exec {held}<"$staged" && flock "$held" &&
+  [ "$(stat -L -c %d:%i "/dev/fd/$held")" = "$(stat -c %d:%i "$staged" 2>/dev/null)" ]; do
+  exec {held}<&- || true
+done
+cp "$build/src/main/quillstacks" "$staged"
+chmod 0755 "$staged"
+mv -f "$staged" "$program"
+exec {held}<&-
 
 mkdir -p "$(dirname "$icon")"
 cp "$build/quillstacks.png" "$icon"

@@ -2,6 +2,7 @@
 
 #include "agent_skill/agent_skill.h"
 #include "library/library_error.h"
+#include "main/leftovers.h"
 #include "main/library_choice.h"
 #include "main/library_state.h"
 #include "main/library_watcher.h"
@@ -38,6 +39,7 @@ ShellResult<void> setup_app(App& app) {
   app.manage(diagnostics);
 
   const LibraryPlaces places = library_places(QS_TRY(local_data_dir()));
+  remove_leftovers(places);
   const std::filesystem::path& program = app.program_path();
   auto choice = choose_library_file(places, program.string());
   if (!choice) return std::unexpected(display_text(choice.error()));

@@ -8,10 +8,12 @@ QS_STALLED_START (a program that starts and never comes up) and the update serve
 QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and QS_UPDATE_PORT.
 """
 
+import fcntl
 import filecmp
 import json
 import os
 import shutil
+import signal
 import subprocess
 import unittest
 
@@ -297,7 +299,7 @@ class UpdateServiceTest(UpdateCase):
     def test_a_new_version_that_does_not_come_up_leaves_the_program_as_it_was(self):
         installed = self.install_program()
         self.server.publish("1.15.0", self.package("ends-at-once", source=shutil.which("false")))
-        program = self.start(installed)
+        program = self.start(installed, env={"QS_TEST_START_CONFIRMATION_MS": "120000"})
         update = self.answer(program, "shell:updater.check", {"timeout": 15000})
         self.assertEqual(self.error(program, "shell:updater.install", {"rid": update["rid"]}),
                          "The update has not been downloaded yet.")
@@ -315,6 +317,36 @@ class UpdateServiceTest(UpdateCase):
         self.assertIsNone(self.answer(program, "shell:resources.close", {"rid": update["rid"]}))
         self.assertEqual(self.error(program, "shell:updater.install", {"rid": update["rid"]}),
                          f"No update with the id {update['rid']} is held.")
+
+        # Killed while its new version is on trial, it leaves the installed program as it was, and
+        # what is left beside it goes with the next start, unless a live process still holds it.
+        self.server.publish("1.15.0", STALLED_START)
+        update = self.answer(program, "shell:updater.check", {"timeout": 15000})
+        self.answer(program, "shell:updater.download", {"rid": update["rid"], "timeout": 120000, "event": "x"})
+        program.send("shell:updater.install", {"rid": update["rid"]})
+        # It runs on after the kill, in the process group that the test ends with the program.
+        program.wait_line(r"stalled start \d+")
+        self.assertEqual(len([name for name in self.folder_of(installed) if name.startswith(".quillstacks.update-")]),
+                         1)
+        os.kill(program.process.pid, signal.SIGKILL)
+        program.wait()
+        library_folder = os.path.dirname(self.installed_library)
+        left = {os.path.join(os.path.dirname(installed), ".quillstacks.install"): "half a program",
+                os.path.join(library_folder, "library.testing.sqlite3.Qw12Er"): "half a copy",
+                os.path.join(library_folder, "library.testing.sqlite3.Qw12Er-journal"): "its journal"}
+        held = os.path.join(library_folder, "library.testing.sqlite3.Hd34Ld")
+        for path, text in {**left, held: "a copy being written"}.items():
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(text)
+        with open(held, encoding="utf-8") as holder:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            later = self.start(installed)
+            self.assertEqual(self.answer(later, "runtime_info")["appVersion"], "1.14.0")
+            self.assertTrue(filecmp.cmp(installed, PROGRAM, shallow=False))
+            self.assertEqual(self.folder_of(installed), ["quillstacks"])
+            self.assertEqual([os.path.exists(path) for path in left], [False, False, False])
+            self.assertTrue(os.path.exists(held))
+        self.assertEqual(self.quit(later), 0)
 
 
 if __name__ == "__main__":

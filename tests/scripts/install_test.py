@@ -60,10 +60,17 @@ class InstallTest(unittest.TestCase):
             kept.write("the user's library")
         with open(program, "w", encoding="utf-8") as stale:
             stale.write("an older program")
+        # What a killed run left is taken over.
+        with open(os.path.join(os.path.dirname(program), ".quillstacks.install"), "w", encoding="utf-8") as killed:
+            killed.write("half a program")
         self.install(data=data)
         self.assertTrue(filecmp.cmp(program, built, shallow=False))
         self.assertEqual(sorted(os.listdir(os.path.dirname(program))), ["quillstacks"])
 
+        # Uninstalling takes what a killed run or an update left beside the program with it.
+        for leftover in (".quillstacks.install", ".quillstacks.update-Ab12Cd"):
+            with open(os.path.join(os.path.dirname(program), leftover), "w", encoding="utf-8") as left:
+                left.write("left behind")
         self.assertEqual(self.install("--uninstall", data=data),
                          f"quillstacks is uninstalled; your library in {data}/quillstack stays.\n")
         for removed in (program, os.path.dirname(program), entry, icon):
