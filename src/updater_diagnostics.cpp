@@ -1,14 +1,15 @@
 #include "updater_diagnostics.h"
 
 #include "composition/json_writer.h"
-#include "platform/fd_io.h"
 #include "platform/os_error.h"
 #include "platform/private_files.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace qs {
@@ -36,19 +37,61 @@ std::string diagnostics_record(std::uint64_t timestamp_ms, std::uint32_t pid, st
   return record;
 }
 
+namespace {
+
+// True when the file's last byte is not a line feed: a record that a full disk or the end of an
+// earlier process tore off. The errno of a failed look.
+std::expected<bool, int> ends_inside_a_line(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::unexpected(errno);
+  if (info.st_size == 0) return false;
+  char last = '\n';
+  if (::pread(fd, &last, 1, info.st_size - 1) < 0) return std::unexpected(errno);
+  return last != '\n';
+}
+
+// Appends the line in one write, or takes back what a failed or short write left of it, so that
+// the file still ends after its last whole line. The rest of a short write is written on only
+// to learn why the file took no more.
+std::expected<void, int> append_whole_line(int fd, std::string_view line) {
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t count = ::write(fd, line.data() + written, line.size() - written);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    const int error = count < 0 ? errno : EIO;
+    // Appending leaves the offset at the end of what was written.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (written > 0 && end >= static_cast<off_t>(written)) (void)::ftruncate(fd, end - static_cast<off_t>(written));
+    return std::unexpected(error);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::expected<void, std::string> UpdaterDiagnostics::record_event(std::string_view event,
                                                                   std::optional<std::string_view> detail) {
   const std::lock_guard lock(append_lock);
   if (auto made = create_private_folders(log_path.parent_path()); !made) {
     return std::unexpected(os_error_text(made.error()));
   }
-  const auto opened = open_private_file(log_path, O_WRONLY | O_APPEND);
+  // Read as well, to see how the file ends.
+  const auto opened = open_private_file(log_path, O_RDWR | O_APPEND);
   if (!opened) return std::unexpected(os_error_text(opened.error()));
   const UniqueFd file(*opened);
-  // One write per record, so that the record lands whole at the end of the file.
-  const std::string record = diagnostics_record(timestamp_ms(std::chrono::system_clock::now()),
-                                                static_cast<std::uint32_t>(::getpid()), event, detail);
-  if (auto written = write_all(file.get(), record); !written) return std::unexpected(os_error_text(written.error()));
+  const auto torn = ends_inside_a_line(file.get());
+  if (!torn) return std::unexpected(os_error_text(torn.error()));
+  // A torn line is ended first, so that the record is a line of its own.
+  std::string line = *torn ? "\n" : "";
+  line += diagnostics_record(timestamp_ms(std::chrono::system_clock::now()), static_cast<std::uint32_t>(::getpid()),
+                             event, detail);
+  if (auto written = append_whole_line(file.get(), line); !written) {
+    return std::unexpected(os_error_text(written.error()));
+  }
   return {};
 }
 

@@ -17,7 +17,9 @@ struct UpdaterDiagnostics {
   explicit UpdaterDiagnostics(std::filesystem::path path) : log_path(std::move(path)) {}
 
   // Appends one record from any thread, making missing folders and the file first; the file is
-  // opened and closed again for every record. Fails with the OS error's text.
+  // opened and closed again for every record. A record is a whole line or nothing: one that does
+  // not fit is taken back, and one after a torn last line starts a line of its own. Fails with
+  // the OS error's text.
   std::expected<void, std::string> record_event(std::string_view event, std::optional<std::string_view> detail);
   // The same where a failure only needs telling: it goes to standard error as
   // "Updater diagnostics: <text>".

@@ -4,7 +4,11 @@
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <map>
@@ -153,6 +157,63 @@ TEST(UpdaterDiagnostics, ReportsAFailedRecordOnStandardError) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::string text = read_file(diagnostics.log_path);
   EXPECT_EQ(text, diagnostics_record(timestamp_of(text), own_pid(), "app.exited", std::nullopt));
+}
+
+// Records one event in a child process whose files may not grow past `limit` bytes, as on a disk
+// that fills up part-way through the record; answers what the record answered.
+std::string record_in_process_limited_to(UpdaterDiagnostics& diagnostics, rlim_t limit, std::string_view detail) {
+  int answer[2];
+  if (::pipe(answer) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    const rlimit size{limit, limit};
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(2);
+    const auto recorded = diagnostics.record_event("download.finished", detail);
+    const std::string text = recorded ? "recorded" : recorded.error();
+    (void)!::write(answer[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t count; (count = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, count);
+  ::close(answer[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return text;
+}
+
+TEST(UpdaterDiagnostics, ARecordThatDoesNotFitIsTakenBackWhole) {
+  const TempDir dir;
+  UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
+  ASSERT_TRUE(diagnostics.record_event("download.started", std::nullopt));
+  const std::string before = read_file(diagnostics.log_path);
+
+  // Room for a few more bytes, not for the whole record.
+  EXPECT_EQ(record_in_process_limited_to(diagnostics, before.size() + 10, std::string(500, 'x')),
+            "File too large (os error 27)");
+  EXPECT_EQ(read_file(diagnostics.log_path), before);
+
+  ASSERT_TRUE(diagnostics.record_event("download.failed", std::nullopt));
+  const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), own_pid(), "download.failed", std::nullopt));
+}
+
+TEST(UpdaterDiagnostics, ARecordStartsALineOfItsOwnAfterAPartialLastLine) {
+  const TempDir dir;
+  UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
+  // What a process that ended in the middle of its record left behind.
+  const std::string torn = "{\"timestamp_ms\":1700000000123,\"pid\":42,\"ev";
+  std::ofstream(diagnostics.log_path, std::ios::binary) << torn;
+  ASSERT_TRUE(diagnostics.record_event("app.started", std::nullopt));
+  const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], torn + "\n");
+  EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), own_pid(), "app.started", std::nullopt));
 }
 
 TEST(UpdaterDiagnostics, AnswersAFolderThatCannotBeMade) {
