@@ -1,7 +1,8 @@
-// The command line's two calls into the library: one read and one change, each its own transaction.
+// The command line's calls into the library: a reading, or a change with its answer, each one transaction.
 #pragma once
 
 #include "library/change.h"
+#include "library/library_error.h"
 #include "library/prompt_read.h"
 #include "library/records.h"
 #include "library/snapshot_read.h"
@@ -12,8 +13,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace qs {
+
+// The library's result with its error as the text that the command line shows.
+template <typename T>
+std::expected<T, std::string> with_display_text(LibResult<T> result) {
+  if (!result) return std::unexpected(display_text(result.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
 
 // What the library holds apart from its prompts, in a read transaction of its own.
 std::expected<LibraryOverview, std::string> load_cli_overview(Connection& connection);
@@ -27,15 +41,23 @@ std::expected<PromptList, std::string> load_cli_prompt_list(Connection& connecti
 // is no prompt <id>.".
 std::expected<PromptReading, std::string> load_cli_prompt(Connection& connection, std::int64_t id);
 
-// Applies the change in a write transaction of its own without moving the desktop's selection;
-// answers the saved prompt's id (save alone has one). Nothing is read back: callers read the
-// library again for their answer.
-std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection, Change change);
+// The same readings inside a transaction that the caller holds.
+std::expected<LibraryOverview, std::string> read_cli_overview(Connection& connection);
+std::expected<PromptReading, std::string> read_cli_prompt(Connection& connection, std::int64_t id);
+
+// What a change command answers, as its JSON text, from the saved prompt's id (save alone has one).
+using AnswerReader = std::function<std::expected<std::string, std::string>(std::optional<std::int64_t> prompt_id)>;
+
+// Applies the change in a write transaction of its own without moving the desktop's selection,
+// and reads the answer inside that transaction, before the commit: the answer shows what is
+// stored, and a reading that fails takes the change back.
+std::expected<std::string, std::string> apply_cli_change(Connection& connection, Change change,
+                                                         const AnswerReader& answer);
 
 // The same for the change that `build` makes from what it reads of the library: it runs inside
 // the write transaction, so nothing it read can change before the change is written.
 using ChangeBuilder = std::function<std::expected<Change, std::string>()>;
-std::expected<std::optional<std::int64_t>, std::string> apply_cli_change(Connection& connection,
-                                                                         const ChangeBuilder& build);
+std::expected<std::string, std::string> apply_cli_change(Connection& connection, const ChangeBuilder& build,
+                                                         const AnswerReader& answer);
 
 }  // namespace qs

@@ -42,10 +42,11 @@ std::expected<void, std::string> require_yes(const CliArgs& args, std::string_vi
   return std::unexpected("Refusing to " + std::string(action) + " without --yes. Ask the owner first, then repeat with --yes.");
 }
 
-// A change command answers the overview of a fresh reading.
+// A change command answers the overview as the change leaves it.
 Answer change_then_overview(Connection& connection, Change change) {
-  QS_TRY(apply_cli_change(connection, std::move(change)));
-  return print_overview(QS_TRY(load_cli_overview(connection)));
+  return apply_cli_change(connection, std::move(change), [&](std::optional<std::int64_t>) -> Answer {
+    return print_overview(QS_TRY(read_cli_overview(connection)));
+  });
 }
 
 Answer run_overview(Connection& connection, const CliArgs&, Arguments) {
@@ -65,19 +66,20 @@ Answer run_get(Connection& connection, const CliArgs&, Arguments command_args) {
 
 Answer run_save(Connection& connection, const CliArgs&, Arguments command_args) {
   std::string json_text = QS_TRY(read_json_argument(argument_at(command_args, 0), STDIN_FILENO));
-  const std::int64_t id = QS_TRY(save_from_json(connection, std::move(json_text)));
-  return print_prompt(QS_TRY(load_cli_prompt(connection, id)));
+  return save_from_json(connection, std::move(json_text));
 }
 
 Answer run_delete_prompt(Connection& connection, const CliArgs& args, Arguments command_args) {
   QS_TRY(require_yes(args, "delete a prompt"));
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
-  QS_TRY(apply_cli_change(connection, change::DeletePrompts{.ids = {id}}));
-  std::string out;
-  JsonObjectWriter answer(out);
-  answer.int_field("deleted", id);
-  answer.close();
-  return out;
+  // The library is not read again.
+  return apply_cli_change(connection, change::DeletePrompts{.ids = {id}}, [id](std::optional<std::int64_t>) -> Answer {
+    std::string out;
+    JsonObjectWriter answer(out);
+    answer.int_field("deleted", id);
+    answer.close();
+    return out;
+  });
 }
 
 Answer run_bank_create(Connection& connection, const CliArgs&, Arguments command_args) {

@@ -66,12 +66,6 @@ std::vector<Block> reuse_block_ids_by_key(std::vector<Block> blocks, std::span<c
 
 namespace {
 
-template <typename T>
-std::expected<T, std::string> with_display_text(LibResult<T> result) {
-  if (!result) return std::unexpected(display_text(result.error()));
-  return std::move(*result);
-}
-
 // The savePrompt change that the input and the saved prompt make. It runs inside the change's
 // write transaction: what it reads stays as it was until the change is written.
 std::expected<Change, std::string> merge_save(Connection& connection, SaveArgs args) {
@@ -139,14 +133,16 @@ std::expected<Change, std::string> merge_save(Connection& connection, SaveArgs a
 
 }  // namespace
 
-std::expected<std::int64_t, std::string> save_from_json(Connection& connection, std::string json_text) {
+std::expected<std::string, std::string> save_from_json(Connection& connection, std::string json_text) {
   auto read = read_save_args(json_text);
   std::string().swap(json_text);  // what was read from it holds all that is needed
   if (!read) return std::unexpected("Invalid prompt JSON: " + read.error());
-  const std::optional<std::int64_t> prompt_id =
-      QS_TRY(apply_cli_change(connection, [&] { return merge_save(connection, std::move(*read)); }));
-  if (!prompt_id) return std::unexpected(std::string("The library did not return the saved prompt."));
-  return *prompt_id;
+  return apply_cli_change(
+      connection, [&] { return merge_save(connection, std::move(*read)); },
+      [&](std::optional<std::int64_t> prompt_id) -> std::expected<std::string, std::string> {
+        if (!prompt_id) return std::unexpected(std::string("The library did not return the saved prompt."));
+        return print_prompt(QS_TRY(read_cli_prompt(connection, *prompt_id)));
+      });
 }
 
 }  // namespace qs

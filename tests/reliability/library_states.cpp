@@ -20,12 +20,17 @@ namespace qs {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& input_file) {
+// Standard output goes to `output` when it is given, else to /dev/null.
+pid_t spawn(const std::vector<std::string>& args, const std::string& input_file, int output = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_file.empty() ? "/dev/null" : input_file.c_str(),
                                    O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -65,10 +70,14 @@ LibraryFileState examine_library(const std::string& path) {
 
 bool run_and_kill(const std::vector<std::string>& args, const std::string& input_file,
                   std::chrono::microseconds delay) {
-  const pid_t pid = spawn(args, input_file);
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) std::abort();
+  const pid_t pid = spawn(args, input_file, answer[1]);
+  ::close(answer[1]);
   std::this_thread::sleep_for(delay);
   ::kill(pid, SIGKILL);
   const int status = wait_for(pid);
+  ::close(answer[0]);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

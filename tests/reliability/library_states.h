@@ -18,7 +18,9 @@ struct LibraryFileState {
 LibraryFileState examine_library(const std::string& path);
 
 // One run of the program with these arguments (standard input from `input_file`, or none), which
-// is killed with SIGKILL after `delay`. True when it was still running then.
+// is killed with SIGKILL after `delay`. True when it was still running then. Its answer goes to a
+// pipe that nobody reads, as beside a caller slow to take it: a run that has committed and
+// answers more than the pipe holds waits there until it is killed.
 bool run_and_kill(const std::vector<std::string>& args, const std::string& input_file,
                   std::chrono::microseconds delay);
 

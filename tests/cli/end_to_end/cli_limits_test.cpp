@@ -41,8 +41,8 @@ TEST(CliLimits, RunningOutOfMemoryIsAMessageAndLeavesTheLibrary) {
 }
 
 // Beside one prompt of 50 MB, each limit is met while the answer is written, with objects and
-// arrays of the JSON writer still open; a save has committed by then. The input comes from a file,
-// which the reader takes in one piece.
+// arrays of the JSON writer still open. A save makes its answer before it commits, so it is taken
+// back with the answer. The input comes from a file, which the reader takes in one piece.
 TEST(CliLimits, RunningOutOfMemoryWhileWritingTheAnswerIsAMessage) {
   if (!kCanLimitMemory) GTEST_SKIP() << "no memory limit under the sanitizer";
   const std::string large_prompt = R"({"bank":"Personal","text":")" + std::string(50'000'000, 'x') + "\"}";
@@ -53,12 +53,11 @@ TEST(CliLimits, RunningOutOfMemoryWhileWritingTheAnswerIsAMessage) {
   struct Case {
     std::vector<std::string> command;
     int mebibytes;
-    int prompts_after;
   };
   const Case cases[] = {
-      {{"get", "1"}, 232, 1},
-      {{"list"}, 232, 1},
-      {{"save", "-"}, 280, 2},
+      {{"get", "1"}, 232},
+      {{"list"}, 232},
+      {{"save", "-"}, 280},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command.front());
@@ -67,7 +66,7 @@ TEST(CliLimits, RunningOutOfMemoryWhileWritingTheAnswerIsAMessage) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "error: out of memory\n");
-    EXPECT_EQ(library.ok({"overview"})["banks"][0]["promptCount"], c.prompts_after);
+    EXPECT_EQ(library.bytes(), prepared.bytes());
   }
 }
 

@@ -225,6 +225,37 @@ INSTANTIATE_TEST_SUITE_P(
         fails({"save", "{\"bank\": \"Work\", \"text\": \"{{x}}\"}"}, "Every {{name}} in the prompt text needs a block."),
         fails({"save", "{\"id\": 1, \"text\": \"Hello\"}"}, "Every block must appear as {{name}} in the prompt text.")));
 
+// Every command that answers after a change reads its answer before the change commits: when that
+// reading fails, here on a stored theme that is no theme, the change is not stored either.
+TEST(CliChangeAnswer, AReadingThatFailsLeavesTheLibraryAsItWas) {
+  const CliLibrary library;
+  library.ok({"bank-create", "Work"});
+  library.ok({"save", R"({"bank": "Work", "text": "Hello", "tags": ["beta"]})"});
+  {
+    Connection connection = open_library(library.path()).value();
+    ASSERT_TRUE(connection.execute("PRAGMA ignore_check_constraints=ON; UPDATE preferences SET theme='purple';"));
+  }
+  const std::string before = library.bytes();
+  const std::vector<std::vector<std::string>> commands = {
+      {"save", R"({"bank": "Work", "text": "Another"})"},
+      {"bank-create", "Fresh"},
+      {"bank-rename", "2", "Home"},
+      {"bank-delete", "2", "--yes"},
+      {"tag-rename", "1", "gamma"},
+      {"tag-delete", "1", "--yes"},
+      {"type-create", "Cooking", "file-text"},
+      {"type-update", "1", "Coding", "code-2"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    const ProgramRun run = library.run(command);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: The stored theme preference is invalid.\n");
+    EXPECT_EQ(library.bytes(), before);
+  }
+}
+
 TEST(CliLibraryPath, IsKeptAsTheBytesGiven) {
   const CliLibrary fresh;
   const TempDir dir;
