@@ -19,23 +19,45 @@ std::expected<std::int64_t, std::string> data_version_reading(Connection& connec
   return *version;
 }
 
-// Runs `call` on the open connection with the lock held. A failed opening is reported as such and
-// leaves the connection absent, so the next operation tries again.
+// With the lock held: drops a connection whose file the path no longer names. A missing file
+// counts as another file.
+bool drop_connection_left_behind(LibraryState& state) {
+  if (!state.connection || file_identity(state.path) == state.opened_file) return false;
+  state.connection.reset();
+  state.opened_file.reset();
+  state.left_file_untold = true;
+  return true;
+}
+
+// With the lock held: opens the library unless a connection is there. A failed opening leaves
+// the connection absent, so the next operation tries again.
+std::expected<void, std::string> open_if_absent(LibraryState& state) {
+  if (state.connection) return {};
+  auto opened = open_library(state.path);
+  if (!opened) {
+    return std::unexpected("Could not open " + to_valid_utf8(state.path) + ": " + display_text(opened.error()));
+  }
+  state.connection = std::move(*opened);
+  state.opened_file = file_identity(state.path);
+  state.others_commits = ChangeWatch{};
+  observe_data_version(state.others_commits, data_version_reading(*state.connection));
+  return {};
+}
+
+// Runs `call` with the lock held on a connection to the file at the path.
 template <typename Call>
-auto with_connection(LibraryState& state, Call&& call)
+auto with_connection(LibraryState& state, const Call& call)
     -> std::expected<typename std::invoke_result_t<Call, Connection&>::value_type, std::string> {
   std::lock_guard guard(state.lock);
-  if (!state.connection) {
-    auto opened = open_library(state.path);
-    if (!opened) {
-      return std::unexpected("Could not open " + to_valid_utf8(state.path) + ": " + display_text(opened.error()));
-    }
-    state.connection = std::move(*opened);
-    state.opened_file = file_identity(state.path);
-    state.others_commits = ChangeWatch{};
-    observe_data_version(state.others_commits, data_version_reading(*state.connection));
+  drop_connection_left_behind(state);
+  QS_TRY(open_if_absent(state));
+  auto result = call(*state.connection);
+  // The file went while the call ran: a change went to a file that is no longer the library (or
+  // failed there as read-only), so the call runs again on the file there now.
+  if (drop_connection_left_behind(state)) {
+    QS_TRY(open_if_absent(state));
+    result = call(*state.connection);
   }
-  auto result = std::forward<Call>(call)(*state.connection);
   if (!result) return std::unexpected(error_text(result.error()));
   return std::move(*result);
 }
@@ -48,8 +70,9 @@ std::string error_text(const LibraryError& error) {
 }
 
 std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change) {
+  // A copy for each run of the call.
   return with_connection(state, [&](Connection& connection) {
-    return apply_change(connection, std::move(change), FollowSelection::Yes);
+    return apply_change(connection, change, FollowSelection::Yes);
   });
 }
 
@@ -73,12 +96,8 @@ std::expected<bool, std::string> state_changed_elsewhere(LibraryState& state) {
 
 bool state_drop_replaced_library(LibraryState& state) {
   std::lock_guard guard(state.lock);
-  if (!state.connection || !state.opened_file) return false;
-  const std::optional<FileIdentity> now = file_identity(state.path);
-  if (!now || *now == *state.opened_file) return false;
-  state.connection.reset();
-  state.opened_file.reset();
-  return true;
+  drop_connection_left_behind(state);
+  return std::exchange(state.left_file_untold, false);
 }
 
 }  // namespace qs

@@ -1,6 +1,6 @@
 // The desktop's one shared way into its library: the chosen file, the copy of the program and one
-// connection, opened on first use and then kept for the whole run, unless another file is renamed
-// over the library.
+// connection, opened on first use and then kept for the whole run, unless the file it works on
+// is no longer the one at the library's path (deleted, or another renamed over it).
 #pragma once
 
 #include "composition/block.h"
@@ -28,9 +28,10 @@ struct LibraryState {
 
   const std::string path;  // fixed for the run, read without the lock
   const ProgramCopy copy;  // the copy of the program that runs
-  std::mutex lock;         // guards `connection`, `opened_file` and `others_commits`
+  std::mutex lock;         // guards the fields below
   std::optional<Connection> connection;
   std::optional<FileIdentity> opened_file;  // the file `connection` works on
+  bool left_file_untold = false;            // a connection was dropped for its file; the page is not told yet
   // The change counter as the connection has seen it, from its opening on: a commit that another
   // process makes before the watcher's first look still counts.
   ChangeWatch others_commits;
@@ -41,8 +42,10 @@ struct LibraryState {
 // is the error's own text.
 std::string error_text(const LibraryError& error);
 
-// Each takes the lock, opens the library when nobody has yet and runs one library call. They block
-// their thread: never call them on the main loop.
+// Each takes the lock, opens the library when nobody has yet and runs one library call on the
+// file at the path: a connection whose file was deleted or replaced is dropped first, and a call
+// during which that happened runs again on the file there now. They block their thread: never
+// call them on the main loop.
 std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change);
 std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state);
 std::expected<std::string, std::string> state_compose(LibraryState& state, std::string_view text,
@@ -51,9 +54,10 @@ std::expected<std::string, std::string> state_compose(LibraryState& state, std::
 // True when another connection has committed since the last call, or since the opening for the
 // first call on a connection. A failed reading counts as no change.
 std::expected<bool, std::string> state_changed_elsewhere(LibraryState& state);
-// True when the path now names another file than the one the connection works on (a restored
-// backup or a sync tool renamed a new file over it): the connection is dropped, so the next
-// operation opens the file that is there now.
+// Drops the connection when the path no longer names the file it works on (a restored backup or
+// a sync tool renamed a new file over it, or it was deleted), so the next operation opens what is
+// there now, as a start would. True once for every connection dropped so, here or by an
+// operation, since the last call: the page has to read the library again.
 bool state_drop_replaced_library(LibraryState& state);
 
 }  // namespace qs

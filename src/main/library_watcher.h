@@ -9,7 +9,7 @@
 namespace qs {
 
 // Once a second, outside the lock, reads the library's change counter; when another connection
-// has committed since the last good reading, or another file now stands at the library's path,
+// has committed since the last good reading, or the file at the library's path is gone or another,
 // calls `raise_library_changed`. Never returns.
 [[noreturn]] void watch_library_changes(std::shared_ptr<LibraryState> state,
                                         const std::function<void()>& raise_library_changed);

@@ -20,7 +20,7 @@ import unittest
 
 from display_proxy import DisplayProxy
 from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, wait_for
-from page import Page
+from page import Page, cli
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
 CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
@@ -335,7 +335,13 @@ class WatcherTest(DesktopCase):
                  what="the page showing the dark theme")
 
 
-    def test_a_library_renamed_over_the_open_one_is_read_afresh(self):
+    def banks_shown(self, program):
+        """The banks that the page's bank filter offers."""
+        return program.driver.execute(
+            "return [...document.querySelectorAll('[role=listbox][aria-label=\"Bank filter\"] .select-option-label')]"
+            ".map(label => label.textContent)")
+
+    def test_a_library_renamed_over_or_deleted_under_the_open_one_is_read_afresh(self):
         program = self.start()
         program.driver.execute(RECORD_EVENTS)
         self.let_the_watcher_read_once()
@@ -346,10 +352,27 @@ class WatcherTest(DesktopCase):
         os.replace(backup, self.testing_library)
         wait_for(lambda: self.events(program), what="library-changed")
         self.assertEqual(self.events(program), [["library-changed", None]])
+        wait_for(lambda: self.banks_shown(program) == ["All banks", "Personal", "Restored"], what="the restored banks")
         result = self.answer(program, "change_library", {"change": {"type": "createBank", "name": "After"}})
         self.assertEqual([bank["name"] for bank in result["library"]["banks"]], ["After", "Personal", "Restored"])
         self.assertEqual(query(self.testing_library, "SELECT name FROM banks ORDER BY id"),
                          [("Personal",), ("Restored",), ("After",)])
+
+        # The file removed (by the user, a sync tool, a cleanup): the page shows the new library
+        # that takes its place, as a first start makes it, and an edit on the page is stored there.
+        os.remove(self.testing_library)
+        wait_for(lambda: len(self.events(program)) == 2, what="library-changed again")
+        self.assertEqual(self.events(program), [["library-changed", None]] * 2)
+        wait_for(lambda: self.banks_shown(program) == ["All banks", "Personal"], what="the new library's banks")
+        page = Page(program)
+        page.click("button", "Application menu")
+        page.click("button", "New bank…")
+        page.fill("textbox", "Name", "Fresh", within="dialog")
+        page.click("button", "Save name")
+        page.wait_gone("dialog", "New bank")
+        self.assertEqual(page.find_all("alert"), [])
+        overview = cli(PROGRAM, self.testing_library, "overview", env=self.desktop.env)
+        self.assertEqual([bank["name"] for bank in overview["banks"]], ["Fresh", "Personal"])
 
 
 class PanelTest(DesktopCase):

@@ -1,9 +1,12 @@
 #include "main/library_state.h"
 
 #include "library/library_file.h"
+#include "library/snapshot_read.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -73,29 +76,87 @@ TEST(LibraryState, OpensOnFirstUseAndKeepsTheConnection) {
   EXPECT_TRUE(state.connection->query_int64("SELECT COUNT(*) FROM temp.first_connection"));
 }
 
-TEST(LibraryState, AFileRenamedOverTheLibraryIsOpenedAfresh) {
+// What another connection reads at the path.
+std::vector<std::string> banks_in_file(const std::string& path) {
+  Connection connection = open_library(path).value();
+  return bank_names(read_library_in_transaction(connection).value());
+}
+
+// Ways in which the file that the connection works on stops being the library.
+struct LeftFileCase {
+  const char* name;
+  void (*take_away)(const TempDir& dir, const std::string& library);
+  std::vector<std::string> banks_after;  // once "After" is created in what is at the path then
+};
+
+void PrintTo(const LeftFileCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftFileTest : public testing::TestWithParam<LeftFileCase> {
+ protected:
   TempDir dir;
-  LibraryState state(dir.file("library.sqlite3"), ProgramCopy::Testing);
+  LibraryState state{dir.file("library.sqlite3"), ProgramCopy::Testing};
+  void take_away() const { GetParam().take_away(dir, state.path); }
+};
+
+TEST_P(LeftFileTest, TheWatcherDropsTheConnectionAndTheNextCallOpensTheFileAtThePath) {
   ASSERT_TRUE(state_load(state));
   EXPECT_FALSE(state_drop_replaced_library(state));
-  // A restored backup takes the library's name.
-  {
-    Connection backup = open_library(dir.file("backup.sqlite3")).value();
-    ASSERT_TRUE(backup.run("INSERT INTO banks(name) VALUES ('Restored')"));
-  }
-  std::filesystem::rename(dir.file("backup.sqlite3"), state.path);
-  const auto stale = state_apply(state, change::CreateBank{"Lost"});
-  ASSERT_FALSE(stale);
-  EXPECT_EQ(stale.error(), "attempt to write a readonly database");
-
+  take_away();
   EXPECT_TRUE(state_drop_replaced_library(state));
   EXPECT_FALSE(state.connection.has_value());
   EXPECT_FALSE(state_drop_replaced_library(state));
   const auto changed = state_apply(state, change::CreateBank{"After"});
   ASSERT_TRUE(changed) << changed.error();
-  EXPECT_EQ(bank_names(changed->library), (std::vector<std::string>{"After", "Personal", "Restored"}));
+  EXPECT_EQ(bank_names(changed->library), GetParam().banks_after);
   EXPECT_FALSE(state_drop_replaced_library(state));
+  EXPECT_EQ(banks_in_file(state.path), GetParam().banks_after);
 }
+
+TEST_P(LeftFileTest, AnEditBeforeTheWatchersLookGoesToTheFileAtThePath) {
+  ASSERT_TRUE(state_load(state));
+  take_away();
+  const auto changed = state_apply(state, change::CreateBank{"After"});
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_EQ(bank_names(changed->library), GetParam().banks_after);
+  // The watcher still has the page read the library again, once.
+  EXPECT_TRUE(state_drop_replaced_library(state));
+  EXPECT_FALSE(state_drop_replaced_library(state));
+  EXPECT_EQ(bank_names(state_load(state).value()), GetParam().banks_after);
+}
+
+TEST_P(LeftFileTest, AFileTakenAwayDuringAnEditGetsTheEdit) {
+  ASSERT_TRUE(state_load(state));
+  // Another connection holds the write lock, so the edit waits inside its call while the file goes.
+  Connection holder = open_library(state.path).value();
+  ASSERT_TRUE(holder.execute("BEGIN IMMEDIATE"));
+  std::expected<ChangeResult, std::string> changed = std::unexpected(std::string("not run"));
+  std::thread edit([&] { changed = state_apply(state, change::CreateBank{"After"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  take_away();
+  ASSERT_TRUE(holder.execute("ROLLBACK"));
+  edit.join();
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_EQ(bank_names(changed->library), GetParam().banks_after);
+  EXPECT_EQ(banks_in_file(state.path), GetParam().banks_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeftFileTest,
+    testing::Values(
+        // A restored backup takes the library's name.
+        LeftFileCase{"RenamedOver",
+                     [](const TempDir& dir, const std::string& library) {
+                       {
+                         Connection backup = open_library(dir.file("backup.sqlite3")).value();
+                         ASSERT_TRUE(backup.run("INSERT INTO banks(name) VALUES ('Restored')"));
+                       }
+                       std::filesystem::rename(dir.file("backup.sqlite3"), library);
+                     },
+                     {"After", "Personal", "Restored"}},
+        // The user, a sync tool or a cleanup removes it: a fresh library is made, as a first start makes it.
+        LeftFileCase{"Deleted", [](const TempDir&, const std::string& library) { std::filesystem::remove(library); },
+                     {"After", "Personal"}}),
+    [](const testing::TestParamInfo<LeftFileCase>& info) { return info.param.name; });
 
 TEST(LibraryState, LetsTheSelectionFollowTheEdit) {
   TempLibrary library;
