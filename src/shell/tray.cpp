@@ -64,7 +64,6 @@ ShellResult<void> create_tray_icon(const App& app, TrayIconOptions options) {
   tray->app = app.state_.get();
   tray->options = std::move(options);
   tray->menu = make_menu(*tray);
-  create_xembed_icon(*tray);
   start_status_notifier_item(*tray);
   app.state_->tray_icon = std::move(tray);
   return {};

@@ -23,7 +23,7 @@ struct TrayIcon {
   AppState* app = nullptr;  // which outlives it
   TrayIconOptions options;
   GtkWidget* menu = nullptr;              // for the XEmbed icon and a host that asks us to show one
-  GtkStatusIcon* xembed_icon = nullptr;   // shown while no host shows the item
+  GtkStatusIcon* xembed_icon = nullptr;   // while no host shows the item
   GDBusConnection* bus = nullptr;         // none without a session bus
   DbusmenuServer* menu_server = nullptr;
   GVariant* icon_pixmaps = nullptr;       // the icon as the bus carries it, made once
@@ -45,8 +45,7 @@ void popup_tray_menu_at(TrayIcon& tray, int x, int y);
 
 enum class IconVisibility { Hidden, Shown };
 
-// xembed_tray_icon.cpp: the icon is made hidden.
-void create_xembed_icon(TrayIcon& tray);
+// xembed_tray_icon.cpp: the icon exists only while it is shown.
 void set_xembed_icon(TrayIcon& tray, IconVisibility visibility);
 
 // status_notifier_item.cpp: exports the item and its menu on the bus and registers the item

@@ -41,19 +41,22 @@ gboolean on_release(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
 
 }  // namespace
 
-void create_xembed_icon(TrayIcon& tray) {
+// A status icon made hidden and shown later has GDK thaw its window once more than it was frozen
+// when the tray maps it (a Gdk-CRITICAL at every embedding). So an icon is made only to be shown,
+// shown as it is made, and let go when it is hidden.
+void set_xembed_icon(TrayIcon& tray, IconVisibility visibility) {
+  if (visibility == IconVisibility::Hidden) {
+    g_clear_object(&tray.xembed_icon);
+    return;
+  }
+  if (tray.xembed_icon) return;
   GdkPixbuf* pixbuf = image_pixbuf(tray.options.icon);
-  // Hidden until the StatusNotifierItem has found no watcher.
-  tray.xembed_icon = GTK_STATUS_ICON(g_object_new(GTK_TYPE_STATUS_ICON, "pixbuf", pixbuf, "visible", FALSE, nullptr));
+  tray.xembed_icon = gtk_status_icon_new_from_pixbuf(pixbuf);
   g_object_unref(pixbuf);
   gtk_status_icon_set_title(tray.xembed_icon, tray.options.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(tray.xembed_icon, tray.options.tooltip.c_str());
   g_signal_connect(tray.xembed_icon, "button-press-event", G_CALLBACK(on_press), &tray);
   g_signal_connect(tray.xembed_icon, "button-release-event", G_CALLBACK(on_release), &tray);
-}
-
-void set_xembed_icon(TrayIcon& tray, IconVisibility visibility) {
-  gtk_status_icon_set_visible(tray.xembed_icon, visibility == IconVisibility::Shown);
 }
 
 }  // namespace qs

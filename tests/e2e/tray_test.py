@@ -30,6 +30,9 @@ window.__quillstacksEvent = (name, payload) => {
 ITEM = "/StatusNotifierItem"
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
 
+# "(program:pid): Gdk-CRITICAL **: ...": a failed assertion inside GLib or one of its libraries.
+CRITICAL_LINE = re.compile(r"\([^():]+:\d+\): [\w-]+-CRITICAL \*\*")
+
 
 class TrayCase(DesktopCase):
     def start_watcher(self, *args):
@@ -74,6 +77,9 @@ class TrayCase(DesktopCase):
 
     def item_property(self, service, name):
         return self.bus_call(service, ITEM, "org.freedesktop.DBus.Properties.Get", ITEM_INTERFACE, name)
+
+    def assert_no_criticals(self, program):
+        self.assertEqual([line for line in program.stderr_lines if CRITICAL_LINE.match(line)], [])
 
 
 class StatusNotifierItemTest(TrayCase):
@@ -138,6 +144,7 @@ class StatusNotifierItemTest(TrayCase):
         choose("Show")
         self.wait_shown(window, True)
         self.assertEqual(self.own_lines(program), [])
+        self.assert_no_criticals(program)
 
         # "Quit" on the hidden panel shows it and asks the page once, which quits: no unsaved work.
         choose("Hide to tray")
@@ -183,12 +190,15 @@ class XEmbedIconTest(TrayCase):
         self.close_menu(program)
         click("1")
         self.wait_shown(window, True)
+        # Neither embedding the icon nor popping its menu up trips an assertion of GTK's.
+        self.assert_no_criticals(program)
 
         # A panel that starts later takes the item, and the XEmbed icon goes.
         watcher = self.start_watcher()
         self.assertEqual(watcher.wait_line(r"registered (\S+) \S+").group(1),
                          f"org.kde.StatusNotifierItem-{program.process.pid}-1")
         wait_for(lambda: not self.icon_windows(), what="the XEmbed icon gone")
+        self.assert_no_criticals(program)
 
     def test_the_icon_stays_in_the_xembed_tray_while_the_watcher_has_no_host(self):
         self.desktop.start_program(["trayer", "--edge", "top", "--align", "left", "--widthtype", "request",
@@ -206,6 +216,7 @@ class XEmbedIconTest(TrayCase):
                       "org.kde.StatusNotifierWatcher.RegisterStatusNotifierHost", "org.kde.StatusNotifierHost-1")
         watcher.wait_line(r"host \S+")
         wait_for(lambda: not self.icon_windows(), what="the XEmbed icon gone")
+        self.assert_no_criticals(program)
 
 
 if __name__ == "__main__":
