@@ -14,7 +14,9 @@ import "./styles/reduced_motion.css";
 import { App } from "./App";
 import { enableDragRegions } from "./native/bridge";
 import { enableFocusByInput } from "./widgets/focus_by_input";
+import { enableFocusKeeper } from "./widgets/focus_keeper";
 
 enableDragRegions(document);
 enableFocusByInput(document);
+enableFocusKeeper(document);
 createRoot(document.getElementById("root")!).render(<App />);

@@ -15,13 +15,13 @@ const popoverOpeners = new WeakMap<EventTarget, HTMLElement | null>();
 /** Focuses the element, showing the ring when a key was pressed last and not after a pointer.
  *  The element that has the focus keeps its mark when focused again, so it is left first when
  *  the mark must change. */
-export function focusByInput(element: HTMLElement | null | undefined): void {
+export function focusByInput(element: HTMLElement | null | undefined, { preventScroll = false } = {}): void {
   if (!element) return;
   if (element === element.ownerDocument.activeElement) {
     if (element.matches(":focus-visible") === keyPressedLast) return;
     element.blur();
   }
-  element.focus({ focusVisible: keyPressedLast });
+  element.focus({ focusVisible: keyPressedLast, ...(preventScroll && { preventScroll }) });
 }
 
 /** Follows whether a key or a pointer was pressed last, and gives the focus back from a closing
