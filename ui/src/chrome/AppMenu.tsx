@@ -9,6 +9,7 @@ import type { Page } from "../state/page";
 import { usePage } from "../state/page_context";
 import { hideLabel, menuLocked, scaleOf, selectedBank, type PageState } from "../state/page_state";
 import { countOf } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { menuId } from "./TitleBar";
 import type { UpdateOffer } from "./update_offer";
 
@@ -39,7 +40,7 @@ export function AppMenu({ state, offer }: { state: PageState; offer: UpdateOffer
         page.elements.menu?.hidePopover?.();
       }}
     >
-      {label}
+      <EllipsisText text={label} />
     </button>
   );
 

@@ -2,6 +2,7 @@ import { Search, Tag as TagIcon } from "lucide-react";
 import { useRef, useState, type CSSProperties, type KeyboardEvent, type ToggleEvent } from "react";
 import type { Tag } from "../state/library_types";
 import { isBlank } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { focusByInput } from "../widgets/focus_by_input";
 import { forInputMethod } from "../widgets/input_method";
 import { placeAddTagPopover, placementStyle, viewportNow } from "../widgets/popover_placement";
@@ -92,13 +93,17 @@ export function AddTagPopover({ tags, disabled, onAdd }: AddTagPopoverProps) {
         <div className="add-tag-list">
           {shown.map((tag) => (
             <button key={tag.id} type="button" onClick={() => void add(tag.name)}>
-              <span className="select-option-label">{tag.name}</span>
+              <span className="select-option-label">
+                <EllipsisText text={tag.name} />
+              </span>
               <span className="select-option-meta">{tag.promptCount}</span>
             </button>
           ))}
           {created !== null && (
             <button type="button" onClick={() => void add(created)}>
-              <span className="select-option-label">Create “{created}”</span>
+              <span className="select-option-label">
+                <EllipsisText text={`Create “${created}”`} />
+              </span>
               <span className="select-option-meta">new</span>
             </button>
           )}

@@ -2,6 +2,7 @@ import { Folder, GitBranch, Shapes } from "lucide-react";
 import { promptDisplayName } from "../prompts/prompt_display";
 import type { Prompt, PromptType } from "../state/library_types";
 import { countOf } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { FlagBadge } from "../widgets/FlagBadge";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
 
@@ -43,9 +44,9 @@ export function ManagementPromptItem({ prompt, bankName, promptType, selected, c
             {prompt.flagged && <FlagBadge />}
           </span>
           <small className="management-prompt-meta">
-            <span>
+            <span className="management-prompt-bank">
               <Folder size={12} aria-hidden="true" />
-              {bankName}
+              <EllipsisText text={bankName} />
             </span>
             <span>
               {promptType ? <PromptTypeIcon icon={promptType.icon} size={12} /> : <Shapes size={12} aria-hidden="true" />}

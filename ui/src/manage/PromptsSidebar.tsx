@@ -8,6 +8,7 @@ import type { Prompt } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { promptEditorUnsaved, type PageState } from "../state/page_state";
 import { countOf } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
 import { SearchField } from "../widgets/SearchField";
 import { SelectMenu } from "../widgets/SelectMenu";
@@ -69,7 +70,9 @@ export function PromptsSidebar({ state, visible }: { state: PageState; visible: 
             triggerContent={
               <>
                 <Shapes size={14} aria-hidden="true" />
-                <span className="select-value">{typeText}</span>
+                <span className="select-value">
+                  <EllipsisText text={typeText} />
+                </span>
                 <ChevronDown className="select-chevron" size={15} aria-hidden="true" />
               </>
             }

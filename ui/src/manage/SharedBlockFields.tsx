@@ -3,6 +3,7 @@ import { BlockModeSwitch } from "../blocks/BlockModeSwitch";
 import { OptionList } from "../blocks/OptionList";
 import type { Block, BlockUsage, Id } from "../state/library_types";
 import { isBlank, plural, trimWhiteSpace } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 
 export interface SharedBlockFieldsProps {
   draft: Block;
@@ -70,7 +71,7 @@ export function SharedBlockFields({
                   title="Open this prompt"
                   onClick={() => onOpenPrompt(user.promptId)}
                 >
-                  {user.label}
+                  <EllipsisText text={user.label} />
                 </button>
               ) : (
                 <span
@@ -82,7 +83,7 @@ export function SharedBlockFields({
                       : "Outside the current bank or type filter"
                   }
                 >
-                  {user.label}
+                  <EllipsisText text={user.label} />
                 </span>
               ),
             )}

@@ -8,6 +8,7 @@ import {
   type ReactNode,
   type ToggleEvent,
 } from "react";
+import { EllipsisText } from "./EllipsisText";
 import { focusByInput } from "./focus_by_input";
 import { placementStyle, placeSelectPopover, viewportNow } from "./popover_placement";
 
@@ -135,7 +136,7 @@ export function SelectMenu({
             {current ? (
               <span className="select-value">
                 {current.icon}
-                {current.label}
+                <EllipsisText text={current.label} />
               </span>
             ) : (
               <span className="select-placeholder">{placeholder}</span>
@@ -173,7 +174,7 @@ export function SelectMenu({
               )}
               <span className="select-option-label">
                 {option.icon}
-                {option.label}
+                <EllipsisText text={option.label} />
               </span>
               {option.meta !== undefined && <span className="select-option-meta">{option.meta}</span>}
             </button>
