@@ -59,11 +59,11 @@ export function BlockItem({ block, open, uses, taken, onToggle, onChange, onRena
                 <code className="block-name">{block.key}</code>
                 <SharedIcon size={12} />
                 {uses !== null && (
-                  <>
+                  <span className="block-shared-count">
                     {" by "}
                     <span className="block-uses">{uses}</span>
                     {` ${plural(uses, "prompt")}`}
-                  </>
+                  </span>
                 )}
                 . Editing it here changes it everywhere.
               </span>
