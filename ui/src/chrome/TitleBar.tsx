@@ -31,13 +31,15 @@ export function TitleBar({ state, offer }: { state: PageState; offer: UpdateOffe
       <span className="wordmark" {...drag}>
         <img className="brand-logo" src={logo} width={20} height={20} alt="" draggable={false} {...drag} />
         quillstacks
-        {state.testLibrary === true && (
-          <span className="testing-tag" {...drag}>
-            Testing
+        <span className="wordmark-build" {...drag}>
+          {state.testLibrary === true && (
+            <span className="testing-tag" {...drag}>
+              Testing
+            </span>
+          )}
+          <span className="app-version" {...drag}>
+            v{state.appVersion}
           </span>
-        )}
-        <span className="app-version" {...drag}>
-          v{state.appVersion}
         </span>
       </span>
       <span className="titlebar-spacer" {...drag} />

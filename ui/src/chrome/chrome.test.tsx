@@ -26,7 +26,7 @@ describe("the title bar", () => {
     const bar = screen.getByRole("banner");
     expect(bar.textContent).toContain("quillstacksTestingv1.14.0");
     const dragging = [bar, ...bar.querySelectorAll("*")].filter((e) => e.hasAttribute("data-drag-region"));
-    expect(dragging.map((e) => e.className)).toEqual(["titlebar", "wordmark", "brand-logo", "testing-tag", "app-version", "titlebar-spacer"]);
+    expect(dragging.map((e) => e.className)).toEqual(["titlebar", "wordmark", "brand-logo", "wordmark-build", "testing-tag", "app-version", "titlebar-spacer"]);
     expect(screen.getByRole("button", { name: "Use" }).getAttribute("aria-current")).toBe("page");
     expect(screen.getByRole("button", { name: "Manage" }).getAttribute("aria-current")).toBeNull();
   });
