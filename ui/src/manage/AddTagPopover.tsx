@@ -4,6 +4,7 @@ import type { Tag } from "../state/library_types";
 import { isBlank } from "../text";
 import { EllipsisText } from "../widgets/EllipsisText";
 import { focusByInput } from "../widgets/focus_by_input";
+import { useFollowTrigger } from "../widgets/follow_trigger";
 import { forInputMethod } from "../widgets/input_method";
 import { placeAddTagPopover, placementStyle, viewportNow } from "../widgets/popover_placement";
 import { usePopoverId } from "../widgets/SelectMenu";
@@ -34,6 +35,7 @@ export function AddTagPopover({ tags, disabled, onAdd }: AddTagPopoverProps) {
     const box = triggerRef.current!.getBoundingClientRect();
     setStyle(placementStyle(placeAddTagPopover(box, viewportNow())));
   };
+  useFollowTrigger(open, triggerRef, place);
   const onToggle = (event: ToggleEvent<HTMLDivElement>) => {
     const opened = event.newState === "open";
     setOpen(opened);

@@ -10,6 +10,7 @@ import {
 } from "react";
 import { EllipsisText } from "./EllipsisText";
 import { focusByInput } from "./focus_by_input";
+import { useFollowTrigger } from "./follow_trigger";
 import { placementStyle, placeSelectPopover, viewportNow } from "./popover_placement";
 
 export type SelectValue = number | string;
@@ -95,6 +96,7 @@ export function SelectMenu({
     setStyle(placementStyle(placeSelectPopover(box, viewportNow(), placement)));
   };
 
+  useFollowTrigger(open, triggerRef, place);
   const onToggle = (event: ToggleEvent<HTMLDivElement>) => {
     const opened = event.newState === "open";
     setOpen(opened);
