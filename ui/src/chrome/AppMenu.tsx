@@ -104,7 +104,7 @@ export function AppMenu({ state, offer }: { state: PageState; offer: UpdateOffer
           )}
         </>
       )}
-      <hr />
+      {(state.snapshot || offer) && <hr />}
       {entry(hideLabel(state), false, () =>
         page.calls.hideWindow().catch((failure) => page.setError(failureText(failure))),
       )}
