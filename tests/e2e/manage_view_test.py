@@ -8,6 +8,55 @@ import unittest
 from harness import wait_for
 from page_case import FOCUSED_BORDER, PageCase
 
+# Where each part of an element shows its content: the left and right edges of its icon and
+# text as far as the boxes around the text let them show, and for a text that is cut, the
+# text-overflow of the box that cuts it ("" for a part that shows whole).
+PARTS_SHOWN = """
+return [...arguments[0].children].map(part => {
+  const range = document.createRange();
+  range.selectNodeContents(part);
+  const content = range.getBoundingClientRect();
+  const walker = document.createTreeWalker(part, NodeFilter.SHOW_TEXT);
+  let text = walker.nextNode();
+  while (text && !text.data.trim()) text = walker.nextNode();
+  let [left, right, cut] = [content.left, content.right, ''];
+  for (let box = text.parentElement; box; box = box.parentElement) {
+    if (getComputedStyle(box).overflowX === 'visible') continue;
+    const edges = box.getBoundingClientRect();
+    if (edges.right < right - 0.5 && !cut) cut = getComputedStyle(box).textOverflow;
+    [left, right] = [Math.max(left, edges.left), Math.min(right, edges.right)];
+  }
+  return [part.textContent, left, right, cut];
+});
+"""
+
+# For each open shared block's head: on how many lines its "by N prompt(s)" stands.
+COUNT_LINES = """
+return [...document.querySelectorAll('.block-item[data-open] .block-shared')].map(head => {
+  const walker = document.createTreeWalker(head, NodeFilter.SHOW_TEXT);
+  const texts = [];
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) texts.push(text);
+  const range = document.createRange();
+  range.setStart(texts.find(t => t.data.includes('by')), 0);
+  const last = texts.find(t => t.data.includes('prompt'));
+  range.setEnd(last, last.data.length);
+  // Boxes of one line may differ in their tops by a pixel or two (the count is in another font).
+  const tops = [...range.getClientRects()].filter(r => r.width > 0).map(r => r.top).sort((a, b) => a - b);
+  return tops.filter((top, i) => i === 0 || top - tops[i - 1] > 4).length;
+});
+"""
+
+# The box that holds the element's text itself: how it lays the text out, whether the text is
+# cut and with what, and its title.
+TEXT_BOX = """
+const walker = document.createTreeWalker(arguments[0], NodeFilter.SHOW_TEXT);
+let text = walker.nextNode();
+while (text && !text.data.trim()) text = walker.nextNode();
+const box = text.parentElement;
+const style = getComputedStyle(box);
+return [style.display, box.scrollWidth > box.clientWidth, style.textOverflow, box.title];
+"""
+
 
 class ManageCase(PageCase):
     def save(self, **fields):
@@ -54,6 +103,9 @@ class ManageCase(PageCase):
                    if self.page.text(entry).startswith(text)]
         self.assertEqual(len(entries), 1, text)
         return entries[0]
+
+    def open_listed(self, name):
+        self.page.pointer_click(self.listed(name))
 
     def choose(self, menu, option):
         """Opens the menu by its trigger's name and chooses the option."""
@@ -176,8 +228,71 @@ class PromptListTest(ManageCase):
         wait_for(lambda: page.shows_rows(".management-list", ".management-prompt-item"), what="rows in the list's visible part")
         self.screenshot("manage-narrowed-scrolled-dark")
 
-    def open_listed(self, name):
-        self.page.pointer_click(self.listed(name))
+        # A bank name of 37 characters: the row's meta line cuts the bank with an ellipsis and keeps
+        # the type and the block count whole, none over another.
+        long_bank = "Quarterly planning and research notes"
+        self.cli("bank-create", long_bank)
+        prefix = "release notes for the quarterly planning and research cycle, "
+        tags = [f"{prefix}draft", f"{prefix}final"] + [f"tag {n}" for n in range(17)]
+        self.save(bank=long_bank, name="Long banked", text="Fifth {{tone}}", type="Code", tags=tags,
+                  blocks=[{"key": "tone", "mode": "one", "options": [{"text": "warm"}]}])
+        page.fill("textbox", "Search prompts and tags", "Long banked")
+        wait_for(lambda: page.texts(".management-prompt-title span:first-child") == ["Long banked"], what="the row")
+        meta = page.run("return document.querySelector('.management-prompt-meta')")
+        parts = page.run(PARTS_SHOWN, meta)
+        self.assertEqual([(text, cut) for text, _, _, cut in parts],
+                         [(long_bank, "ellipsis"), ("Code", ""), ("1 block", "")])
+        edges = [edge for _, left, right, _ in parts for edge in (left, right)]
+        self.assertEqual(edges, sorted(edges), parts)
+        self.screenshot("manage-long-bank-dark")
+
+        # The bank filter cuts it with an ellipsis in a box of its own, in the menu and in its
+        # trigger, and the title holds the whole name.
+        page.click("button", "Bank filter")
+        option = page.find("option", f"{long_bank}1")
+        self.assertEqual(page.run(TEXT_BOX, option), ["block", True, "ellipsis", long_bank])
+        self.screenshot("manage-long-bank-menu-dark")
+        page.pointer_click(option)
+        trigger = page.find("button", "Bank filter")
+        wait_for(lambda: page.text(trigger) == long_bank, what="the long bank chosen")
+        self.assertEqual(page.run(TEXT_BOX, trigger), ["block", True, "ellipsis", long_bank])
+        value, chevron = page.run("return ['.select-value', '.select-chevron']"
+                                  ".map(part => arguments[0].querySelector(part).getBoundingClientRect().right)", trigger)
+        self.assertLess(value, chevron)
+
+        # A bulk tag that the library refuses (it has 20 tags) brings the error bar, which moves
+        # the bulk bar up: the Tag popover, still open, follows its trigger.
+        page.click("checkbox", "Select Long banked")
+        tag = page.find("button", "Add a tag to selected prompts")
+        page.pointer_click(tag)
+        page.fill("textbox", "Find or create a tag", "one more")
+        placed = ("const [trigger, popover] = [arguments[0].getBoundingClientRect(), "
+                  "document.querySelector('.add-tag-popover:popover-open').getBoundingClientRect()];"
+                  "return [trigger.top - popover.bottom, popover.left - trigger.left]")
+        self.assertEqual(page.run(placed, tag), [6, 0])
+        top = page.run("return arguments[0].getBoundingClientRect().top", tag)
+        page.key("Return")
+        self.assertEqual(page.text(page.find("alert")), "Changes were not saved: A library can have up to 20 tags.")
+        self.assertLess(page.run("return arguments[0].getBoundingClientRect().top", tag), top)
+        wait_for(lambda: page.run(placed, tag) == [6, 0], what=f"the popover at its trigger ({page.run(placed, tag)})")
+        self.screenshot("manage-tag-refused-dark")
+        page.key("Escape")
+        page.click("button", "Dismiss error")
+
+        # Two tags that share a long beginning are told apart in the Untag menu by their titles.
+        page.click("button", "Remove a tag from selected prompts")
+        for name in tags[:2]:
+            self.assertEqual(page.run(TEXT_BOX, page.find("option", name)), ["block", True, "ellipsis", name])
+        self.screenshot("manage-untag-long-dark")
+        page.key("Escape")
+
+        page.click("button", "Use light theme")
+        self.wait_class(".app.theme-light")
+        self.screenshot("manage-long-bank-light")
+        page.click("button", "Remove a tag from selected prompts")
+        page.find("option", tags[0])
+        self.screenshot("manage-untag-long-light")
+        page.key("Escape")
 
 
 class SharedBlocksTest(ManageCase):
@@ -248,12 +363,59 @@ class SharedBlocksTest(ManageCase):
         page.click("button", "Delete", within="dialog")
         wait_for(lambda: "sign-off" not in self.shared(), what="the block deleted")
 
-        # A user opens in the prompt editor.
+        # Users whose names share a long beginning: each pill cuts its name with an ellipsis in a
+        # box of its own, and the title holds the whole name.
+        prefix = "A letter to the planning group about the research notes of this quarter and the next, " * 2
+        users = [f"{prefix}first", f"{prefix}second"]
+        for name in users:
+            self.save(bank="Work", name=name, text="Also {{mood}}")
         page.pointer_click(self.listed("moodOne"))
+        wait_for(lambda: len(page.find_all("button", None, within=".block-users")) == 3, what="three users")
+        pills = page.run("return document.querySelector('.block-users')")
+        for name in users:
+            pill = page.run("return [...arguments[0].children].find(e => e.textContent === arguments[1])", pills, name)
+            self.assertEqual(page.run(TEXT_BOX, pill), ["block", True, "ellipsis", name])
+            self.assertLessEqual(*page.run("return [...arguments].map(e => e.getBoundingClientRect().right)",
+                                           pill, pills))
+        self.screenshot("shared-block-long-users-dark")
+        page.click("button", "Use light theme")
+        self.wait_class(".app.theme-light")
+        self.screenshot("shared-block-long-users-light")
+
+        # A user opens in the prompt editor.
         page.click("button", "Letter")
-        page.find("tab", "Prompts1")
+        page.find("tab", "Prompts3")
         row = self.listed("Letter")
         wait_for(lambda: page.attribute(row, "aria-pressed") == "true", what="the user open")
+
+        # An open shared block's head keeps "by 1 prompt" on one line, whatever the length of the
+        # block's name.
+        keys = [(f"{n}-" + "shared-" * 6)[:n] for n in range(24, 41)]
+        self.save(bank="Work", name="Many names", text=" ".join(f"{{{{{key}}}}}" for key in keys),
+                  blocks=[{"key": key, "mode": "one", "shared": True, "options": [{"text": "x"}]} for key in keys])
+        wait_for(lambda: page.find_all("button", "Many names", within=".management-list", exact=False),
+                 what="the prompt listed")
+        self.open_listed("Many names")
+        wait_for(lambda: len(page.run("return document.querySelectorAll('.editor-side .block-toggle')")) == len(keys),
+                 what="the blocks listed")
+
+        def open_one_more():
+            """Opens the first closed block with the keyboard (the pointer waits long for each
+            toggle low in the scrolled side panel); whether none was closed."""
+            closed = page.run("return document.querySelector('.editor-side .block-toggle[aria-expanded=false]')")
+            if closed:
+                page.run("arguments[0].focus()", closed)
+                page.key("Return")
+            return closed is None
+
+        wait_for(open_one_more, what="every block open")
+        self.assertEqual(len(page.texts(".block-item[data-open] .block-shared")), len(keys))
+        lines = page.run(COUNT_LINES)
+        self.assertEqual(lines, [1] * len(keys))
+        self.screenshot("editor-shared-heads-light")
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        self.screenshot("editor-shared-heads-dark")
 
 
 if __name__ == "__main__":

@@ -65,12 +65,15 @@ class UpdateFlowTest(UpdateCase):
         return self.events("check.started", "check.available", "check.current", "check.failed")
 
     def test_only_the_installed_copy_checks_once_and_refuses_a_package_that_does_not_verify(self):
-        # Sent slowly and without a length; the bytes served are not the ones signed.
+        # Sent slowly and without a length; the bytes served are not the ones signed. Its version
+        # is 120 characters long.
+        version = "1.15.0-" + "prerelease." * 10 + "x" * 3
+        self.assertEqual(len(version), 120)
         release = os.path.join(self.desktop.root, "release")
         size = 32 * 1024 * 1024
         with open(release, "wb") as out:
             out.write(b"q" * size)
-        self.server.publish("1.15.0", release, mode="/slow/nolength")
+        self.server.publish(version, release, mode="/slow/nolength")
         with open(os.path.join(self.server.root, "packages", "release"), "r+b") as served:
             served.write(b"x")
         testing = self.start()
@@ -81,12 +84,21 @@ class UpdateFlowTest(UpdateCase):
         program = self.start(installed)
         wait_for(lambda: len(self.checks()) == 2, what="the check")
         self.assertEqual(self.checks(), [("check.started", "timeoutMs=15000"),
-                                         ("check.available", "current=1.14.0 available=1.15.0")])
+                                         ("check.available", f"current=1.14.0 available={version}")])
 
-        # Without a length the bar shows no value; the failure after "Finished" is the verification's.
+        # The menu's entry cuts the long version with an ellipsis; the menu does not scroll sideways.
         page = Page(program)
         page.click("button", "Application menu — update available")
-        page.click("button", "Update available · v1.15.0")
+        menu = page.find("navigation", "Application menu")
+        entry = page.find("button", f"Update available · v{version}")
+        self.assertEqual(page.run("const [menu, text] = [arguments[0], arguments[1].firstElementChild];"
+                                  "return [menu.scrollWidth <= menu.clientWidth, text.scrollWidth > text.clientWidth,"
+                                  " getComputedStyle(text).textOverflow, text.title]", menu, entry),
+                         [True, True, "ellipsis", f"Update available · v{version}"])
+        self.screenshot(page, "update-menu-long-version-light")
+
+        # Without a length the bar shows no value; the failure after "Finished" is the verification's.
+        page.pointer_click(entry)
         page.find("dialog", "Updates")
         page.click("button", "Download and install")
         status = page.find("status", within="dialog")
@@ -106,8 +118,8 @@ class UpdateFlowTest(UpdateCase):
                                   page.find("button", "Download and install", within="dialog")))
         self.assertEqual(self.events("update.requested", "download.started", "download.response",
                                      "download.finished", "verification.completed", "update.failed"), [
-            ("update.requested", "version=1.15.0 cached=false"),
-            ("download.started", "version=1.15.0 timeoutMs=120000"),
+            ("update.requested", f"version={version} cached=false"),
+            ("download.started", f"version={version} timeoutMs=120000"),
             ("download.response", "total=unknown"),
             ("download.finished", f"downloaded={size}; signature verification starting"),
             ("update.failed", f"phase=verifying error={failed}"),
