@@ -2,11 +2,18 @@
 the interface sizes and the window's size per view, in the real program."""
 
 import json
+import os
 import sqlite3
+import subprocess
 import unittest
 
-from harness import wait_for
-from page_case import FOCUSED_BORDER, PageCase
+from harness import Desktop, wait_for
+from page import Page
+from page_case import FOCUSED_BORDER, PROGRAM, SCREENSHOTS, PageCase
+
+# The generator of large libraries (bench/), for a library whose changes take long enough that
+# the page's busy state is drawn.
+GENERATE_LIBRARY = os.environ.get("QS_GENERATE_LIBRARY", "")
 
 
 # Each dialog element of the page: its heading and whether it is open.
@@ -262,6 +269,207 @@ class WindowLayoutTest(PageCase):
         # The middle of the page still takes clicks.
         page.click("button", "Application menu")
         page.find("button", "Quit")
+
+
+# Notes whether the element is disabled at any moment from now on.
+WATCH_DISABLED = """
+const element = arguments[0];
+window.__wasDisabled = element.disabled;
+new MutationObserver(() => { window.__wasDisabled ||= element.disabled; })
+  .observe(element, {attributes: true, attributeFilter: ['disabled']});
+"""
+
+# The element's box, and the box of the nearest ancestor that clips it.
+BOX_AND_CLIP = """
+const element = arguments[0];
+const box = r => [r.left, r.top, r.right, r.bottom];
+let clip = element.parentElement;
+while (getComputedStyle(clip).overflowX === 'visible') clip = clip.parentElement;
+return [box(element.getBoundingClientRect()), box(clip.getBoundingClientRect())];
+"""
+
+
+class LargeLibraryTest(unittest.TestCase):
+    """A program that starts without a library it can open, then shows a library of 3,000 prompts:
+    the menu before there is a library, the testing copy's title bar in the narrow panel, the type
+    chips, and the keyboard's focus through the page's busy state, which such a library draws."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = cls.enterClassContext(Desktop())
+        library = os.path.join(cls.desktop.folder("data"), "quillstack", "library.testing.sqlite3")
+        os.makedirs(os.path.dirname(library), mode=0o700)
+        with open(library, "w", encoding="utf-8") as garbage:
+            garbage.write("not a library")
+        cls.library = library
+        cls.program = cls.desktop.start_program([PROGRAM])
+        cls.page = Page(cls.program)
+        cls.page.find("heading", "Could not open your library", timeout=90)
+
+    @classmethod
+    def show_the_library(cls):
+        """Puts a generated library of 3,000 prompts in place of the one that could not be opened
+        and shows it, once."""
+        page = cls.page
+        if page.run("return !!document.querySelector('.workspace')"):
+            return
+        generated = os.path.join(cls.desktop.root, "generated.sqlite3")
+        subprocess.run([GENERATE_LIBRARY, generated, "3000"], check=True, timeout=120)
+        os.replace(generated, cls.library)
+        page.click("button", "Retry opening library")
+        wait_for(lambda: page.run("return !!document.querySelector('.workspace')"), 90, what="the large library shown")
+        wait_for(lambda: page.texts(".use-footer span")[:1] == ["3000 prompts"], what="3,000 prompts listed")
+
+    def screenshot(self, name):
+        if SCREENSHOTS:
+            self.page.screenshot(os.path.join(SCREENSHOTS, f"large-{name}.png"))
+
+    def test_1_the_menu_without_a_library(self):
+        page = self.page
+        page.click("button", "Application menu")
+        menu = page.find("navigation", "Application menu")
+        # No separator stands before, after or beside nothing.
+        self.assertEqual(page.run("return [...arguments[0].children].map(e => [e.tagName, e.textContent])", menu),
+                         [["BUTTON", "Hide to tray"], ["BUTTON", "Quit"]])
+        self.screenshot("menu-without-library-light")
+        page.key("Escape")
+        page.wait_gone("navigation", "Application menu")
+
+    def test_2_the_version_in_the_narrow_title_bar(self):
+        self.show_the_library()
+        page = self.page
+        self.assertEqual(page.run("return document.documentElement.clientWidth"), 420)
+        version = page.run("return document.querySelector('.app-version')")
+        self.assertEqual(page.text(version), "v1.14.0")
+        (left, top, right, bottom), clip = page.run(BOX_AND_CLIP, version)
+        # It shows whole inside the part of the bar that clips it, or cut with an ellipsis.
+        self.assertTrue(clip[0] <= left < right <= clip[2] and clip[1] <= top < bottom <= clip[3],
+                        [left, top, right, bottom, clip])
+        self.assertEqual(page.run("const e = arguments[0];"
+                                  "return [e.scrollWidth <= e.clientWidth, getComputedStyle(e).textOverflow]", version),
+                         [True, "ellipsis"])
+        self.screenshot("titlebar-light")
+
+    def keyboard_focus(self, element):
+        """Brings the keyboard's focus to the element: back from the one after it. (The web view
+        keeps a focus that a script gave on a control while it is disabled.)"""
+        self.page.run("arguments[0].focus()", element)
+        self.page.key("Tab", "shift+Tab")
+        wait_for(lambda: self.page.run("return document.activeElement === arguments[0]", element),
+                 what="the focus brought by the keyboard")
+
+    def press(self, element, key):
+        """Presses the key on the focused element, once it has been watched for its busy state."""
+        self.page.run(WATCH_DISABLED, element)
+        self.page.key(key)
+
+    def assert_focused_after_busy(self, element, name):
+        """The keyboard's focus, with its ring, is on `name` once the page is no longer busy, and
+        `element` was disabled meanwhile: the busy state was drawn."""
+        page = self.page
+        try:
+            wait_for(lambda: page.focus_ring()[0] == name and not page.run("return arguments[0].disabled", element),
+                     what=f"the focus on {name!r}")
+        except TimeoutError:
+            self.fail(f"the focus is not back on {name!r} but on {page.focused_name()!r}")
+        self.assertTrue(page.run("return window.__wasDisabled"), f"{name!r} was never disabled")
+        self.assertEqual(page.focus_ring(), [name, True, "solid"])
+
+    def test_3_the_keyboard_keeps_its_place_through_the_busy_state(self):
+        self.show_the_library()
+        page = self.page
+        # The title bar's theme button, twice.
+        theme = page.find("button", "Use dark theme")
+        self.keyboard_focus(theme)
+        self.press(theme, "Return")
+        self.assert_focused_after_busy(theme, "Use light theme")
+        self.press(theme, "space")
+        self.assert_focused_after_busy(theme, "Use dark theme")
+
+        # An option chosen in the bank filter with the keys: the focus comes back to the trigger.
+        trigger = page.find("button", "Bank filter")
+        page.tab_to("Bank filter")
+        page.key("Return")
+        wait_for(lambda: page.focused_name() == "All banks3000", what="the chosen option focused")
+        page.key("Down")
+        wait_for(lambda: page.focused_name() == "Code reviews621", what="the next bank focused")
+        self.press(trigger, "Return")
+        self.assert_focused_after_busy(trigger, "Bank filter")
+        self.assertEqual(page.text(trigger), "Code reviews")
+        page.key("Return")
+        wait_for(lambda: page.focused_name() == "Code reviews621", what="the chosen bank focused")
+        page.key("Home")
+        self.press(trigger, "space")
+        self.assert_focused_after_busy(trigger, "Bank filter")
+        self.assertEqual(page.text(trigger), "All banks")
+
+        # The type chip whose press brings "Clear" and takes it away, then "Clear" itself, which
+        # goes away and leaves the focus on the chip before it.
+        chips = page.texts(".type-chip")
+        code = page.find("button", chips[0], within=".type-chips")
+        page.tab_to(chips[0])
+        for clear_shown in (True, False, True):
+            self.press(code, "space")
+            self.assert_focused_after_busy(code, chips[0])
+            wait_for(lambda: page.absent("button", "Clear", within=".type-chips") != clear_shown,
+                     what=f"Clear {'shown' if clear_shown else 'gone'}")
+        clear = page.find("button", "Clear", within=".type-chips")
+        page.tab_to("Clear")
+        self.press(clear, "Return")
+        last = page.find("button", chips[-1], within=".type-chips")
+        self.assert_focused_after_busy(last, chips[-1])
+        page.wait_gone("button", "Clear", within=".type-chips")
+
+        # "Use" in the view switch, pressed in Manage.
+        page.click("button", "Manage")
+        wait_for(lambda: page.run("return window.innerWidth") == 1360, what="the manage layout")
+        use = page.find("button", "Use")
+        self.keyboard_focus(use)
+        self.press(use, "Return")
+        self.assert_focused_after_busy(use, "Use")
+        wait_for(lambda: page.run("return window.innerWidth") == 420, what="the use layout")
+        self.assertEqual(page.focus_ring(), ["Use", True, "solid"])
+
+    def test_4_the_type_chips_row(self):
+        self.show_the_library()
+        page = self.page
+        row = page.find("group", "Filter by type")
+        chips = page.texts(".type-chip")
+        first = page.find("button", chips[0], within=".type-chips")
+        # A focused chip's ring shows whole: the row that clips it leaves room around the chip.
+        page.run("arguments[0].scrollLeft = 0; arguments[1].focus()", row, page.find("button", "Bank filter"))
+        page.tab_to(chips[0])
+        ring = page.run("const s = getComputedStyle(arguments[0]);"
+                        "return parseFloat(s.outlineWidth) + parseFloat(s.outlineOffset)", first)
+        self.assertEqual(ring, 3)
+        (left, top, right, bottom), clip = page.run(BOX_AND_CLIP, first)
+        self.assertTrue(clip[0] <= left - ring and clip[1] <= top - ring and bottom + ring <= clip[3],
+                        [left, top, bottom, clip])
+        self.screenshot("type-chip-focused-light")
+
+        # "Clear" comes last, beyond the row's end here, and is brought into view when it appears.
+        self.assertGreater(page.run("return arguments[0].scrollWidth - arguments[0].clientWidth", row), 100)
+        page.pointer_click(first)
+        clear = page.find("button", "Clear", within=".type-chips")
+        wait_for(lambda: page.run(BOX_AND_CLIP, clear)[0][2] <= page.run(BOX_AND_CLIP, clear)[1][2],
+                 what="Clear in view")
+        (left, _, right, _), clip = page.run(BOX_AND_CLIP, clear)
+        self.assertTrue(clip[0] <= left < right <= clip[2], [left, right, clip])
+        self.screenshot("type-chips-clear-light")
+
+        # A vertical wheel moves the row sideways, and the list under it stays.
+        page.run("arguments[0].scrollLeft = 0", row)
+        list_scrolled = "return document.querySelector('.prompt-list').scrollTop"
+        before = page.run(list_scrolled)
+        window, x, y = page.settled_point(row)
+        self.desktop.x11("xdotool", "mousemove", "--window", window, str(round(x)), str(round(y)), "click", "5")
+        wait_for(lambda: page.run("return arguments[0].scrollLeft", row) > 0, what="the row moved by the wheel")
+        self.assertEqual(page.run(list_scrolled), before)
+        page.click("button", "Use dark theme")
+        page.find("button", "Use light theme")
+        self.screenshot("type-chips-clear-dark")
+        page.pointer_click(clear)
+        page.wait_gone("button", "Clear", within=".type-chips")
 
 
 if __name__ == "__main__":
