@@ -3,9 +3,10 @@
 
 #include "library/change.h"
 #include "library/library_error.h"
+#include "library/overview_read.h"
+#include "library/prompt_list_read.h"
 #include "library/prompt_read.h"
 #include "library/records.h"
-#include "library/snapshot_read.h"
 #include "library/sqlite.h"
 
 #include <cstdint>

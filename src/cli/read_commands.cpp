@@ -4,7 +4,7 @@
 #include "composition/json_writer.h"
 #include "library/json_output.h"
 #include "library/library_error.h"
-#include "library/snapshot_read.h"
+#include "library/shared_block_users.h"
 
 #include <algorithm>
 #include <optional>

@@ -3,9 +3,10 @@
 
 #include "cli/cli_args.h"
 #include "composition/unicode_text.h"
+#include "library/overview_read.h"
+#include "library/prompt_list_read.h"
 #include "library/prompt_read.h"
 #include "library/records.h"
-#include "library/snapshot_read.h"
 
 #include <cstdint>
 #include <expected>

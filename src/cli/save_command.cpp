@@ -11,7 +11,9 @@
 #include "library/library_error.h"
 #include "library/names_read.h"
 #include "library/prompt_read.h"
-#include "library/snapshot_read.h"
+#include "library/block_rows.h"
+#include "library/names_read.h"
+#include "library/record_rows.h"
 #include "platform/os_error.h"
 #include "platform/fd_io.h"
 

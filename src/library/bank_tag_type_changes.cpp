@@ -1,6 +1,7 @@
 #include "library/bank_tag_type_changes.h"
 
 #include "library/change_steps.h"
+#include "library/list_orders.h"
 
 #include <algorithm>
 #include <array>
@@ -58,9 +59,10 @@ LibResult<void> apply_arm(Connection& connection, const change::RenameBank& chan
 
 LibResult<void> apply_arm(Connection& connection, const change::DeleteBank& change, FollowSelection) {
   // Neither the selection nor the prompts cascade with the bank, so both go first.
-  QS_TRY(connection.run(
-      "UPDATE preferences SET bank_id=(SELECT id FROM banks WHERE id<>?1 ORDER BY name,id LIMIT 1) WHERE bank_id=?1",
-      change.id));
+  // The first other bank in the banks' order becomes the selection.
+  QS_TRY(connection.run("UPDATE preferences SET bank_id=(SELECT b.id FROM banks b WHERE b.id<>?1 ORDER BY " +
+                            std::string(list_order::kBanks) + " LIMIT 1) WHERE bank_id=?1",
+                        change.id));
   QS_TRY(connection.run("DELETE FROM prompts WHERE bank_id=?1", change.id));
   QS_TRY(connection.run("DELETE FROM banks WHERE id=?1", change.id));
   QS_TRY(require_one_changed_row(connection));

@@ -4,7 +4,7 @@
 #include "composition/unicode_text.h"
 #include "library/change_steps.h"
 #include "library/records.h"
-#include "library/snapshot_read.h"
+#include "library/block_rows.h"
 
 #include <algorithm>
 #include <optional>

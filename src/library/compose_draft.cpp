@@ -1,7 +1,7 @@
 #include "library/compose_draft.h"
 
 #include "composition/compose.h"
-#include "library/snapshot_read.h"
+#include "library/block_rows.h"
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,8 @@
 #include "library/names_read.h"
 
+#include "library/list_orders.h"
+
+#include <string>
 #include <string_view>
 
 namespace qs {
@@ -15,11 +18,11 @@ LibResult<std::vector<NamedId>> read_named_ids(Connection& connection, std::stri
 }  // namespace
 
 LibResult<std::vector<NamedId>> read_bank_names(Connection& connection) {
-  return read_named_ids(connection, "SELECT id,name FROM banks ORDER BY name,id");
+  return read_named_ids(connection, "SELECT b.id,b.name FROM banks b ORDER BY " + std::string(list_order::kBanks));
 }
 
 LibResult<std::vector<NamedId>> read_tag_names(Connection& connection) {
-  return read_named_ids(connection, "SELECT id,name FROM tags ORDER BY lower(name),id");
+  return read_named_ids(connection, "SELECT g.id,g.name FROM tags g ORDER BY " + std::string(list_order::kTags));
 }
 
 }  // namespace qs

@@ -16,7 +16,7 @@ struct NamedId {
   std::string name;
 };
 
-// In the snapshot's orders: banks by name (NOCASE), tags by SQLite's lower of the name; then id.
+// In the lists' orders.
 LibResult<std::vector<NamedId>> read_bank_names(Connection& connection);
 LibResult<std::vector<NamedId>> read_tag_names(Connection& connection);
 

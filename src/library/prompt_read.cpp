@@ -1,7 +1,10 @@
 #include "library/prompt_read.h"
 
 #include "composition/block_keys.h"
-#include "library/snapshot_read.h"
+#include "library/block_rows.h"
+#include "library/list_orders.h"
+#include "library/prompt_completion.h"
+#include "library/record_rows.h"
 
 #include <utility>
 
@@ -22,14 +25,16 @@ LibResult<std::optional<PromptReading>> read_prompt(Connection& connection, std:
   }
   {
     Statement choices =
-        QS_TRY(connection.prepare("SELECT option_id FROM block_choices WHERE prompt_id=?1 ORDER BY option_id"));
+        QS_TRY(connection.prepare("SELECT c.option_id FROM block_choices c WHERE c.prompt_id=?1 ORDER BY " +
+                                  std::string(list_order::kChoices)));
     QS_TRY(choices.bind_all(id));
     while (QS_TRY(choices.step())) prompt.chosen_option_ids.push_back(QS_TRY(choices.int64(0)));
   }
   {
     Statement tags = QS_TRY(connection.prepare(
-        "SELECT t.id,t.name FROM prompt_tags pt JOIN tags t ON t.id=pt.tag_id WHERE pt.prompt_id=?1\n"
-        "ORDER BY lower(t.name),t.id"));
+        "SELECT g.id,g.name FROM prompt_tags pt JOIN tags g ON g.id=pt.tag_id WHERE pt.prompt_id=?1\n"
+        "ORDER BY " +
+        std::string(list_order::kTags)));
     QS_TRY(tags.bind_all(id));
     while (QS_TRY(tags.step())) {
       prompt.tag_ids.push_back(QS_TRY(tags.int64(0)));

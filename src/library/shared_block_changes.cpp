@@ -5,7 +5,8 @@
 #include "library/block_save.h"
 #include "library/change_steps.h"
 #include "library/records.h"
-#include "library/snapshot_read.h"
+#include "library/block_rows.h"
+#include "library/shared_block_users.h"
 
 #include <algorithm>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "cli/cli_text.h"
 #include "composition/unicode_text.h"
 #include "cli/read_commands.h"
+#include "library/shared_block_users.h"
 
 #include <nlohmann/json.hpp>
 

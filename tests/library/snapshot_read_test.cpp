@@ -1,5 +1,8 @@
 #include "library/snapshot_read.h"
 
+#include "library/prompt_completion.h"
+#include "library/shared_block_users.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
