@@ -38,7 +38,6 @@ struct LibraryError {
   static LibraryError filesystem(int errno_code);
   static LibraryError invalid(std::string sentence) { return {InvalidError{std::move(sentence)}}; }
 
-  bool is_invalid() const { return std::holds_alternative<InvalidError>(value); }
   const DatabaseError* as_database() const { return std::get_if<DatabaseError>(&value); }
 };
 

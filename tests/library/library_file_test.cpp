@@ -132,7 +132,7 @@ TEST(OpenLibrary, RefusesUnknownVersionsAndLeavesTheFileAsItWas) {
     const auto before = read_file_bytes(path);
     const auto result = open_library(path);
     ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().is_invalid());
+    EXPECT_TRUE(std::holds_alternative<InvalidError>(result.error().value));
     EXPECT_EQ(display_text(result.error()), kNewer);
     EXPECT_EQ(read_file_bytes(path), before);
   }
