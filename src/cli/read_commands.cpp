@@ -49,8 +49,54 @@ std::vector<const Block*> shared_blocks_used(std::span<const Block> shared_block
   return used;
 }
 
+// A row of list: the prompt and the names its members show.
+struct ListRow {
+  const Prompt& prompt;
+  const NameMap& banks;
+  const NameMap& types;
+  const NameMap& tags;
+};
 
 }  // namespace
+
+template <>
+struct JsonFormOf<LibraryOverview> {
+  static constexpr auto kForm =
+      json_form("Overview", member("banks", &LibraryOverview::banks), member("sharedBlocks", &LibraryOverview::shared_blocks),
+                member("tags", &LibraryOverview::tags), member("types", &LibraryOverview::prompt_types));
+};
+
+template <>
+struct JsonFormOf<ListRow> {
+  static constexpr auto kForm = json_form(
+      "ListRow", member("bank", [](const ListRow& row) { return name_of(row.banks, row.prompt.bank_id); }),
+      member("blocks", [](const ListRow& row) { return std::ssize(row.prompt.used_block_ids); }),
+      member("copyCount", [](const ListRow& row) { return row.prompt.copy_count; }),
+      member("flagged", [](const ListRow& row) { return row.prompt.flagged; }),
+      member("id", [](const ListRow& row) { return row.prompt.id; }),
+      member("label", [](const ListRow& row) { return prompt_label(row.prompt.name, row.prompt.text); }),
+      member("tags", [](const ListRow& row) { return tag_names_of(row.prompt.tag_ids, row.tags); }),
+      member("type", [](const ListRow& row) { return name_of(row.types, row.prompt.prompt_type_id); }));
+};
+
+template <>
+struct JsonFormOf<PromptReading> {
+  static constexpr auto kForm = json_form(
+      "PromptReading", member("bank", &PromptReading::bank_name),
+      member("blocks", [](const PromptReading& r) -> const auto& { return r.prompt.blocks; }),
+      member("chosenOptionIds", [](const PromptReading& r) -> const auto& { return r.prompt.chosen_option_ids; }),
+      member("composed", [](const PromptReading& r) -> const auto& { return r.prompt.composed; }),
+      member("copyCount", [](const PromptReading& r) { return r.prompt.copy_count; }),
+      member("createdAt", [](const PromptReading& r) -> const auto& { return r.prompt.created_at; }),
+      member("flagged", [](const PromptReading& r) { return r.prompt.flagged; }),
+      member("id", [](const PromptReading& r) { return r.prompt.id; }),
+      member("name", [](const PromptReading& r) -> const auto& { return r.prompt.name; }),
+      member("sharedBlocksUsed", [](const PromptReading& r) { return shared_blocks_used(r.shared_blocks, r.prompt); }),
+      member("tags", [](const PromptReading& r) { return sort_names_ci(r.tag_names); }),
+      member("text", [](const PromptReading& r) -> const auto& { return r.prompt.text; }),
+      member("type", &PromptReading::type_name),
+      member("updatedAt", [](const PromptReading& r) -> const auto& { return r.prompt.updated_at; }));
+};
 
 std::string nothing_named_message(std::string_view kind, std::string_view trimmed_value) {
   return "There is no " + std::string(kind) + " " + quoted_text(trimmed_value) + ". Run `overview` to see what exists.";
@@ -72,12 +118,7 @@ std::vector<std::string> tag_names_of(std::span<const std::int64_t> tag_ids, con
 
 std::string print_overview(const LibraryOverview& overview) {
   std::string out;
-  JsonObjectWriter object(out);
-  write_records_json(object.key("banks"), overview.banks, KeyOrder::Sorted);
-  write_records_json(object.key("sharedBlocks"), overview.shared_blocks, KeyOrder::Sorted);
-  write_records_json(object.key("tags"), overview.tags, KeyOrder::Sorted);
-  write_records_json(object.key("types"), overview.prompt_types, KeyOrder::Sorted);
-  object.close();
+  write_record_json(out, overview, KeyOrder::Sorted);
   return out;
 }
 
@@ -120,17 +161,7 @@ std::expected<std::string, std::string> list_prompts(const PromptList& list, con
   JsonObjectWriter answer(out);
   JsonArrayWriter rows(answer.key("prompts"));
   for (const Prompt& prompt : list.prompts) {
-    if (!filter.keeps(prompt)) continue;
-    JsonObjectWriter row(rows.item());
-    row.optional_text_field("bank", name_of(banks, prompt.bank_id));
-    row.int_field("blocks", std::ssize(prompt.used_block_ids));
-    row.int_field("copyCount", prompt.copy_count);
-    row.bool_field("flagged", prompt.flagged);
-    row.int_field("id", prompt.id);
-    row.text_field("label", prompt_label(prompt.name, prompt.text));
-    row.text_list_field("tags", tag_names_of(prompt.tag_ids, tags));
-    row.optional_text_field("type", name_of(types, prompt.prompt_type_id));
-    row.close();
+    if (filter.keeps(prompt)) write_record_json(rows.item(), ListRow{prompt, banks, types, tags}, KeyOrder::Sorted);
   }
   rows.close();
   answer.close();
@@ -138,28 +169,8 @@ std::expected<std::string, std::string> list_prompts(const PromptList& list, con
 }
 
 std::string print_prompt(const PromptReading& reading) {
-  const Prompt& prompt = reading.prompt;
   std::string out;
-  JsonObjectWriter object(out);
-  object.optional_text_field("bank", reading.bank_name);
-  write_records_json(object.key("blocks"), prompt.blocks, KeyOrder::Sorted);
-  object.int_list_field("chosenOptionIds", prompt.chosen_option_ids);
-  object.text_field("composed", prompt.composed);
-  object.int_field("copyCount", prompt.copy_count);
-  object.text_field("createdAt", prompt.created_at);
-  object.bool_field("flagged", prompt.flagged);
-  object.int_field("id", prompt.id);
-  object.text_field("name", prompt.name);
-  JsonArrayWriter shared(object.key("sharedBlocksUsed"));
-  for (const Block* block : shared_blocks_used(reading.shared_blocks, prompt)) {
-    write_record_json(shared.item(), *block, KeyOrder::Sorted);
-  }
-  shared.close();
-  object.text_list_field("tags", sort_names_ci(reading.tag_names));
-  object.text_field("text", prompt.text);
-  object.optional_text_field("type", reading.type_name);
-  object.text_field("updatedAt", prompt.updated_at);
-  object.close();
+  write_record_json(out, reading, KeyOrder::Sorted);
   return out;
 }
 

@@ -4,10 +4,13 @@
 #include "cli/json_text_reader.h"
 #include "library/library_error.h"
 #include "library/json_value_text.h"
+#include "library/record_forms.h"
 #include "library/records.h"
 
 #include <array>
 #include <bitset>
+#include <type_traits>
+#include <utility>
 
 namespace qs {
 
@@ -15,8 +18,6 @@ namespace {
 
 // Names in declared order: the order of the array forms and of the unknown-field message.
 constexpr std::array<std::string_view, 8> kSaveFields{"id", "bank", "name", "text", "flagged", "type", "tags", "blocks"};
-constexpr std::array<std::string_view, 5> kBlockFields{"id", "key", "mode", "shared", "options"};
-constexpr std::array<std::string_view, 4> kOptionFields{"id", "name", "text", "flagged"};
 
 template <std::size_t N>
 std::optional<std::size_t> field_index(const std::array<std::string_view, N>& fields, std::string_view key) {
@@ -118,68 +119,77 @@ JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
   }
 }
 
-JsonRead<BlockOption> read_option(JsonTextReader& reader) {
-  BlockOption option;
-  const auto read_field = [&](std::size_t field) -> JsonRead<void> {
-    switch (field) {
-      case 0: option.id = QS_TRY(read_nullable(reader, [&] { return reader.read_int64(); })); break;
-      case 1: option.name = QS_TRY(reader.read_string()); break;
-      case 2: option.text = QS_TRY(reader.read_string()); break;
-      default: option.flagged = QS_TRY(reader.read_boolean()); break;
-    }
-    return {};
-  };
-  switch (reader.peek()) {
-    case JsonKind::Object: {
-      const std::bitset<4> seen = QS_TRY(read_fields(reader, kOptionFields, UnknownFields::Skip, read_field));
-      if (!seen[2]) return std::unexpected(reader.error_at(reader.closing_offset(), "missing field `text`"));
-      return option;
-    }
-    case JsonKind::Array: {
-      const std::size_t count = QS_TRY(read_elements<kOptionFields.size()>(reader, read_field));
-      if (count < 3) {
-        return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length 2, expected struct BlockOption with 4 elements"));
-      }
-      return option;
-    }
-    default: return std::unexpected(reader.wrong_type("struct BlockOption"));
-  }
+template <typename R>
+JsonRead<R> read_record(JsonTextReader& reader);
+
+JsonRead<void> read_value_into(JsonTextReader& reader, std::optional<std::int64_t>& out) {
+  out = QS_TRY(read_nullable(reader, [&] { return reader.read_int64(); }));
+  return {};
+}
+JsonRead<void> read_value_into(JsonTextReader& reader, std::string& out) {
+  out = QS_TRY(reader.read_string());
+  return {};
+}
+JsonRead<void> read_value_into(JsonTextReader& reader, bool& out) {
+  out = QS_TRY(reader.read_boolean());
+  return {};
+}
+JsonRead<void> read_value_into(JsonTextReader& reader, BlockMode& out) {
+  out = QS_TRY(read_mode(reader));
+  return {};
+}
+JsonRead<void> read_value_into(JsonTextReader& reader, std::vector<BlockOption>& out) {
+  out = QS_TRY(read_list(reader, [&] { return read_record<BlockOption>(reader); }));
+  return {};
 }
 
-JsonRead<Block> read_block(JsonTextReader& reader) {
-  Block block;
-  const auto read_field = [&](std::size_t field) -> JsonRead<void> {
-    switch (field) {
-      case 0: block.id = QS_TRY(read_nullable(reader, [&] { return reader.read_int64(); })); break;
-      case 1: block.key = QS_TRY(reader.read_string()); break;
-      case 2: block.mode = QS_TRY(read_mode(reader)); break;
-      case 3: block.shared = QS_TRY(reader.read_boolean()); break;
-      default: block.options = QS_TRY(read_list(reader, [&] { return read_option(reader); })); break;
-    }
-    return {};
-  };
+template <auto Member, typename R>
+JsonRead<void> read_member(JsonTextReader& reader, R& record) {
+  return read_value_into(reader, record.*Member);
+}
+
+// A block or an option, read by its JSON form: the members' keys and which of them input must hold.
+template <typename R>
+JsonRead<R> read_record(JsonTextReader& reader) {
+  static constexpr const auto& kForm = JsonFormOf<R>::kForm;
+  constexpr std::size_t kSize = std::remove_cvref_t<decltype(kForm)>::kSize;
+  static constexpr auto kKeys = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, kSize>{std::get<I>(kForm.members).key...};
+  }(std::make_index_sequence<kSize>());
+  static constexpr auto kRequired = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool, kSize>{(std::get<I>(kForm.members).required == Required::Yes)...};
+  }(std::make_index_sequence<kSize>());
+  using MemberReader = JsonRead<void> (*)(JsonTextReader&, R&);
+  static constexpr auto kReaders = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<MemberReader, kSize>{&read_member<std::get<I>(kForm.members).get, R>...};
+  }(std::make_index_sequence<kSize>());
+
+  R record;
+  const auto read_field = [&](std::size_t field) { return kReaders[field](reader, record); };
   switch (reader.peek()) {
     case JsonKind::Object: {
-      const std::bitset<5> seen = QS_TRY(read_fields(reader, kBlockFields, UnknownFields::Skip, read_field));
-      for (std::size_t required : {1, 2, 4}) {
-        if (!seen[required]) {
-          return std::unexpected(reader.error_at(reader.closing_offset(),
-                                                 "missing field `" + std::string(kBlockFields[required]) + "`"));
+      const std::bitset<kSize> seen = QS_TRY(read_fields(reader, kKeys, UnknownFields::Skip, read_field));
+      for (std::size_t field = 0; field < kSize; ++field) {
+        if (kRequired[field] && !seen[field]) {
+          return std::unexpected(
+              reader.error_at(reader.closing_offset(), "missing field `" + std::string(kKeys[field]) + "`"));
         }
       }
-      return block;
+      return record;
     }
     case JsonKind::Array: {
-      const std::size_t count = QS_TRY(read_elements<kBlockFields.size()>(reader, read_field));
-      if (count < kBlockFields.size()) {
-        // The place of the first required element that is missing.
-        const std::size_t missing = count < 2 ? 1 : count < 3 ? 2 : 4;
-        return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length " + std::to_string(missing) +
-                                                                            ", expected struct Block with 5 elements"));
+      const std::size_t count = QS_TRY(read_elements<kSize>(reader, read_field));
+      // A missing element is named by the place of the first required member it leaves out.
+      for (std::size_t field = count; field < kSize; ++field) {
+        if (kRequired[field]) {
+          return std::unexpected(reader.error_at(
+              reader.closing_offset(), "invalid length " + std::to_string(field) + ", expected struct " +
+                                           std::string(kForm.name) + " with " + std::to_string(kSize) + " elements"));
+        }
       }
-      return block;
+      return record;
     }
-    default: return std::unexpected(reader.wrong_type("struct Block"));
+    default: return std::unexpected(reader.wrong_type("struct " + std::string(kForm.name)));
   }
 }
 
@@ -194,7 +204,7 @@ JsonRead<void> read_save_field(JsonTextReader& reader, std::size_t field, SaveAr
     case 5: args.type = QS_TRY(read_nullable(reader, string)); break;
     case 6: args.tags = QS_TRY(read_nullable(reader, [&] { return read_list(reader, string); })); break;
     default:
-      args.blocks = QS_TRY(read_nullable(reader, [&] { return read_list(reader, [&] { return read_block(reader); }); }));
+      args.blocks = QS_TRY(read_nullable(reader, [&] { return read_list(reader, [&] { return read_record<Block>(reader); }); }));
       break;
   }
   return {};

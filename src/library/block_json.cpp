@@ -2,6 +2,7 @@
 
 #include "library/json_record_read.h"
 #include "library/json_value_text.h"
+#include "library/record_forms.h"
 
 #include <array>
 #include <span>
@@ -11,34 +12,22 @@ namespace qs {
 
 namespace {
 
-constexpr std::array<JsonField<BlockOption>, 4> kOptionFields{
-    json_field<&BlockOption::id>("id", Required::No),
-    json_field<&BlockOption::name>("name", Required::No),
-    json_field<&BlockOption::text>("text", Required::Yes),
-    json_field<&BlockOption::flagged>("flagged", Required::No),
-};
-
-constexpr std::array<JsonField<Block>, 5> kBlockFields{
-    json_field<&Block::id>("id", Required::No),
-    json_field<&Block::key>("key", Required::Yes),
-    json_field<&Block::mode>("mode", Required::Yes),
-    json_field<&Block::shared>("shared", Required::No),
-    json_field<&Block::options>("options", Required::Yes),
-};
+constexpr auto kOptionFields = json_fields_of_form<BlockOption, JsonFormOf<BlockOption>::kForm>();
+constexpr auto kBlockFields = json_fields_of_form<Block, JsonFormOf<Block>::kForm>();
 
 template <typename R, std::size_t N>
-JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place, std::string_view name,
-                       const std::array<JsonField<R>, N>& fields) {
+JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place, const std::array<JsonField<R>, N>& fields) {
+  const auto name = [] { return "struct " + std::string(JsonFormOf<R>::kForm.name); };
   const std::span<const JsonField<R>> field_span(fields);
   if (value.is_object()) return read_json_object_fields(value, field_span, out, place, OtherKeys::Ignore);
   if (value.is_array()) {
     const std::string count = std::to_string(N);
     JsonArrayShape shape;
-    shape.description = std::string(name) + " with " + count + " elements";
+    shape.description = name() + " with " + count + " elements";
     shape.too_long = place == JsonPlace::Standalone ? "fewer elements in array" : count + " elements in sequence";
     return read_json_array_fields(value, field_span, out, place, shape);
   }
-  return std::unexpected(invalid_type_message(value, name));
+  return std::unexpected(invalid_type_message(value, name()));
 }
 
 // A text of the enumeration, or an object whose one entry names it with a null value (inside a
@@ -71,11 +60,11 @@ JsonStatus read_enum_json(const nlohmann::json& value, const EnumTexts<E, N>& ta
 }  // namespace
 
 JsonStatus read_json_into(const nlohmann::json& value, Block& out, JsonPlace place) {
-  return read_record(value, out, place, "struct Block", kBlockFields);
+  return read_record(value, out, place, kBlockFields);
 }
 
 JsonStatus read_json_into(const nlohmann::json& value, BlockOption& out, JsonPlace place) {
-  return read_record(value, out, place, "struct BlockOption", kOptionFields);
+  return read_record(value, out, place, kOptionFields);
 }
 
 JsonStatus read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place) {
@@ -103,12 +92,6 @@ JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& o
   QS_TRY(read_enum_json(value, kGroupByTexts, grouping, place));
   out = grouping;
   return {};
-}
-
-std::expected<Block, std::string> read_block_json(const nlohmann::json& value, JsonPlace place) {
-  Block block;
-  QS_TRY(read_json_into(value, block, place));
-  return block;
 }
 
 std::expected<std::vector<Block>, std::string> read_block_list_json(const nlohmann::json& value, JsonPlace place) {

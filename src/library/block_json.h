@@ -15,7 +15,6 @@
 
 namespace qs {
 
-std::expected<Block, std::string> read_block_json(const nlohmann::json& value, JsonPlace place);
 std::expected<std::vector<Block>, std::string> read_block_list_json(const nlohmann::json& value, JsonPlace place);
 
 // The readers of each type, as the Change reader takes them for its fields.

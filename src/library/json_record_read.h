@@ -3,22 +3,22 @@
 // readers, which differ only in the arguments they pass.
 #pragma once
 
+#include "library/json_form.h"
 #include "library/json_value_read.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qs {
-
-// Whether the object form must have the field; an absent optional field keeps the record's default.
-enum class Required { No, Yes };
 
 template <typename R>
 struct JsonField {
@@ -45,6 +45,15 @@ JsonStatus read_json_member(const nlohmann::json& value, typename MemberPointer<
 template <auto Member>
 constexpr JsonField<typename MemberPointer<decltype(Member)>::Record> json_field(std::string_view key, Required required) {
   return {key, required, &read_json_member<Member>};
+}
+
+// The fields of a record's JSON form whose members are all data members of the record.
+template <typename R, const auto& Form>
+constexpr auto json_fields_of_form() {
+  return []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<JsonField<R>, sizeof...(I)>{
+        json_field<std::get<I>(Form.members).get>(std::get<I>(Form.members).key, std::get<I>(Form.members).required)...};
+  }(std::make_index_sequence<std::remove_cvref_t<decltype(Form)>::kSize>());
 }
 
 enum class OtherKeys {

@@ -23,8 +23,14 @@ struct BlockCase {
   std::optional<std::string> in_change;
 };
 
+std::expected<Block, std::string> read_block(const nlohmann::json& value, JsonPlace place) {
+  Block block;
+  QS_TRY(read_json_into(value, block, place));
+  return block;
+}
+
 std::optional<std::string> refusal(const std::string& text, JsonPlace place) {
-  const auto read = read_block_json(parse(text), place);
+  const auto read = read_block(parse(text), place);
   if (read) return std::nullopt;
   return read.error();
 }
@@ -132,24 +138,24 @@ TEST(BlockJson, ReadsOrRefusesInEachPlace) {
 
 TEST(BlockJson, FillsDefaultsAndKeepsValuesAsSent) {
   const Block tone{std::nullopt, "tone", BlockMode::One, false, {}};
-  EXPECT_EQ(read_block_json(parse(R"({"key": "tone", "mode": "one", "options": []})"), JsonPlace::Standalone), tone);
-  EXPECT_EQ(read_block_json(parse(R"([null, "tone", "one", false, []])"), JsonPlace::Standalone), tone);
-  EXPECT_EQ(read_block_json(parse(R"({"id": null, "key": "tone", "mode": "one", "options": []})"), JsonPlace::InChange),
+  EXPECT_EQ(read_block(parse(R"({"key": "tone", "mode": "one", "options": []})"), JsonPlace::Standalone), tone);
+  EXPECT_EQ(read_block(parse(R"([null, "tone", "one", false, []])"), JsonPlace::Standalone), tone);
+  EXPECT_EQ(read_block(parse(R"({"id": null, "key": "tone", "mode": "one", "options": []})"), JsonPlace::InChange),
             tone);
-  EXPECT_EQ(read_block_json(parse(R"({"key": "  Tone ", "mode": "one", "options": [], "usedBy": 3, "Key": 1,
+  EXPECT_EQ(read_block(parse(R"({"key": "  Tone ", "mode": "one", "options": [], "usedBy": 3, "Key": 1,
                                       "ID": 2, "label": null})"),
                             JsonPlace::Standalone)
                 ->key,
             "  Tone ");
-  EXPECT_EQ(read_block_json(parse(R"({"id": -4, "key": "", "mode": "many", "shared": true, "options": []})"),
+  EXPECT_EQ(read_block(parse(R"({"id": -4, "key": "", "mode": "many", "shared": true, "options": []})"),
                             JsonPlace::Standalone),
             (Block{-4, "", BlockMode::Many, true, {}}));
-  EXPECT_EQ(read_block_json(parse(R"({"id": 9223372036854775807, "key": "k", "mode": "fixed", "options": []})"),
+  EXPECT_EQ(read_block(parse(R"({"id": 9223372036854775807, "key": "k", "mode": "fixed", "options": []})"),
                             JsonPlace::Standalone)
                 ->id,
             9223372036854775807);
 
-  const auto options = read_block_json(
+  const auto options = read_block(
       parse(R"({"key": "k", "mode": "one", "options": [{"text": "formal"}, {"text": ""}, [null, "Formal", "formal"],
               [7, "n", "t", true], {"id": 7, "name": " x ", "text": "y", "flagged": true, "extra": []}]})"),
       JsonPlace::Standalone);
