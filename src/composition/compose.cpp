@@ -10,10 +10,6 @@ namespace qs {
 
 namespace {
 
-bool is_chosen(const BlockOption& option, const ChosenIds& chosen) {
-  return option.id && chosen.contains(*option.id);
-}
-
 // block_value into a buffer that the caller reuses from marker to marker.
 void assign_block_value(std::string& value, const Block& block, const ChosenIds& chosen,
                         std::string_view separator) {
@@ -23,17 +19,13 @@ void assign_block_value(std::string& value, const Block& block, const ChosenIds&
       if (!block.options.empty()) value = block.options.front().text;
       return;
     case BlockMode::One:
-      if (const auto it = std::ranges::find_if(block.options, [&](const BlockOption& o) { return is_chosen(o, chosen); });
-          it != block.options.end()) {
-        value = it->text;
-      }
+      for (const std::string_view text : chosen_option_texts(block.options, chosen, 1)) value = text;
       return;
     case BlockMode::Many: {
       bool first = true;
-      for (const BlockOption& option : block.options) {
-        if (!is_chosen(option, chosen)) continue;
+      for (const std::string_view text : chosen_option_texts(block.options, chosen, SIZE_MAX)) {
         if (!first) value.append(separator);
-        value.append(option.text);
+        value.append(text);
         first = false;
       }
       return;
@@ -71,16 +63,6 @@ const Block* find_block(std::string_view key, std::span<const Block> own_blocks,
     }
   }
   return nullptr;
-}
-
-std::vector<std::string_view> chosen_option_texts(std::span<const BlockOption> options, const ChosenIds& chosen,
-                                                  std::size_t limit) {
-  std::vector<std::string_view> texts;
-  for (const BlockOption& option : options) {
-    if (texts.size() >= limit) break;
-    if (is_chosen(option, chosen)) texts.push_back(option.text);
-  }
-  return texts;
 }
 
 std::string block_value(const Block& block, const ChosenIds& chosen, std::string_view separator) {

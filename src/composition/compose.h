@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,8 +41,13 @@ std::string compose_prompt(std::string_view text, std::span<const Block> own_blo
 
 std::string block_value(const Block& block, const ChosenIds& chosen, std::string_view separator);
 // The texts of the options, in option order, that have an id in the chosen set; at most `limit`.
-std::vector<std::string_view> chosen_option_texts(std::span<const BlockOption> options, const ChosenIds& chosen,
-                                                  std::size_t limit);
+// A view over the options: nothing is copied, and it lives as long as `options` and `chosen`.
+inline auto chosen_option_texts(std::span<const BlockOption> options, const ChosenIds& chosen, std::size_t limit) {
+  const auto is_chosen = [&chosen](const BlockOption& option) { return option.id && chosen.contains(*option.id); };
+  const auto count = static_cast<std::ptrdiff_t>(std::min<std::size_t>(limit, PTRDIFF_MAX));
+  return options | std::views::filter(is_chosen) | std::views::take(count) |
+         std::views::transform([](const BlockOption& option) -> std::string_view { return option.text; });
+}
 // Whether the text before its markers were replaced ended with a line feed; when it did not, a
 // line feed that ends the result is dropped.
 enum class SourceEndsWithLineFeed { No, Yes };

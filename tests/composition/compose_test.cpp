@@ -79,8 +79,14 @@ TEST(Compose, BlockValues) {
   EXPECT_EQ(block_value(no_options, {1}, " "), "");
   EXPECT_EQ(block_value(kBlocks[1], {5, 3, 4}, ", "), "a, b, c");
   EXPECT_EQ(block_value(kBlocks[2], {}, " "), "Regards");  // fixed ignores the choice
-  EXPECT_EQ(chosen_option_texts(kBlocks[1].options, {3, 5}, 1), (std::vector<std::string_view>{"a"}));
-  EXPECT_EQ(chosen_option_texts(kBlocks[1].options, {3, 5, 99}, SIZE_MAX), (std::vector<std::string_view>{"a", "c"}));
+  const auto texts = [](const Block& block, const ChosenIds& chosen, std::size_t limit) {
+    std::vector<std::string_view> found;
+    for (const std::string_view text : chosen_option_texts(block.options, chosen, limit)) found.push_back(text);
+    return found;
+  };
+  EXPECT_EQ(texts(kBlocks[1], {3, 5}, 1), (std::vector<std::string_view>{"a"}));
+  EXPECT_EQ(texts(kBlocks[1], {3, 5, 99}, SIZE_MAX), (std::vector<std::string_view>{"a", "c"}));
+  EXPECT_EQ(texts(unsaved, {8}, SIZE_MAX), (std::vector<std::string_view>{"old"}));
 }
 
 TEST(Compose, RemovesEmptiedLines) {
