@@ -33,25 +33,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   }
 }
 
-std::expected<std::string, int> read_whole_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
-  auto text = read_to_end(fd);
-  ::close(fd);
-  return text;
-}
-
-// 0, or the errno of the first failure.
-int write_whole_file(const fs::path& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  if (auto written = write_all(fd, text); !written) {
-    ::close(fd);
-    return written.error();
-  }
-  return ::close(fd) == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 std::string skill_name(ProgramCopy copy) {
@@ -105,8 +86,9 @@ std::string render_skill_markdown(const fs::path& program, const fs::path& libra
 std::expected<void, std::string> write_skill_file(const fs::path& target, const std::string& text) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  int code = error ? error.value() : write_whole_file(target, text);
-  if (code != 0) return std::unexpected("Could not write " + display_form(target) + ": " + os_error_text(code));
+  const std::expected<void, int> written =
+      error ? std::unexpected(error.value()) : write_file(target, text, 0666);
+  if (!written) return std::unexpected("Could not write " + display_form(target) + ": " + os_error_text(written.error()));
   return {};
 }
 
@@ -134,7 +116,7 @@ void refresh_agent_skill_files(const fs::path& home, const fs::path& program, co
                                ProgramCopy copy) {
   const std::string text = render_skill_markdown(program, library, copy);
   for (const fs::path& target : find_skill_targets(home, copy)) {
-    const auto existing = read_whole_file(target);
+    const auto existing = read_file(target);
     if (!existing || !is_valid_utf8(*existing) || *existing == text) continue;
     if (auto written = write_skill_file(target, text); !written) {
       std::fputs(("Agent skill refresh: " + written.error() + "\n").c_str(), stderr);

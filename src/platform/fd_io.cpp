@@ -1,5 +1,8 @@
 #include "platform/fd_io.h"
 
+#include "platform/unique_fd.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +84,20 @@ std::expected<void, int> write_all(int fd, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return {};
+}
+
+std::expected<std::string, int> read_file(const std::filesystem::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(errno);
+  return read_to_end(fd.get());
+}
+
+std::expected<void, int> write_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (fd.get() < 0) return std::unexpected(errno);
+  if (auto written = write_all(fd.get(), bytes); !written) return written;
+  if (const int closed = fd.close(); closed != 0) return std::unexpected(closed);
   return {};
 }
 

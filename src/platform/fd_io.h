@@ -1,8 +1,11 @@
-// Reading and writing whole texts through an open file descriptor.
+// Reading and writing whole texts through an open file descriptor, or as whole files.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <expected>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -17,5 +20,11 @@ std::expected<std::string, int> read_to_end(int fd, std::size_t limit = std::num
 
 // Writes all of `bytes`, retrying interrupted and partial writes; the errno of a failed write.
 std::expected<void, int> write_all(int fd, std::string_view bytes);
+
+// The whole file; the errno of a failed open or read.
+std::expected<std::string, int> read_file(const std::filesystem::path& path);
+// Makes `bytes` the whole file, creating it with `mode` (less the umask) when it is missing; the
+// errno of a failed open, write or close.
+std::expected<void, int> write_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
 
 }  // namespace qs

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -78,6 +79,22 @@ TEST(ReadToEnd, AFailedReadIsItsErrno) {
   const auto read = read_to_end(-1);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error(), EBADF);
+}
+
+// A whole file replaces what was there, keeps an existing file's mode and reads back as written;
+// a missing folder is the errno of the open.
+TEST(WholeFile, WritesReplacesAndReadsBack) {
+  TempDir dir;
+  const std::filesystem::path path = dir.file("notes.md");
+  ASSERT_TRUE(write_file(path, "a longer first text", 0600));
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+  ASSERT_TRUE(write_file(path, "short", 0644));
+  EXPECT_EQ(read_file(path), "short");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+
+  const std::filesystem::path nowhere = dir.path() / "missing" / "notes.md";
+  EXPECT_EQ(write_file(nowhere, "x", 0600), std::unexpected(ENOENT));
+  EXPECT_EQ(read_file(nowhere), std::unexpected(ENOENT));
 }
 
 }  // namespace
