@@ -14,21 +14,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
-#include <utility>
 
 namespace qs {
-
-// The library's result with its error as the text that the command line shows.
-template <typename T>
-std::expected<T, std::string> with_display_text(LibResult<T> result) {
-  if (!result) return std::unexpected(display_text(result.error()));
-  if constexpr (std::is_void_v<T>) {
-    return {};
-  } else {
-    return std::move(*result);
-  }
-}
 
 // What the library holds apart from its prompts, in a read transaction of its own.
 std::expected<LibraryOverview, std::string> load_cli_overview(Connection& connection);

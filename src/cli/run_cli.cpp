@@ -176,9 +176,7 @@ std::expected<std::string, std::string> run_cli_command(std::span<const std::str
   }
   const std::string& path = library->second;
   if (!is_regular_file(path)) return std::unexpected("There is no library at " + path + ".");
-  auto opened = open_library(path);
-  if (!opened) return std::unexpected(display_text(opened.error()));
-  Connection connection = std::move(*opened);
+  Connection connection = QS_TRY(with_display_text(open_library(path)));
 
   if (args.positionals.empty()) return std::unexpected(std::string(usage_text()));
   const std::string& name = args.positionals.front();

@@ -4,6 +4,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -43,6 +44,17 @@ struct LibraryError {
 
 // What the user sees: the carried value's own text and nothing else.
 std::string display_text(const LibraryError& error);
+
+// The result with its error as the text the user sees.
+template <typename T>
+std::expected<T, std::string> with_display_text(std::expected<T, LibraryError> result) {
+  if (!result) return std::unexpected(display_text(result.error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
+}
 // "Database(...)", "Filesystem(...)" or "Invalid(...)".
 std::string debug_text(const LibraryError& error);
 // True for a violated UNIQUE constraint reported by SQLite (extended code 2067).

@@ -14,9 +14,7 @@ namespace {
 
 // The change counter, or the failure's text, as the watch takes its readings.
 std::expected<std::int64_t, std::string> data_version_reading(Connection& connection) {
-  const LibResult<std::int64_t> version = read_data_version(connection);
-  if (!version) return std::unexpected(display_text(version.error()));
-  return *version;
+  return with_display_text(read_data_version(connection));
 }
 
 // With the lock held: drops a connection whose file the path no longer names. A missing file

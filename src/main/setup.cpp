@@ -41,9 +41,8 @@ ShellResult<void> setup_app(App& app) {
   const LibraryPlaces places = library_places(QS_TRY(local_data_dir()));
   remove_leftovers(places);
   const std::filesystem::path& program = app.program_path();
-  auto choice = choose_library_file(places, program.string());
-  if (!choice) return std::unexpected(display_text(choice.error()));
-  auto library = std::make_shared<LibraryState>(choice->path, choice->copy);
+  const LibraryChoice choice = QS_TRY(with_display_text(choose_library_file(places, program.string())));
+  auto library = std::make_shared<LibraryState>(choice.path, choice.copy);
 
   if (auto home = home_dir()) refresh_agent_skill_files(*home, program, library->path, library->copy);
 
