@@ -115,10 +115,6 @@ class DesktopCase(unittest.TestCase):
         wait_for(lambda: program.driver.execute("return !!document.querySelector('.workspace')"),
                  what="the page showing the library")
 
-    def let_the_watcher_read_once(self):
-        # Its first reading, a second after the start, only remembers the counter.
-        time.sleep(2)
-
     def answer(self, program, command, args=None):
         result = program.call(command, args)
         self.assertTrue(result["ok"], result)
@@ -319,7 +315,6 @@ class WatcherTest(DesktopCase):
     def test_a_commit_of_another_process_reaches_the_page_once(self):
         program = self.start()
         program.driver.execute(RECORD_EVENTS)
-        self.let_the_watcher_read_once()
         # The page's own change moves nothing: the watcher reads through the same connection.
         self.answer(program, "change_library", {"change": {"type": "createBank", "name": "Mine"}})
         done = subprocess.run([PROGRAM, "cli", "--library", self.testing_library, "bank-create", "Theirs"],
@@ -334,7 +329,6 @@ class WatcherTest(DesktopCase):
         wait_for(lambda: program.driver.execute("return !!document.querySelector('.app.theme-dark')"),
                  what="the page showing the dark theme")
 
-
     def banks_shown(self, program):
         """The banks that the page's bank filter offers."""
         return program.driver.execute(
@@ -344,7 +338,6 @@ class WatcherTest(DesktopCase):
     def test_a_library_renamed_over_or_deleted_under_the_open_one_is_read_afresh(self):
         program = self.start()
         program.driver.execute(RECORD_EVENTS)
-        self.let_the_watcher_read_once()
         # A backup restored, or a sync tool renaming its new copy over the library.
         backup = os.path.join(os.path.dirname(self.testing_library), "backup.sqlite3")
         shutil.copy2(self.testing_library, backup)
@@ -600,7 +593,6 @@ class PageSecurityTest(DesktopCase):
                        "document.addEventListener('securitypolicyviolation', e => window.__violations.push("
                        "e.violatedDirective + ' ' + e.blockedURI));")
         # The page reloads after an outside change and renders the other theme.
-        self.let_the_watcher_read_once()
         query(self.testing_library, "UPDATE preferences SET theme = 'dark'")
         wait_for(lambda: driver.execute("return !!document.querySelector('.app.theme-dark')"),
                  what="the dark theme")

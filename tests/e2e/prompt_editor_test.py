@@ -1,7 +1,6 @@
 """The prompt editor end to end: prompts written and changed in the panel, each flow checked in the
 library through the command line."""
 
-import time
 import unittest
 
 from harness import wait_for
@@ -174,9 +173,6 @@ class RefusalAndLayoutTest(EditorCase):
 
     def test_from_use_a_refused_save_and_the_two_column_switch(self):
         page = self.start()
-        # The change watcher's first reading, a second after the start, only takes the counter:
-        # outside changes before it would go unseen.
-        time.sleep(2)
         tags = [f"t{n}" for n in range(1, 20)]
         self.save(bank="Personal", name="Other", text="Other", tags=["t20"])
         saved = self.save(bank="Personal", name="Tagged", text="Uses {{length}}", tags=tags,
