@@ -23,8 +23,8 @@ class Libraries {
  public:
   // The path of the library with that many prompts and that selection, generated on first use.
   const std::string& path(std::int64_t prompts, BankSelection selection) {
-    const std::string name = "library-" + std::to_string(prompts) +
-                             (selection == BankSelection::First ? "-bank" : "") + ".sqlite3";
+    const std::string name =
+        "library-" + std::to_string(prompts) + (selection == BankSelection::First ? "-bank" : "") + ".sqlite3";
     auto [entry, added] = paths_.try_emplace({prompts, selection}, folder_.file(name));
     if (added) {
       if (auto done = generate_library(entry->second, prompts, selection); !done) {

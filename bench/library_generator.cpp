@@ -15,19 +15,19 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kBanks{"Work", "Writing", "Research", "Code reviews"};
 constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kTypes{{{"Email", "megaphone"},
-                                                                              {"Essay", "pen-line"},
-                                                                              {"Study", "graduation-cap"},
-                                                                              {"Recipe", "chef-hat"},
-                                                                              {"Travel", "plane"},
-                                                                              {"Fitness", "dumbbell"},
-                                                                              {"Ideas", "lightbulb"}}};
-constexpr std::array<std::string_view, 20> kTags{"urgent",  "draft",   "client", "internal", "weekly", "launch",
-                                                 "support", "sales",   "legal",  "hiring",   "blog",   "social",
-                                                 "summary", "review",  "notes",  "meeting",  "story",  "Ästhetik",
-                                                 "archive", "favorite"};
-constexpr std::array<std::string_view, 20> kSharedKeys{
-    "persona", "language", "length",  "style",  "signature", "context", "constraints", "examples", "output", "role",
-    "level",   "region",   "platform", "topic", "deadline",  "budget",  "channel",     "brand",    "reader", "structure"};
+                                                                               {"Essay", "pen-line"},
+                                                                               {"Study", "graduation-cap"},
+                                                                               {"Recipe", "chef-hat"},
+                                                                               {"Travel", "plane"},
+                                                                               {"Fitness", "dumbbell"},
+                                                                               {"Ideas", "lightbulb"}}};
+constexpr std::array<std::string_view, 20> kTags{
+    "urgent", "draft",  "client",  "internal", "weekly", "launch",  "support", "sales",    "legal",   "hiring",
+    "blog",   "social", "summary", "review",   "notes",  "meeting", "story",   "Ästhetik", "archive", "favorite"};
+constexpr std::array<std::string_view, 20> kSharedKeys{"persona", "language",    "length",   "style",  "signature",
+                                                       "context", "constraints", "examples", "output", "role",
+                                                       "level",   "region",      "platform", "topic",  "deadline",
+                                                       "budget",  "channel",     "brand",    "reader", "structure"};
 constexpr std::array<std::string_view, 10> kOwnKeys{"tone",  "audience", "format", "focus", "detail",
                                                     "voice", "goal",     "angle",  "mood",  "scope"};
 constexpr std::array<std::string_view, 48> kWords{
@@ -83,12 +83,11 @@ class Generator {
       const std::optional<std::int64_t> type_id =
           pick(5) == 0 ? std::nullopt : std::optional<std::int64_t>(1 + pick(10));
       const bool copied = pick(5) < 3;
-      QS_TRY(insert_prompt.run_with(bank_id, pick(10) == 0 ? std::string() : sentence(2 + pick(4)),
-                                    prompt_text(markers), type_id, std::int64_t{pick(8) == 0 ? 1 : 0},
-                                    std::int64_t{copied ? pick(50) : 0},
-                                    copied ? std::optional<std::int64_t>(1'700'000'000'000'000 + i * 1000)
-                                           : std::nullopt,
-                                    std::int64_t{1'600'000'000 + i * 60}, std::int64_t{pick(100000)}));
+      QS_TRY(
+          insert_prompt.run_with(bank_id, pick(10) == 0 ? std::string() : sentence(2 + pick(4)), prompt_text(markers),
+                                 type_id, std::int64_t{pick(8) == 0 ? 1 : 0}, std::int64_t{copied ? pick(50) : 0},
+                                 copied ? std::optional<std::int64_t>(1'700'000'000'000'000 + i * 1000) : std::nullopt,
+                                 std::int64_t{1'600'000'000 + i * 60}, std::int64_t{pick(100000)}));
       const std::int64_t prompt_id = connection_.last_insert_rowid();
 
       for (const std::string_view key : own_keys) {
@@ -135,8 +134,8 @@ class Generator {
     std::string text = "Write a " + sentence(3) + " for the {{" + std::string(markers[0]) + "}} reader.\n\n";
     for (std::size_t m = 1; m < markers.size(); ++m) {
       text += sentence(12 + pick(8)) + ". ";
-      text += m % 2 == 0 ? "Use {{" + std::string(markers[m]) + "}} throughout.\n" :
-                           "\n{{" + std::string(markers[m]) + "}}\n\n";
+      text += m % 2 == 0 ? "Use {{" + std::string(markers[m]) + "}} throughout.\n"
+                         : "\n{{" + std::string(markers[m]) + "}}\n\n";
     }
     while (text.size() < 560) text += sentence(8 + pick(6)) + ". ";
     text += "\nEnd with a short " + sentence(2) + ".";

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 4> kSkillFolders{".agents/skills", ".claude/skills", ".codex/skills",
-                                                         ".omp/agent/skills"};
+                                                        ".omp/agent/skills"};
 
 // A path as text: parts that are not UTF-8 become U+FFFD.
 std::string display_form(const fs::path& path) { return to_valid_utf8(path.native()); }
@@ -86,16 +86,15 @@ std::string render_skill_markdown(const fs::path& program, const fs::path& libra
 std::expected<void, std::string> write_skill_file(const fs::path& target, const std::string& text) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  const std::expected<void, int> written =
-      error ? std::unexpected(error.value()) : write_file(target, text, 0666);
-  if (!written) return std::unexpected("Could not write " + display_form(target) + ": " + os_error_text(written.error()));
+  const std::expected<void, int> written = error ? std::unexpected(error.value()) : write_file(target, text, 0666);
+  if (!written)
+    return std::unexpected("Could not write " + display_form(target) + ": " + os_error_text(written.error()));
   return {};
 }
 
 std::expected<std::vector<fs::path>, std::string> install_agent_skill_files(const fs::path& home,
                                                                             const fs::path& program,
-                                                                            const fs::path& library,
-                                                                            ProgramCopy copy) {
+                                                                            const fs::path& library, ProgramCopy copy) {
   std::vector<fs::path> targets = find_skill_targets(home, copy);
   if (targets.empty()) {
     std::string folders;
@@ -103,7 +102,8 @@ std::expected<std::vector<fs::path>, std::string> install_agent_skill_files(cons
       if (!folders.empty()) folders += ", ";
       folders += relative;
     }
-    return std::unexpected("No agent skill folders found. Looked for " + folders + " under " + display_form(home) + ".");
+    return std::unexpected("No agent skill folders found. Looked for " + folders + " under " + display_form(home) +
+                           ".");
   }
   const std::string text = render_skill_markdown(program, library, copy);
   for (const fs::path& target : targets) {

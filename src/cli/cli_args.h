@@ -13,7 +13,7 @@
 namespace qs {
 
 struct CliArgs {
-  std::vector<std::string> positionals;  // the command, then its arguments
+  std::vector<std::string> positionals;        // the command, then its arguments
   std::map<std::string, std::string> options;  // value options; the last occurrence wins
   bool yes = false;
   bool flagged = false;

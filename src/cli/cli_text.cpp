@@ -36,10 +36,8 @@ bool is_unprintable(char32_t cp) {
     case U_PRIVATE_USE_CHAR:
     case U_UNASSIGNED:
     case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return true;
-    default:
-      return false;
+    case U_PARAGRAPH_SEPARATOR: return true;
+    default: return false;
   }
 }
 

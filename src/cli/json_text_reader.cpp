@@ -127,12 +127,15 @@ JsonRead<std::string> JsonTextReader::read_string() {
       case 't': out += '\t'; break;
       case 'u': {
         char32_t cp = QS_TRY(read_hex4());
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return std::unexpected(error_at(escape, "invalid \\u escape: lone surrogate"));
+        if (cp >= 0xDC00 && cp <= 0xDFFF)
+          return std::unexpected(error_at(escape, "invalid \\u escape: lone surrogate"));
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (text_.substr(pos_, 2) != "\\u") return std::unexpected(error_at(escape, "invalid \\u escape: lone surrogate"));
+          if (text_.substr(pos_, 2) != "\\u")
+            return std::unexpected(error_at(escape, "invalid \\u escape: lone surrogate"));
           pos_ += 2;
           const char32_t low = QS_TRY(read_hex4());
-          if (low < 0xDC00 || low > 0xDFFF) return std::unexpected(error_at(escape, "invalid \\u escape: lone surrogate"));
+          if (low < 0xDC00 || low > 0xDFFF)
+            return std::unexpected(error_at(escape, "invalid \\u escape: lone surrogate"));
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
         append_utf8(out, cp);
@@ -178,14 +181,14 @@ JsonRead<std::int64_t> JsonTextReader::read_int64() {
   const std::size_t start = pos_;
   const std::string_view number = QS_TRY(read_number_text());
   if (number.find_first_of(".eE") != std::string_view::npos) {
-    return std::unexpected(error_at(start, "invalid type: floating-point number `" + std::string(number) +
-                                               "`, expected a signed 64-bit integer"));
+    return std::unexpected(error_at(
+        start, "invalid type: floating-point number `" + std::string(number) + "`, expected a signed 64-bit integer"));
   }
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc() || end != number.data() + number.size()) {
-    return std::unexpected(error_at(start, "invalid value: integer `" + std::string(number) +
-                                               "` is outside the signed 64-bit range"));
+    return std::unexpected(
+        error_at(start, "invalid value: integer `" + std::string(number) + "` is outside the signed 64-bit range"));
   }
   return value;
 }

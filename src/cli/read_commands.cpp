@@ -61,41 +61,48 @@ struct ListRow {
 
 template <>
 struct JsonFormOf<LibraryOverview> {
-  static constexpr auto kForm =
-      json_form("Overview", member("banks", &LibraryOverview::banks), member("sharedBlocks", &LibraryOverview::shared_blocks),
-                member("tags", &LibraryOverview::tags), member("types", &LibraryOverview::prompt_types));
+  static constexpr auto kForm = json_form(
+      "Overview", member("banks", &LibraryOverview::banks), member("sharedBlocks", &LibraryOverview::shared_blocks),
+      member("tags", &LibraryOverview::tags), member("types", &LibraryOverview::prompt_types));
 };
 
 template <>
 struct JsonFormOf<ListRow> {
-  static constexpr auto kForm = json_form(
-      "ListRow", member("bank", [](const ListRow& row) { return name_of(row.banks, row.prompt.bank_id); }),
-      member("blocks", [](const ListRow& row) { return std::ssize(row.prompt.used_block_ids); }),
-      member("copyCount", [](const ListRow& row) { return row.prompt.copy_count; }),
-      member("flagged", [](const ListRow& row) { return row.prompt.flagged; }),
-      member("id", [](const ListRow& row) { return row.prompt.id; }),
-      member("label", [](const ListRow& row) { return prompt_label(row.prompt.name, row.prompt.text); }),
-      member("tags", [](const ListRow& row) { return tag_names_of(row.prompt.tag_ids, row.tags); }),
-      member("type", [](const ListRow& row) { return name_of(row.types, row.prompt.prompt_type_id); }));
+  static constexpr auto kForm =
+      json_form("ListRow", member("bank", [](const ListRow& row) { return name_of(row.banks, row.prompt.bank_id); }),
+                member("blocks", [](const ListRow& row) { return std::ssize(row.prompt.used_block_ids); }),
+                member("copyCount", [](const ListRow& row) { return row.prompt.copy_count; }),
+                member("flagged", [](const ListRow& row) { return row.prompt.flagged; }),
+                member("id", [](const ListRow& row) { return row.prompt.id; }),
+                member("label", [](const ListRow& row) { return prompt_label(row.prompt.name, row.prompt.text); }),
+                member("tags", [](const ListRow& row) { return tag_names_of(row.prompt.tag_ids, row.tags); }),
+                member("type", [](const ListRow& row) { return name_of(row.types, row.prompt.prompt_type_id); }));
 };
 
 template <>
 struct JsonFormOf<PromptReading> {
   static constexpr auto kForm = json_form(
       "PromptReading", member("bank", &PromptReading::bank_name),
-      member("blocks", [](const PromptReading& r) -> const auto& { return r.prompt.blocks; }),
-      member("chosenOptionIds", [](const PromptReading& r) -> const auto& { return r.prompt.chosen_option_ids; }),
-      member("composed", [](const PromptReading& r) -> const auto& { return r.prompt.composed; }),
+      member(
+          "blocks", [](const PromptReading& r) -> const auto& { return r.prompt.blocks; }),
+      member(
+          "chosenOptionIds", [](const PromptReading& r) -> const auto& { return r.prompt.chosen_option_ids; }),
+      member(
+          "composed", [](const PromptReading& r) -> const auto& { return r.prompt.composed; }),
       member("copyCount", [](const PromptReading& r) { return r.prompt.copy_count; }),
-      member("createdAt", [](const PromptReading& r) -> const auto& { return r.prompt.created_at; }),
+      member(
+          "createdAt", [](const PromptReading& r) -> const auto& { return r.prompt.created_at; }),
       member("flagged", [](const PromptReading& r) { return r.prompt.flagged; }),
       member("id", [](const PromptReading& r) { return r.prompt.id; }),
-      member("name", [](const PromptReading& r) -> const auto& { return r.prompt.name; }),
+      member(
+          "name", [](const PromptReading& r) -> const auto& { return r.prompt.name; }),
       member("sharedBlocksUsed", [](const PromptReading& r) { return shared_blocks_used(r.shared_blocks, r.prompt); }),
       member("tags", [](const PromptReading& r) { return sort_names_ci(r.tag_names); }),
-      member("text", [](const PromptReading& r) -> const auto& { return r.prompt.text; }),
+      member(
+          "text", [](const PromptReading& r) -> const auto& { return r.prompt.text; }),
       member("type", &PromptReading::type_name),
-      member("updatedAt", [](const PromptReading& r) -> const auto& { return r.prompt.updated_at; }));
+      member(
+          "updatedAt", [](const PromptReading& r) -> const auto& { return r.prompt.updated_at; }));
 };
 
 std::string nothing_named_message(std::string_view kind, std::string_view trimmed_value) {
@@ -123,7 +130,8 @@ std::string print_overview(const LibraryOverview& overview) {
 }
 
 std::expected<ListFilter, std::string> ListFilter::of(const CliArgs& args, std::span<const NamedId> banks,
-                                                     std::span<const PromptType> types, std::span<const NamedId> tags) {
+                                                      std::span<const PromptType> types,
+                                                      std::span<const NamedId> tags) {
   ListFilter filter;
   if (const std::string* value = option_value(args, "--bank")) {
     filter.bank_id_ = QS_TRY(id_by_id_or_name<NamedId>("bank", banks, *value));

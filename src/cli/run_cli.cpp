@@ -39,7 +39,8 @@ const std::string* argument_at(Arguments command_args, std::size_t index) {
 
 std::expected<void, std::string> require_yes(const CliArgs& args, std::string_view action) {
   if (args.yes) return {};
-  return std::unexpected("Refusing to " + std::string(action) + " without --yes. Ask the owner first, then repeat with --yes.");
+  return std::unexpected("Refusing to " + std::string(action) +
+                         " without --yes. Ask the owner first, then repeat with --yes.");
 }
 
 // A change command answers the overview as the change leaves it.

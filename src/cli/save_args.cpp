@@ -2,8 +2,8 @@
 
 #include "cli/cli_text.h"
 #include "cli/json_text_reader.h"
-#include "library/library_error.h"
 #include "library/json_value_text.h"
+#include "library/library_error.h"
 #include "library/record_forms.h"
 #include "library/records.h"
 
@@ -17,7 +17,8 @@ namespace qs {
 namespace {
 
 // Names in declared order: the order of the array forms and of the unknown-field message.
-constexpr std::array<std::string_view, 8> kSaveFields{"id", "bank", "name", "text", "flagged", "type", "tags", "blocks"};
+constexpr std::array<std::string_view, 8> kSaveFields{"id",      "bank", "name", "text",
+                                                      "flagged", "type", "tags", "blocks"};
 
 template <std::size_t N>
 std::optional<std::size_t> field_index(const std::array<std::string_view, N>& fields, std::string_view key) {
@@ -49,7 +50,8 @@ JsonRead<std::bitset<N>> read_fields(JsonTextReader& reader, const std::array<st
     if (!key) return seen;
     const auto field = field_index(fields, key->name);
     if (!field && unknown == UnknownFields::Refuse) {
-      return std::unexpected(JsonReadError{"unknown field " + shown(key->name) + ", expected " + expected_names(fields), key->offset});
+      return std::unexpected(
+          JsonReadError{"unknown field " + shown(key->name) + ", expected " + expected_names(fields), key->offset});
     }
     if (!field) {
       QS_TRY(reader.skip_value());
@@ -76,7 +78,8 @@ JsonRead<std::size_t> read_elements(JsonTextReader& reader, ReadField read_field
 
 // A value that may be null: none for null, else the value read by `read`.
 template <typename Read>
-auto read_nullable(JsonTextReader& reader, Read read) -> JsonRead<std::optional<typename decltype(read())::value_type>> {
+auto read_nullable(JsonTextReader& reader, Read read)
+    -> JsonRead<std::optional<typename decltype(read())::value_type>> {
   if (reader.peek() == JsonKind::Null) {
     QS_TRY(reader.read_null());
     return std::nullopt;
@@ -85,7 +88,8 @@ auto read_nullable(JsonTextReader& reader, Read read) -> JsonRead<std::optional<
 }
 
 template <typename Read>
-auto read_list(JsonTextReader& reader, Read read_element) -> JsonRead<std::vector<typename decltype(read_element())::value_type>> {
+auto read_list(JsonTextReader& reader, Read read_element)
+    -> JsonRead<std::vector<typename decltype(read_element())::value_type>> {
   std::vector<typename decltype(read_element())::value_type> items;
   QS_TRY(reader.begin_array());
   while (QS_TRY(reader.next_element())) items.push_back(QS_TRY(read_element()));
@@ -96,7 +100,8 @@ JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
   static constexpr std::array<std::string_view, 3> kModes{"one", "many", "fixed"};
   const auto variant = [&](const std::string& name, std::size_t offset) -> JsonRead<BlockMode> {
     if (auto mode = parse_block_mode(name)) return *mode;
-    return std::unexpected(JsonReadError{"unknown variant " + shown(name) + ", expected " + expected_names(kModes), offset});
+    return std::unexpected(
+        JsonReadError{"unknown variant " + shown(name) + ", expected " + expected_names(kModes), offset});
   };
   switch (reader.peek()) {
     case JsonKind::String: {
@@ -107,7 +112,8 @@ JsonRead<BlockMode> read_mode(JsonTextReader& reader) {
       // The general form of a variant without data: {"one": null}.
       QS_TRY(reader.begin_object());
       const std::optional<JsonKey> key = QS_TRY(reader.next_key());
-      if (!key) return std::unexpected(reader.error_at(reader.closing_offset(), "expected a mode name, found an empty object"));
+      if (!key)
+        return std::unexpected(reader.error_at(reader.closing_offset(), "expected a mode name, found an empty object"));
       const BlockMode mode = QS_TRY(variant(key->name, key->offset));
       QS_TRY(reader.read_null());
       if (const auto extra = QS_TRY(reader.next_key())) {
@@ -155,14 +161,17 @@ JsonRead<R> read_record(JsonTextReader& reader) {
   constexpr std::size_t kSize = std::remove_cvref_t<decltype(kForm)>::kSize;
   static constexpr auto kKeys = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<std::string_view, kSize>{std::get<I>(kForm.members).key...};
-  }(std::make_index_sequence<kSize>());
+  }
+  (std::make_index_sequence<kSize>());
   static constexpr auto kRequired = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<bool, kSize>{(std::get<I>(kForm.members).required == Required::Yes)...};
-  }(std::make_index_sequence<kSize>());
+  }
+  (std::make_index_sequence<kSize>());
   using MemberReader = JsonRead<void> (*)(JsonTextReader&, R&);
   static constexpr auto kReaders = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<MemberReader, kSize>{&read_member<std::get<I>(kForm.members).get, R>...};
-  }(std::make_index_sequence<kSize>());
+  }
+  (std::make_index_sequence<kSize>());
 
   R record;
   const auto read_field = [&](std::size_t field) { return kReaders[field](reader, record); };
@@ -204,7 +213,8 @@ JsonRead<void> read_save_field(JsonTextReader& reader, std::size_t field, SaveAr
     case 5: args.type = QS_TRY(read_nullable(reader, string)); break;
     case 6: args.tags = QS_TRY(read_nullable(reader, [&] { return read_list(reader, string); })); break;
     default:
-      args.blocks = QS_TRY(read_nullable(reader, [&] { return read_list(reader, [&] { return read_record<Block>(reader); }); }));
+      args.blocks =
+          QS_TRY(read_nullable(reader, [&] { return read_list(reader, [&] { return read_record<Block>(reader); }); }));
       break;
   }
   return {};
@@ -222,8 +232,9 @@ JsonRead<SaveArgs> read_save_value(JsonTextReader& reader) {
       const std::size_t count = QS_TRY(read_elements<kSaveFields.size()>(
           reader, [&](std::size_t field) { return read_save_field(reader, field, args); }));
       if (count < kSaveFields.size()) {
-        return std::unexpected(reader.error_at(reader.closing_offset(), "invalid length " + std::to_string(count) +
-                                                                            ", expected struct SaveArgs with 8 elements"));
+        return std::unexpected(
+            reader.error_at(reader.closing_offset(),
+                            "invalid length " + std::to_string(count) + ", expected struct SaveArgs with 8 elements"));
       }
       return args;
     }

@@ -7,16 +7,14 @@
 #include "cli/save_args.h"
 #include "composition/block_keys.h"
 #include "composition/unicode_text.h"
+#include "library/block_rows.h"
 #include "library/change.h"
 #include "library/library_error.h"
 #include "library/names_read.h"
 #include "library/prompt_read.h"
-#include "library/block_rows.h"
-#include "library/names_read.h"
 #include "library/record_rows.h"
-#include "platform/os_error.h"
 #include "platform/fd_io.h"
-
+#include "platform/os_error.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,7 +34,8 @@ std::expected<std::string, std::string> read_all_input(int fd) {
   // No standard input at all reads as empty.
   if (!read && read.error() != EBADF) return std::unexpected("Could not read stdin: " + os_error_text(read.error()));
   const std::string text = read ? std::move(*read) : std::string();
-  if (!is_valid_utf8(text)) return std::unexpected(std::string("Could not read stdin: stream did not contain valid UTF-8"));
+  if (!is_valid_utf8(text))
+    return std::unexpected(std::string("Could not read stdin: stream did not contain valid UTF-8"));
   return text;
 }
 

@@ -11,8 +11,7 @@ namespace qs {
 namespace {
 
 // block_value into a buffer that the caller reuses from marker to marker.
-void assign_block_value(std::string& value, const Block& block, const ChosenIds& chosen,
-                        std::string_view separator) {
+void assign_block_value(std::string& value, const Block& block, const ChosenIds& chosen, std::string_view separator) {
   value.clear();
   switch (block.mode) {
     case BlockMode::Fixed:

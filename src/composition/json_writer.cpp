@@ -38,7 +38,8 @@ bool has_special_byte(const char* bytes) {
   constexpr std::uint64_t kHigh = 0x8080808080808080;
   const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
-  return (below_space | has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\')) | (word & kHigh)) != 0;
+  return (below_space | has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\')) | (word & kHigh)) !=
+         0;
 }
 
 }  // namespace

@@ -69,10 +69,15 @@ void append_utf8(std::string& out, char32_t cp) {
 bool is_white_space(char32_t cp) {
   if (cp <= 0x7F) return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20;
   switch (cp) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return cp >= 0x2000 && cp <= 0x200A;
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return cp >= 0x2000 && cp <= 0x200A;
   }
 }
 

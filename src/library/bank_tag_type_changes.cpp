@@ -14,14 +14,14 @@ namespace qs {
 namespace {
 
 constexpr std::array<std::string_view, 20> kPromptTypeIcons{
-    "file-text", "code-2",  "video", "image",      "chef-hat",    "book-open", "pen-line",
-    "briefcase", "graduation-cap", "lightbulb", "palette", "camera",   "music",     "gamepad-2",
-    "heart-pulse", "dumbbell", "plane", "megaphone", "wrench",  "sparkles"};
+    "file-text",   "code-2",         "video",     "image",     "chef-hat", "book-open", "pen-line",
+    "briefcase",   "graduation-cap", "lightbulb", "palette",   "camera",   "music",     "gamepad-2",
+    "heart-pulse", "dumbbell",       "plane",     "megaphone", "wrench",   "sparkles"};
 
 // True when a tag other than `id` has the name under NOCASE.
 LibResult<bool> tag_name_taken(Connection& connection, std::string_view trimmed_name, std::int64_t id) {
-  return QS_TRY(connection.query_int64(
-             "SELECT EXISTS(SELECT 1 FROM tags WHERE name=?1 COLLATE NOCASE AND id<>?2)", trimmed_name, id)) != 0;
+  return QS_TRY(connection.query_int64("SELECT EXISTS(SELECT 1 FROM tags WHERE name=?1 COLLATE NOCASE AND id<>?2)",
+                                       trimmed_name, id)) != 0;
 }
 
 LibResult<std::int64_t> count_prompt_types(Connection& connection) {

@@ -16,7 +16,8 @@ constexpr auto kOptionFields = json_fields_of_form<BlockOption, JsonFormOf<Block
 constexpr auto kBlockFields = json_fields_of_form<Block, JsonFormOf<Block>::kForm>();
 
 template <typename R, std::size_t N>
-JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place, const std::array<JsonField<R>, N>& fields) {
+JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place,
+                       const std::array<JsonField<R>, N>& fields) {
   const auto name = [] { return "struct " + std::string(JsonFormOf<R>::kForm.name); };
   const std::span<const JsonField<R>> field_span(fields);
   if (value.is_object()) return read_json_object_fields(value, field_span, out, place, OtherKeys::Ignore);

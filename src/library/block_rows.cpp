@@ -39,7 +39,8 @@ LibResult<std::vector<OwnedBlock>> build_blocks(Statement& block_rows, Statement
       const auto found = positions.find(block_id);
       owner_options = found != positions.end() ? &blocks[found->second].block.options : nullptr;
     }
-    if (owner_options != nullptr) appender.add(owner_options, BlockOption{id, std::string(name), std::string(text), flagged});
+    if (owner_options != nullptr)
+      appender.add(owner_options, BlockOption{id, std::string(name), std::string(text), flagged});
   }
   appender.flush();
   return blocks;
@@ -57,16 +58,19 @@ LibResult<OwnedBlock> read_block_row(const Statement& row) {
 
 LibResult<std::vector<OwnedBlock>> read_blocks(Connection& connection,
                                                const std::function<bool(std::optional<std::int64_t>)>& keep) {
-  Statement block_rows = QS_TRY(connection.prepare(std::string(kBlockColumns) + " ORDER BY " + std::string(list_order::kBlocks)));
-  Statement option_rows = QS_TRY(connection.prepare("SELECT o.block_id,o.id,o.name,o.text,o.flagged FROM block_options o ORDER BY " +
-                                                    std::string(list_order::kOptions)));
+  Statement block_rows =
+      QS_TRY(connection.prepare(std::string(kBlockColumns) + " ORDER BY " + std::string(list_order::kBlocks)));
+  Statement option_rows =
+      QS_TRY(connection.prepare("SELECT o.block_id,o.id,o.name,o.text,o.flagged FROM block_options o ORDER BY " +
+                                std::string(list_order::kOptions)));
   return build_blocks(block_rows, option_rows, keep);
 }
 
 LibResult<std::vector<OwnedBlock>> read_shared_and_own_blocks(Connection& connection,
                                                               std::optional<std::int64_t> prompt_id) {
   // IFNULL(prompt_id,0) is the first column of blocks_key, which finds the rows of both owners.
-  constexpr std::string_view kBothOwners = "WHERE IFNULL(k.prompt_id,0) IN (0,?1) AND (k.prompt_id IS NULL OR k.prompt_id=?1)";
+  constexpr std::string_view kBothOwners =
+      "WHERE IFNULL(k.prompt_id,0) IN (0,?1) AND (k.prompt_id IS NULL OR k.prompt_id=?1)";
   Statement block_rows = QS_TRY(connection.prepare(std::string(kBlockColumns) + "\n" + std::string(kBothOwners) +
                                                    "\nORDER BY " + std::string(list_order::kBlocks)));
   QS_TRY(block_rows.bind_all(prompt_id));

@@ -2,9 +2,9 @@
 
 #include "composition/block_keys.h"
 #include "composition/unicode_text.h"
+#include "library/block_rows.h"
 #include "library/change_steps.h"
 #include "library/records.h"
-#include "library/block_rows.h"
 
 #include <algorithm>
 #include <optional>
@@ -56,7 +56,8 @@ LibResult<void> check_block_content(const Block& block) {
   for (const BlockOption& option : block.options) {
     if (is_blank(option.text)) return invalid("Enter some text for every block option.");
   }
-  if (block.mode == BlockMode::Fixed && block.options.size() != 1) return invalid("A fixed block has exactly one text.");
+  if (block.mode == BlockMode::Fixed && block.options.size() != 1)
+    return invalid("A fixed block has exactly one text.");
   return {};
 }
 
@@ -99,7 +100,8 @@ LibResult<void> save_prompt_blocks(Connection& connection, std::int64_t prompt_i
       QS_TRY(connection.run("INSERT INTO blocks(prompt_id,key,mode) VALUES (?1,?2,?3)", scope, key, mode));
       block_id = connection.last_insert_rowid();
     } else {
-      const auto found = std::find_if(stored.begin(), stored.end(), [&](const OwnedBlock& s) { return s.block.id == block.id; });
+      const auto found =
+          std::find_if(stored.begin(), stored.end(), [&](const OwnedBlock& s) { return s.block.id == block.id; });
       const bool mine = found != stored.end() && (found->prompt_id ? *found->prompt_id == prompt_id : block.shared);
       if (!mine) return invalid(std::string(kItemGone));
       block_id = *block.id;
@@ -149,8 +151,7 @@ LibResult<void> save_block_options(Connection& connection, std::int64_t block_id
           "        SELECT MIN(o2.position) FROM block_choices c2 JOIN block_options o2 ON o2.id=c2.option_id\n"
           "        WHERE o2.block_id=?1 AND c2.prompt_id=c.prompt_id))",
           block_id);
-    case BlockMode::Many:
-      return {};
+    case BlockMode::Many: return {};
     case BlockMode::Fixed:
       return connection.run(
           "DELETE FROM block_choices WHERE option_id IN (SELECT id FROM block_options WHERE block_id=?1)", block_id);

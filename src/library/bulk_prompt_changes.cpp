@@ -55,11 +55,9 @@ LibResult<void> apply_arm(Connection& connection, const change::DeletePrompts& c
 LibResult<void> apply_arm(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
   // The bank is not looked up: its foreign key refuses an id of no bank.
-  QS_TRY(for_each_prompt(connection,
-                         "UPDATE prompts SET bank_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
-                         ids,
-                         [&](Statement& statement, std::int64_t id) { return statement.run_with(change.bank_id, id); },
-                         nothing_after));
+  QS_TRY(for_each_prompt(
+      connection, "UPDATE prompts SET bank_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2", ids,
+      [&](Statement& statement, std::int64_t id) { return statement.run_with(change.bank_id, id); }, nothing_after));
   if (follow_selection == FollowSelection::Yes) QS_TRY(follow_bank_selection(connection, change.bank_id));
   return {};
 }

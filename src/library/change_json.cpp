@@ -25,8 +25,8 @@ inline constexpr bool kIsOptional<std::optional<T>> = true;
 // Every field of a kind is required except its optional values, which null or absence leaves none.
 template <auto Member>
 constexpr auto field(std::string_view key) {
-  return json_field<Member>(key,
-                            kIsOptional<typename MemberPointer<decltype(Member)>::Value> ? Required::No : Required::Yes);
+  return json_field<Member>(
+      key, kIsOptional<typename MemberPointer<decltype(Member)>::Value> ? Required::No : Required::Yes);
 }
 
 template <typename K, std::size_t N>
@@ -92,9 +92,7 @@ constexpr std::size_t kKindCount = std::tuple_size_v<decltype(kKinds)>;
 static_assert(kKindCount == std::variant_size_v<Change>);
 
 // "1 element" or "<n> elements".
-std::string element_count(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " element" : " elements");
-}
+std::string element_count(std::size_t count) { return std::to_string(count) + (count == 1 ? " element" : " elements"); }
 
 template <std::size_t I>
 std::expected<Change, std::string> read_kind(const nlohmann::json& value) {

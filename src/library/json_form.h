@@ -65,10 +65,10 @@ struct Through {
 template <const auto& Inner, auto Part, typename... More>
 constexpr auto extended_form(std::string_view name, More... more) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return json_form(name,
-                     member(std::get<I>(Inner.members).key, Through<Part, std::get<I>(Inner.members).get>{})...,
+    return json_form(name, member(std::get<I>(Inner.members).key, Through<Part, std::get<I>(Inner.members).get>{})...,
                      more...);
-  }(std::make_index_sequence<std::remove_cvref_t<decltype(Inner)>::kSize>());
+  }
+  (std::make_index_sequence<std::remove_cvref_t<decltype(Inner)>::kSize>());
 }
 
 }  // namespace qs

@@ -25,8 +25,7 @@ void write_member(JsonObjectWriter& object, std::string_view key, std::optional<
 void write_member(JsonObjectWriter& object, std::string_view key, bool value, KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, std::string_view text, KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, const std::string& text, KeyOrder order);
-void write_member(JsonObjectWriter& object, std::string_view key, std::optional<std::string_view> text,
-                  KeyOrder order);
+void write_member(JsonObjectWriter& object, std::string_view key, std::optional<std::string_view> text, KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, const std::vector<std::int64_t>& values,
                   KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, const std::vector<std::string>& texts,
@@ -49,7 +48,8 @@ void write_form(std::string& out, const Record& record, KeyOrder order) {
                     order),
        ...);
     }
-  }(std::make_index_sequence<std::remove_cvref_t<decltype(Form)>::kSize>());
+  }
+  (std::make_index_sequence<std::remove_cvref_t<decltype(Form)>::kSize>());
   object.close();
 }
 
@@ -58,7 +58,9 @@ template <typename Record>
 struct JsonFormOf;
 
 template <typename Record>
-concept HasJsonForm = requires { JsonFormOf<Record>::kForm; };
+concept HasJsonForm = requires {
+  JsonFormOf<Record>::kForm;
+};
 
 template <HasJsonForm Record>
 void write_record_json(std::string& out, const Record& record, KeyOrder order) {

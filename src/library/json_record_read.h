@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,7 +43,8 @@ JsonStatus read_json_member(const nlohmann::json& value, typename MemberPointer<
 
 // The field of `key` read into `Member` by the read_json_into of its type.
 template <auto Member>
-constexpr JsonField<typename MemberPointer<decltype(Member)>::Record> json_field(std::string_view key, Required required) {
+constexpr JsonField<typename MemberPointer<decltype(Member)>::Record> json_field(std::string_view key,
+                                                                                 Required required) {
   return {key, required, &read_json_member<Member>};
 }
 
@@ -51,13 +52,14 @@ constexpr JsonField<typename MemberPointer<decltype(Member)>::Record> json_field
 template <typename R, const auto& Form>
 constexpr auto json_fields_of_form() {
   return []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<JsonField<R>, sizeof...(I)>{
-        json_field<std::get<I>(Form.members).get>(std::get<I>(Form.members).key, std::get<I>(Form.members).required)...};
-  }(std::make_index_sequence<std::remove_cvref_t<decltype(Form)>::kSize>());
+    return std::array<JsonField<R>, sizeof...(I)>{json_field<std::get<I>(Form.members).get>(
+        std::get<I>(Form.members).key, std::get<I>(Form.members).required)...};
+  }
+  (std::make_index_sequence<std::remove_cvref_t<decltype(Form)>::kSize>());
 }
 
 enum class OtherKeys {
-  Ignore,          // keys that are no field are skipped with their values
+  Ignore,           // keys that are no field are skipped with their values
   RefuseAllButType  // such a key is an error, except "type", which names the record's kind
 };
 
@@ -82,16 +84,17 @@ JsonStatus read_json_object_fields(const nlohmann::json& object, std::span<const
     met[*index] = true;
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].required == Required::Yes && !met[i]) return std::unexpected("missing field `" + std::string(fields[i].key) + "`");
+    if (fields[i].required == Required::Yes && !met[i])
+      return std::unexpected("missing field `" + std::string(fields[i].key) + "`");
   }
   return {};
 }
 
 struct JsonArrayShape {
-  std::size_t first = 0;            // elements before the fields' (the kind's tag)
+  std::size_t first = 0;              // elements before the fields' (the kind's tag)
   bool every_element_needed = false;  // else an optional field may be left off the end
-  std::string description;          // what a too short array was expected to be
-  std::string too_long;             // what a too long array was expected to be
+  std::string description;            // what a too short array was expected to be
+  std::string too_long;               // what a too long array was expected to be
 };
 
 // The elements present are read in order first; then a missing element is reported by the index

@@ -7,9 +7,7 @@ namespace qs {
 JsonStatus read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPlace) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
-    case Type::number_integer:
-      out = value.get<std::int64_t>();
-      return {};
+    case Type::number_integer: out = value.get<std::int64_t>(); return {};
     case Type::number_unsigned: {
       const auto unsigned_value = value.get<std::uint64_t>();
       if (unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -18,8 +16,7 @@ JsonStatus read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPl
       out = static_cast<std::int64_t>(unsigned_value);
       return {};
     }
-    default:
-      return std::unexpected(invalid_type_message(value, "i64"));
+    default: return std::unexpected(invalid_type_message(value, "i64"));
   }
 }
 

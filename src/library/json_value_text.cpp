@@ -49,24 +49,15 @@ std::string describe_json_value(const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
     case Type::null:
-    case Type::discarded:
-      return "null";
-    case Type::boolean:
-      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Type::number_integer:
-      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case Type::number_unsigned:
-      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Type::number_float:
-      return "floating point `" + float_text(value.get<double>()) + "`";
-    case Type::string:
-      return "string " + escaped_in_quotes(*value.get_ptr<const nlohmann::json::string_t*>());
-    case Type::array:
-      return "sequence";
-    case Type::object:
-      return "map";
-    case Type::binary:
-      return "byte array";
+    case Type::discarded: return "null";
+    case Type::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Type::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Type::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Type::number_float: return "floating point `" + float_text(value.get<double>()) + "`";
+    case Type::string: return "string " + escaped_in_quotes(*value.get_ptr<const nlohmann::json::string_t*>());
+    case Type::array: return "sequence";
+    case Type::object: return "map";
+    case Type::binary: return "byte array";
   }
   return "null";
 }

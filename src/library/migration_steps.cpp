@@ -58,7 +58,8 @@ CREATE INDEX prompts_last_copied ON prompts(last_copied_at);
 ALTER TABLE preferences ADD COLUMN sort_order TEXT NOT NULL DEFAULT 'date' CHECK(sort_order IN ('date','recent'));
 INSERT INTO schema_migrations(version) VALUES (8);)sql";
 
-constexpr std::string_view kStep9 = R"sql(ALTER TABLE prompts ADD COLUMN tier TEXT CHECK(tier IS NULL OR tier IN ('s','a','b','c'));
+constexpr std::string_view kStep9 =
+    R"sql(ALTER TABLE prompts ADD COLUMN tier TEXT CHECK(tier IS NULL OR tier IN ('s','a','b','c'));
 ALTER TABLE prompts ADD COLUMN placement TEXT NOT NULL DEFAULT 'standalone' CHECK(placement IN ('standalone','prefix','suffix'));
 ALTER TABLE prompts ADD COLUMN copy_count INTEGER NOT NULL DEFAULT 0 CHECK(copy_count >= 0);
 ALTER TABLE preferences ADD COLUMN group_by TEXT CHECK(group_by IS NULL OR group_by IN ('tag','tier','placement','tool'));
@@ -92,7 +93,8 @@ constexpr std::string_view kStep12 = R"sql(CREATE TABLE prompt_attachments (
 CREATE INDEX prompt_attachments_attachment ON prompt_attachments(attachment_id);
 INSERT INTO schema_migrations(version) VALUES (12);)sql";
 
-constexpr std::string_view kStep13 = R"sql(ALTER TABLE prompts ADD COLUMN prompt_type TEXT CHECK(prompt_type IS NULL OR prompt_type IN ('code','video','image'));
+constexpr std::string_view kStep13 =
+    R"sql(ALTER TABLE prompts ADD COLUMN prompt_type TEXT CHECK(prompt_type IS NULL OR prompt_type IN ('code','video','image'));
 CREATE TABLE preferences_new (
     id INTEGER PRIMARY KEY CHECK(id=1),
     bank_id INTEGER REFERENCES banks(id),
@@ -114,7 +116,8 @@ DROP TABLE tools;
 INSERT INTO schema_migrations(version) VALUES (13);
 PRAGMA user_version=13;)sql";
 
-constexpr std::string_view kStep14 = R"sql(ALTER TABLE preferences ADD COLUMN interface_scale INTEGER NOT NULL DEFAULT 100 CHECK(interface_scale IN (90,100,110));
+constexpr std::string_view kStep14 =
+    R"sql(ALTER TABLE preferences ADD COLUMN interface_scale INTEGER NOT NULL DEFAULT 100 CHECK(interface_scale IN (90,100,110));
 INSERT INTO schema_migrations(version) VALUES (14);)sql";
 
 constexpr std::string_view kStep15 = R"sql(CREATE TABLE preferences_new (
@@ -135,7 +138,8 @@ INSERT INTO schema_migrations(version) VALUES (15);)sql";
 constexpr std::string_view kStep16 = R"sql(ALTER TABLE prompt_alternatives ADD COLUMN name TEXT NOT NULL DEFAULT '';
 INSERT INTO schema_migrations(version) VALUES (16);)sql";
 
-constexpr std::string_view kStep17 = R"sql(ALTER TABLE prompts ADD COLUMN confidence INTEGER CHECK(confidence IS NULL OR confidence BETWEEN 1 AND 5);
+constexpr std::string_view kStep17 =
+    R"sql(ALTER TABLE prompts ADD COLUMN confidence INTEGER CHECK(confidence IS NULL OR confidence BETWEEN 1 AND 5);
 UPDATE prompts
 SET confidence = CASE tier
 WHEN 's' THEN 5
@@ -175,20 +179,25 @@ CREATE TABLE prompt_tags (
 CREATE INDEX prompt_tags_tag ON prompt_tags(tag_id);
 INSERT INTO schema_migrations(version) VALUES (20);)sql";
 
-constexpr std::string_view kStep21 = R"sql(ALTER TABLE preferences ADD COLUMN view_mode TEXT NOT NULL DEFAULT 'use' CHECK(view_mode IN ('use','manage'));
+constexpr std::string_view kStep21 =
+    R"sql(ALTER TABLE preferences ADD COLUMN view_mode TEXT NOT NULL DEFAULT 'use' CHECK(view_mode IN ('use','manage'));
 INSERT INTO schema_migrations(version) VALUES (21);)sql";
 
-constexpr std::string_view kStep22 = R"sql(ALTER TABLE prompt_alternatives ADD COLUMN confidence INTEGER CHECK(confidence IS NULL OR confidence BETWEEN 1 AND 5);
+constexpr std::string_view kStep22 =
+    R"sql(ALTER TABLE prompt_alternatives ADD COLUMN confidence INTEGER CHECK(confidence IS NULL OR confidence BETWEEN 1 AND 5);
 INSERT INTO schema_migrations(version) VALUES (22);)sql";
 
-constexpr std::string_view kStep23 = R"sql(UPDATE prompts SET confidence=CASE WHEN confidence<=2 THEN 1 WHEN confidence=3 THEN 2 ELSE 3 END WHERE confidence IS NOT NULL;
+constexpr std::string_view kStep23 =
+    R"sql(UPDATE prompts SET confidence=CASE WHEN confidence<=2 THEN 1 WHEN confidence=3 THEN 2 ELSE 3 END WHERE confidence IS NOT NULL;
 UPDATE prompt_alternatives SET confidence=CASE WHEN confidence<=2 THEN 1 WHEN confidence=3 THEN 2 ELSE 3 END WHERE confidence IS NOT NULL;
 INSERT INTO schema_migrations(version) VALUES (23);)sql";
 
-constexpr std::string_view kStep24 = R"sql(ALTER TABLE preferences ADD COLUMN compact_hover INTEGER NOT NULL DEFAULT 0 CHECK(compact_hover IN (0,1));
+constexpr std::string_view kStep24 =
+    R"sql(ALTER TABLE preferences ADD COLUMN compact_hover INTEGER NOT NULL DEFAULT 0 CHECK(compact_hover IN (0,1));
 INSERT OR IGNORE INTO schema_migrations(version) VALUES (24);)sql";
 
-constexpr std::string_view kStep25 = R"sql(ALTER TABLE prompts ADD COLUMN flagged INTEGER NOT NULL DEFAULT 0 CHECK(flagged IN (0,1));
+constexpr std::string_view kStep25 =
+    R"sql(ALTER TABLE prompts ADD COLUMN flagged INTEGER NOT NULL DEFAULT 0 CHECK(flagged IN (0,1));
 ALTER TABLE prompts DROP COLUMN confidence;
 ALTER TABLE prompt_alternatives ADD COLUMN flagged INTEGER NOT NULL DEFAULT 0 CHECK(flagged IN (0,1));
 ALTER TABLE prompt_alternatives DROP COLUMN confidence;

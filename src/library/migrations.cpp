@@ -37,7 +37,9 @@ LibResult<void> run_a(Connection& connection) {
 
 LibResult<void> run_first_stage(Connection& connection, std::int64_t version) {
   switch (version) {
-    case 1: QS_TRY(run_pieces(connection, {kScript1To2, kScript2To3, kScript3To4, kScript6To7})); return run_a(connection);
+    case 1:
+      QS_TRY(run_pieces(connection, {kScript1To2, kScript2To3, kScript3To4, kScript6To7}));
+      return run_a(connection);
     case 2: QS_TRY(run_pieces(connection, {kScript2To3, kScript3To4, kScript6To7})); return run_a(connection);
     case 3: QS_TRY(run_pieces(connection, {kScript3To4, kScript6To7})); return run_a(connection);
     case 4: QS_TRY(run_pieces(connection, {kScript6To7})); return run_a(connection);
@@ -46,9 +48,9 @@ LibResult<void> run_first_stage(Connection& connection, std::int64_t version) {
     case 7:
     case 8: return run_a(connection);
     case 13:
-      return run_pieces(connection, {migrate_v14_interface_scale, migrate_v15_preferences,
-                                     migrate_v16_alternative_names, migrate_v17_confidence, kScript17To18,
-                                     kScript18To19});
+      return run_pieces(connection,
+                        {migrate_v14_interface_scale, migrate_v15_preferences, migrate_v16_alternative_names,
+                         migrate_v17_confidence, kScript17To18, kScript18To19});
     case 17: return run_pieces(connection, {kScript17To18, kScript18To19});
     case 18: return run_pieces(connection, {kScript18To19});
     default: return {};

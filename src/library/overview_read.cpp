@@ -21,7 +21,8 @@ LibResult<LibraryOverview> read_overview(Connection& connection) {
     keys.push_back(owned.block.key);
     overview.shared_blocks.push_back(SharedBlock{std::move(owned.block), {}});
   }
-  std::vector<std::vector<BlockUsage>> users = QS_TRY(find_users_of_shared_keys(connection, keys, {}, KnownPrompts::Some));
+  std::vector<std::vector<BlockUsage>> users =
+      QS_TRY(find_users_of_shared_keys(connection, keys, {}, KnownPrompts::Some));
   for (std::size_t i = 0; i < users.size(); ++i) overview.shared_blocks[i].used_by = std::move(users[i]);
   return overview;
 }

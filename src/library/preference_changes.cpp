@@ -51,12 +51,14 @@ LibResult<void> apply_arm(Connection& connection, const change::SetShowVariation
 LibResult<void> apply_arm(Connection& connection, const change::SetGroupCollapsed& change, FollowSelection) {
   // The page's key is stored exactly as sent; only an empty one is refused, in both directions.
   if (change.key.empty()) return invalid("A group needs a key.");
-  if (change.collapsed) return connection.run("INSERT OR IGNORE INTO collapsed_groups(group_key) VALUES (?1)", change.key);
+  if (change.collapsed)
+    return connection.run("INSERT OR IGNORE INTO collapsed_groups(group_key) VALUES (?1)", change.key);
   return connection.run("DELETE FROM collapsed_groups WHERE group_key=?1", change.key);
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::SetPromptExpanded& change, FollowSelection) {
-  if (change.expanded) return connection.run("INSERT OR IGNORE INTO expanded_prompts(prompt_id) VALUES (?1)", change.id);
+  if (change.expanded)
+    return connection.run("INSERT OR IGNORE INTO expanded_prompts(prompt_id) VALUES (?1)", change.id);
   return connection.run("DELETE FROM expanded_prompts WHERE prompt_id=?1", change.id);
 }
 

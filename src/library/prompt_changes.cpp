@@ -26,7 +26,8 @@ std::string with_next_copy_order(std::string_view before, std::string_view after
 }
 
 // The prompt's tags are replaced by those named; names that find no tag become new tags.
-LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id, std::span<const std::string> tag_names) {
+LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
+                                 std::span<const std::string> tag_names) {
   QS_TRY(connection.run("DELETE FROM prompt_tags WHERE prompt_id=?1", prompt_id));
   std::vector<std::int64_t> tag_ids;
   std::vector<std::string> new_names;
@@ -49,7 +50,8 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
   // Tags this prompt alone carried are gone before the limit is counted.
   QS_TRY(delete_orphan_tags(connection));
   const std::int64_t count = QS_TRY(count_tags(connection));
-  if (count + static_cast<std::int64_t>(new_names.size()) > kMaxTags) return invalid("A library can have up to 20 tags.");
+  if (count + static_cast<std::int64_t>(new_names.size()) > kMaxTags)
+    return invalid("A library can have up to 20 tags.");
   for (const std::string& name : new_names) {
     QS_TRY(connection.run("INSERT INTO tags(name) VALUES (?1)", name));
     QS_TRY(connection.run("INSERT INTO prompt_tags(prompt_id,tag_id) VALUES (?1,?2)", prompt_id,
@@ -61,22 +63,23 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
 }  // namespace
 
 LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
-                                   FollowSelection follow_selection) {
+                                  FollowSelection follow_selection) {
   const std::string name(trim(change.name));
   if (is_blank(change.text)) return invalid("Enter some prompt text before saving.");
   const std::int64_t flagged = change.flagged ? 1 : 0;
   std::int64_t prompt_id = 0;
   if (change.id) {
-    QS_TRY(connection.run(
-        "UPDATE prompts SET bank_id=?1,name=?2,text=?3,prompt_type_id=?4,flagged=?5,"
-        "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?6",
-        change.bank_id, name, change.text, change.prompt_type_id, flagged, *change.id));
+    QS_TRY(
+        connection.run("UPDATE prompts SET bank_id=?1,name=?2,text=?3,prompt_type_id=?4,flagged=?5,"
+                       "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?6",
+                       change.bank_id, name, change.text, change.prompt_type_id, flagged, *change.id));
     QS_TRY(require_one_changed_row(connection));
     prompt_id = *change.id;
   } else {
     QS_TRY(connection.run(
         with_next_copy_order(
-            "INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,last_copied_at) VALUES (?1,?2,?3,?4,?5,", ")"),
+            "INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,last_copied_at) VALUES (?1,?2,?3,?4,?5,",
+            ")"),
         change.bank_id, name, change.text, change.prompt_type_id, flagged));
     prompt_id = connection.last_insert_rowid();
   }

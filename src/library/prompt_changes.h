@@ -11,7 +11,7 @@ namespace qs {
 
 // Answers the saved prompt's id.
 LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
-                                   FollowSelection follow_selection);
+                                  FollowSelection follow_selection);
 LibResult<void> apply_arm(Connection& connection, const change::RecordCopy& change, FollowSelection);
 
 }  // namespace qs

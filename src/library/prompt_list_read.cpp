@@ -22,8 +22,8 @@ LibResult<PromptList> read_prompt_list(Connection& connection) {
   list.prompt_types = QS_TRY(read_prompt_types(connection));
   list.tags = QS_TRY(read_tag_names(connection));
 
-  const std::vector<std::int64_t> order = QS_TRY(
-      read_ids(connection, "SELECT p.id FROM prompts p ORDER BY " + std::string(list_order::prompts(preferences.order_by))));
+  const std::vector<std::int64_t> order = QS_TRY(read_ids(
+      connection, "SELECT p.id FROM prompts p ORDER BY " + std::string(list_order::prompts(preferences.order_by))));
   std::unordered_map<std::int64_t, std::size_t> positions;
   positions.reserve(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) positions.emplace(order[i], i);

@@ -24,9 +24,8 @@ LibResult<std::optional<PromptReading>> read_prompt(Connection& connection, std:
     (owned.prompt_id ? prompt.blocks : reading.shared_blocks).push_back(std::move(owned.block));
   }
   {
-    Statement choices =
-        QS_TRY(connection.prepare("SELECT c.option_id FROM block_choices c WHERE c.prompt_id=?1 ORDER BY " +
-                                  std::string(list_order::kChoices)));
+    Statement choices = QS_TRY(connection.prepare(
+        "SELECT c.option_id FROM block_choices c WHERE c.prompt_id=?1 ORDER BY " + std::string(list_order::kChoices)));
     QS_TRY(choices.bind_all(id));
     while (QS_TRY(choices.step())) prompt.chosen_option_ids.push_back(QS_TRY(choices.int64(0)));
   }

@@ -14,11 +14,11 @@
 namespace qs {
 
 struct PromptReading {
-  Prompt prompt;                          // as a snapshot holds it, composed
-  std::vector<Block> shared_blocks;       // every shared block with its options, in a snapshot's order
-  std::optional<std::string> bank_name;   // none when no bank has the prompt's bank id
-  std::optional<std::string> type_name;   // none without a type, or when no type has its id
-  std::vector<std::string> tag_names;     // of its tag ids, in their order
+  Prompt prompt;                         // as a snapshot holds it, composed
+  std::vector<Block> shared_blocks;      // every shared block with its options, in a snapshot's order
+  std::optional<std::string> bank_name;  // none when no bank has the prompt's bank id
+  std::optional<std::string> type_name;  // none without a type, or when no type has its id
+  std::vector<std::string> tag_names;    // of its tag ids, in their order
 };
 
 // Runs inside a transaction the caller holds; none when no prompt has the id. The stored

@@ -10,18 +10,16 @@ namespace qs {
 
 template <>
 struct JsonFormOf<BlockOption> {
-  static constexpr auto kForm =
-      json_form("BlockOption", member("id", &BlockOption::id, Required::No),
-                member("name", &BlockOption::name, Required::No), member("text", &BlockOption::text),
-                member("flagged", &BlockOption::flagged, Required::No));
+  static constexpr auto kForm = json_form(
+      "BlockOption", member("id", &BlockOption::id, Required::No), member("name", &BlockOption::name, Required::No),
+      member("text", &BlockOption::text), member("flagged", &BlockOption::flagged, Required::No));
 };
 
 template <>
 struct JsonFormOf<Block> {
-  static constexpr auto kForm =
-      json_form("Block", member("id", &Block::id, Required::No), member("key", &Block::key),
-                member("mode", &Block::mode), member("shared", &Block::shared, Required::No),
-                member("options", &Block::options));
+  static constexpr auto kForm = json_form("Block", member("id", &Block::id, Required::No), member("key", &Block::key),
+                                          member("mode", &Block::mode), member("shared", &Block::shared, Required::No),
+                                          member("options", &Block::options));
 };
 
 template <>
@@ -46,8 +44,9 @@ struct JsonFormOf<PromptType> {
 // Banks and tags.
 template <>
 struct JsonFormOf<NamedCount> {
-  static constexpr auto kForm = json_form("NamedCount", member("id", &NamedCount::id), member("name", &NamedCount::name),
-                                          member("promptCount", &NamedCount::prompt_count));
+  static constexpr auto kForm =
+      json_form("NamedCount", member("id", &NamedCount::id), member("name", &NamedCount::name),
+                member("promptCount", &NamedCount::prompt_count));
 };
 
 template <>
@@ -74,11 +73,11 @@ struct JsonFormOf<Preferences> {
 
 template <>
 struct JsonFormOf<LibrarySnapshot> {
-  static constexpr auto kForm = json_form(
-      "LibrarySnapshot", member("promptTypes", &LibrarySnapshot::prompt_types),
-      member("banks", &LibrarySnapshot::banks), member("tags", &LibrarySnapshot::tags),
-      member("prompts", &LibrarySnapshot::prompts), member("sharedBlocks", &LibrarySnapshot::shared_blocks),
-      member("preferences", &LibrarySnapshot::preferences));
+  static constexpr auto kForm =
+      json_form("LibrarySnapshot", member("promptTypes", &LibrarySnapshot::prompt_types),
+                member("banks", &LibrarySnapshot::banks), member("tags", &LibrarySnapshot::tags),
+                member("prompts", &LibrarySnapshot::prompts), member("sharedBlocks", &LibrarySnapshot::shared_blocks),
+                member("preferences", &LibrarySnapshot::preferences));
 };
 
 template <>

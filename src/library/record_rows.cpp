@@ -53,16 +53,19 @@ LibResult<Preferences> read_stored_preferences(Connection& connection) {
 }
 
 LibResult<std::vector<PromptType>> read_prompt_types(Connection& connection) {
-  return read_rows(connection, "SELECT ty.id,ty.name,ty.icon FROM prompt_types ty ORDER BY " + std::string(list_order::kPromptTypes),
-                   [](const Statement& row) -> LibResult<PromptType> {
-                     return PromptType{QS_TRY(row.int64(0)), QS_TRY(row.text(1)), QS_TRY(row.text(2))};
-                   });
+  return read_rows(
+      connection, "SELECT ty.id,ty.name,ty.icon FROM prompt_types ty ORDER BY " + std::string(list_order::kPromptTypes),
+      [](const Statement& row) -> LibResult<PromptType> {
+        return PromptType{QS_TRY(row.int64(0)), QS_TRY(row.text(1)), QS_TRY(row.text(2))};
+      });
 }
 
 LibResult<std::vector<Bank>> read_banks(Connection& connection) {
-  return read_named_counts(connection,
-                           "SELECT b.id,b.name,COUNT(p.id) FROM banks b LEFT JOIN prompts p ON p.bank_id=b.id GROUP BY b.id "
-                           "ORDER BY " + std::string(list_order::kBanks));
+  return read_named_counts(
+      connection,
+      "SELECT b.id,b.name,COUNT(p.id) FROM banks b LEFT JOIN prompts p ON p.bank_id=b.id GROUP BY b.id "
+      "ORDER BY " +
+          std::string(list_order::kBanks));
 }
 
 LibResult<std::vector<Tag>> read_tags(Connection& connection) {
@@ -71,7 +74,8 @@ LibResult<std::vector<Tag>> read_tags(Connection& connection) {
                            "FROM tags g\n"
                            "LEFT JOIN prompt_tags pt ON pt.tag_id=g.id\n"
                            "GROUP BY g.id\n"
-                           "ORDER BY " + std::string(list_order::kTags));
+                           "ORDER BY " +
+                               std::string(list_order::kTags));
 }
 
 LibResult<Prompt> read_prompt_row(const Statement& statement) {

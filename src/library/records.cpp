@@ -36,7 +36,11 @@ std::optional<GroupBy> parse_group_by(std::string_view text) { return parse_text
 
 bool is_allowed_interface_scale(std::int64_t scale) {
   switch (scale) {
-    case 80: case 90: case 100: case 110: case 120: return true;
+    case 80:
+    case 90:
+    case 100:
+    case 110:
+    case 120: return true;
     default: return false;
   }
 }

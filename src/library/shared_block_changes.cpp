@@ -2,10 +2,10 @@
 
 #include "composition/block_keys.h"
 #include "composition/unicode_text.h"
+#include "library/block_rows.h"
 #include "library/block_save.h"
 #include "library/change_steps.h"
 #include "library/records.h"
-#include "library/block_rows.h"
 #include "library/shared_block_users.h"
 
 #include <algorithm>
@@ -76,7 +76,8 @@ LibResult<void> apply_arm(Connection& connection, const change::SaveSharedBlock&
     if (found == stored.end()) return invalid(std::string(kItemGone));
     block_id = *block.id;
     // A change of letter case or surrounding white space is no rename: the markers stay as written.
-    if (!block_keys_equal(found->block.key, key)) QS_TRY(rename_shared_block_markers(connection, found->block.key, key));
+    if (!block_keys_equal(found->block.key, key))
+      QS_TRY(rename_shared_block_markers(connection, found->block.key, key));
     QS_TRY(connection.run("UPDATE blocks SET key=?1,mode=?2 WHERE id=?3", key, mode, block_id));
   }
   return save_block_options(connection, block_id, block.mode, block.options);
@@ -113,7 +114,8 @@ LibResult<void> apply_arm(Connection& connection, const change::SetChoice& chang
   if (!owner || !text) return invalid(std::string(kItemGone));
 
   const std::vector<std::string> keys = marker_keys(*text);
-  bool uses = std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return block_keys_equal(k, owner->key); });
+  bool uses =
+      std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return block_keys_equal(k, owner->key); });
   if (uses) {
     uses = owner->prompt_id ? *owner->prompt_id == change.id
                             : !QS_TRY(prompt_has_own_block(connection, change.id, owner->key));
@@ -126,9 +128,10 @@ LibResult<void> apply_arm(Connection& connection, const change::SetChoice& chang
   }
   if (owner->mode == BlockMode::One) {
     // Only this prompt's other choice of the block goes.
-    QS_TRY(connection.run(
-        "DELETE FROM block_choices WHERE prompt_id=?1 AND option_id IN (SELECT id FROM block_options WHERE block_id=?2)",
-        change.id, owner->id));
+    QS_TRY(
+        connection.run("DELETE FROM block_choices WHERE prompt_id=?1 AND option_id IN (SELECT id FROM block_options "
+                       "WHERE block_id=?2)",
+                       change.id, owner->id));
   }
   return connection.run("INSERT OR IGNORE INTO block_choices(prompt_id,option_id) VALUES (?1,?2)", change.id,
                         change.option_id);

@@ -117,9 +117,8 @@ LibResult<std::vector<std::vector<BlockUsage>>> find_users_of_shared_keys(Connec
                                                                           KnownPrompts known_are) {
   SharedKeyUsers users = QS_TRY(SharedKeyUsers::prepare(connection, keys));
   const auto add_known = [&](const KnownPrompt& entry) {
-    return users.add(entry.prompt->id, *entry.marker_keys, [&]() -> LibResult<std::string> {
-      return prompt_label(entry.prompt->name, entry.prompt->text);
-    });
+    return users.add(entry.prompt->id, *entry.marker_keys,
+                     [&]() -> LibResult<std::string> { return prompt_label(entry.prompt->name, entry.prompt->text); });
   };
   if (known_are == KnownPrompts::Every) {
     for (const KnownPrompt& entry : known) QS_TRY(add_known(entry));

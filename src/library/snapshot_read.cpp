@@ -128,7 +128,8 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
                                                 "SELECT f.prompt_type_id\n"
                                                 "FROM preference_prompt_types f\n"
                                                 "JOIN prompt_types ty ON ty.id=f.prompt_type_id\n"
-                                                "ORDER BY " + std::string(list_order::kPromptTypes)));
+                                                "ORDER BY " +
+                                                    std::string(list_order::kPromptTypes)));
 
   const FilterClause filter = filter_clause(prompt_filter, preferences);
   std::vector<Prompt>& prompts = snapshot.prompts;
@@ -136,7 +137,9 @@ LibResult<LibrarySnapshot> read_library(Connection& connection, PromptFilter pro
   const PositionMap positions = positions_of(prompts);
 
   // The own blocks of prompts that the filter left out are not built.
-  const auto loaded = [&](std::optional<std::int64_t> prompt_id) { return !prompt_id || positions.contains(*prompt_id); };
+  const auto loaded = [&](std::optional<std::int64_t> prompt_id) {
+    return !prompt_id || positions.contains(*prompt_id);
+  };
   std::vector<Block> shared_blocks;
   for (OwnedBlock& owned : QS_TRY(read_blocks(connection, loaded))) {
     if (!owned.prompt_id) {

@@ -146,8 +146,8 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 LibResult<void> Statement::check_parameter_count(int expected) const {
   const int actual = sqlite3_bind_parameter_count(stmt_);
   if (actual != expected) {
-    return layer_failure("Wrong number of parameters passed to query. Got " + std::to_string(expected) +
-                         ", needed " + std::to_string(actual));
+    return layer_failure("Wrong number of parameters passed to query. Got " + std::to_string(expected) + ", needed " +
+                         std::to_string(actual));
   }
   return {};
 }

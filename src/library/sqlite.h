@@ -205,8 +205,8 @@ LibResult<std::int64_t> Connection::query_int64(std::string_view sql, const Args
 }
 
 template <typename T, typename... Args>
-LibResult<std::optional<T>> Connection::query_optional(LibResult<T> (Statement::*read)(int) const,
-                                                       std::string_view sql, const Args&... args) {
+LibResult<std::optional<T>> Connection::query_optional(LibResult<T> (Statement::*read)(int) const, std::string_view sql,
+                                                       const Args&... args) {
   Statement statement = QS_TRY(prepare(sql));
   QS_TRY(statement.bind_all(args...));
   if (!QS_TRY(statement.step())) return std::optional<T>();

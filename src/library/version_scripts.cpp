@@ -49,7 +49,8 @@ CREATE INDEX prompts_bank ON prompts(bank_id);
 CREATE INDEX prompt_tags_tag ON prompt_tags(tag_id);
 PRAGMA user_version=2;)sql";
 
-const std::string_view kScript2To3 = R"sql(ALTER TABLE preferences ADD COLUMN theme TEXT NOT NULL DEFAULT 'light' CHECK(theme IN ('light','dark'));
+const std::string_view kScript2To3 =
+    R"sql(ALTER TABLE preferences ADD COLUMN theme TEXT NOT NULL DEFAULT 'light' CHECK(theme IN ('light','dark'));
 PRAGMA user_version=3;)sql";
 
 const std::string_view kScript3To4 = R"sql(CREATE TABLE prompts_new (

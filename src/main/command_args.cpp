@@ -26,16 +26,13 @@ auto read_with(const Call& call, std::string_view key, Read&& read)
 
 }  // namespace
 
-ArgResult<Change> read_change_library_args(const Call& call) {
-  return read_with(call, "change", read_change_json);
-}
+ArgResult<Change> read_change_library_args(const Call& call) { return read_with(call, "change", read_change_json); }
 
 ArgResult<ComposeDraftArgs> read_compose_draft_args(const Call& call) {
   ComposeDraftArgs out;
   out.text = QS_TRY(string_arg(call, "text"));
-  out.blocks = QS_TRY(read_with(call, "blocks", [](const nlohmann::json& value) {
-    return read_block_list_json(value, JsonPlace::Standalone);
-  }));
+  out.blocks = QS_TRY(read_with(
+      call, "blocks", [](const nlohmann::json& value) { return read_block_list_json(value, JsonPlace::Standalone); }));
   out.chosen = QS_TRY(int64_array_arg(call, "chosen"));
   return out;
 }

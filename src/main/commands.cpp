@@ -35,12 +35,12 @@ ArgResult<std::shared_ptr<T>> state_value(const App& app, const Call& call, std:
 template <typename T, typename Job, typename Write>
 void answer_from_blocking_worker(const App& app, const Call& call, Job job, Write write) {
   using Outcome = std::expected<T, std::string>;
-  app.runtime().spawn_blocking<Outcome>(
-      call.command, std::move(job), [responder = call.responder, write](std::expected<Outcome, std::string> done) {
-        if (!done) return responder.reject(std::move(done).error());
-        if (!*done) return responder.reject(std::move(*done).error());
-        responder.resolve(write(std::move(**done)));
-      });
+  app.runtime().spawn_blocking<Outcome>(call.command, std::move(job),
+                                        [responder = call.responder, write](std::expected<Outcome, std::string> done) {
+                                          if (!done) return responder.reject(std::move(done).error());
+                                          if (!*done) return responder.reject(std::move(*done).error());
+                                          responder.resolve(write(std::move(**done)));
+                                        });
 }
 
 // The three library commands read their values on a runtime worker, then hand the library work on.

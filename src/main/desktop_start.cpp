@@ -37,9 +37,8 @@ void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
   builder.window_listeners.push_back(hide_panel_on_close);
 
   std::optional<AppContext> context;
-  if (auto ran = run_on_thread_with_stack(kContextStackBytes, [&context] {
-        context = build_app_context(embedded_page_assets());
-      });
+  if (auto ran = run_on_thread_with_stack(kContextStackBytes,
+                                          [&context] { context = build_app_context(embedded_page_assets()); });
       !ran) {
     fail_start("unable to create thread with 8MiB stack: " + ran.error());
   }

@@ -69,9 +69,8 @@ std::string error_text(const LibraryError& error) {
 
 std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change) {
   // A copy for each run of the call.
-  return with_connection(state, [&](Connection& connection) {
-    return apply_change(connection, change, FollowSelection::Yes);
-  });
+  return with_connection(
+      state, [&](Connection& connection) { return apply_change(connection, change, FollowSelection::Yes); });
 }
 
 std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state) {
@@ -81,9 +80,8 @@ std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state) {
 std::expected<std::string, std::string> state_compose(LibraryState& state, std::string_view text,
                                                       std::span<const Block> blocks,
                                                       std::span<const std::int64_t> chosen_option_ids) {
-  return with_connection(state, [&](Connection& connection) {
-    return compose_draft_text(connection, text, blocks, chosen_option_ids);
-  });
+  return with_connection(
+      state, [&](Connection& connection) { return compose_draft_text(connection, text, blocks, chosen_option_ids); });
 }
 
 std::expected<bool, std::string> state_changed_elsewhere(LibraryState& state) {

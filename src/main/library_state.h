@@ -5,10 +5,10 @@
 
 #include "composition/block.h"
 #include "library/change.h"
-#include "main/change_watch.h"
 #include "library/library_error.h"
 #include "library/records.h"
 #include "library/sqlite.h"
+#include "main/change_watch.h"
 #include "platform/file_identity.h"
 #include "platform/program_path.h"
 

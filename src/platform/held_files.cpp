@@ -24,7 +24,8 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // True while the name still leads to the open file: a cleaner that took the lock first has not
 // removed it.
 bool still_named(int fd, const std::filesystem::path& path) {
-  struct stat opened {}, named {};
+  struct stat opened {
+  }, named{};
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(opened, named);
 }
 

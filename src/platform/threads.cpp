@@ -24,7 +24,8 @@ std::expected<pthread_t, std::string> start_thread(std::function<void()> body, s
   if (const int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(os_error_text(error));
   int error = 0;
   if (stack_bytes != 0) error = pthread_attr_setstacksize(&attributes, stack_bytes);
-  if (error == 0 && detached == Detached::Yes) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  if (error == 0 && detached == Detached::Yes)
+    error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread{};
   auto owned = std::make_unique<std::function<void()>>(std::move(body));
   if (error == 0) error = pthread_create(&thread, &attributes, run_body, owned.get());

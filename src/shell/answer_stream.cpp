@@ -18,7 +18,8 @@ struct AnswerStreamClass {
 
 gssize answer_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError**) {
   auto* self = reinterpret_cast<AnswerStream*>(stream);
-  const std::size_t size = std::min({static_cast<std::size_t>(count), kAnswerReadSize, self->body->size() - self->offset});
+  const std::size_t size =
+      std::min({static_cast<std::size_t>(count), kAnswerReadSize, self->body->size() - self->offset});
   std::memcpy(buffer, self->body->data() + self->offset, size);
   self->offset += size;
   return static_cast<gssize>(size);
@@ -51,9 +52,9 @@ void answer_stream_pollable_init(gpointer interface, gpointer) {
 
 GType answer_stream_get_type() {
   static const GType type = [] {
-    const GType registered = g_type_register_static_simple(
-        G_TYPE_INPUT_STREAM, "QsAnswerStream", sizeof(AnswerStreamClass), answer_stream_class_init,
-        sizeof(AnswerStream), nullptr, static_cast<GTypeFlags>(0));
+    const GType registered = g_type_register_static_simple(G_TYPE_INPUT_STREAM, "QsAnswerStream",
+                                                           sizeof(AnswerStreamClass), answer_stream_class_init,
+                                                           sizeof(AnswerStream), nullptr, static_cast<GTypeFlags>(0));
     const GInterfaceInfo pollable{answer_stream_pollable_init, nullptr, nullptr};
     g_type_add_interface_static(registered, G_TYPE_POLLABLE_INPUT_STREAM, &pollable);
     return registered;

@@ -129,7 +129,8 @@ GdkPixbuf* image_pixbuf(const Image& image) {
   return pixbuf;
 }
 
-Window::Window(std::shared_ptr<AppState> state, std::string label) : state_(std::move(state)), label_(std::move(label)) {}
+Window::Window(std::shared_ptr<AppState> state, std::string label)
+    : state_(std::move(state)), label_(std::move(label)) {}
 
 ShellResult<void> Window::show() const {
   run_on_main_loop(state_, [](AppState& state) { gtk_widget_show(state.window); });

@@ -23,11 +23,10 @@ constexpr std::string_view kUpdatePublicKey =
     "bHplSGJVTDVCUW1JWW5rUmFaRzZIT2ZxWStqV2RQCg==";
 
 constexpr std::array<std::string_view, 18> kPageOperations{
-    "clipboard.writeText",  "event.listen",         "event.unlisten",     "resources.close",
-    "updater.check",        "updater.download",     "updater.install",    "webview.setZoom",
-    "window.currentMonitor", "window.hide",         "window.innerSize",   "window.outerPosition",
-    "window.outerSize",     "window.scaleFactor",   "window.setMinSize",  "window.setPosition",
-    "window.setSize",       "window.startDragging",
+    "clipboard.writeText", "event.listen",         "event.unlisten",       "resources.close",       "updater.check",
+    "updater.download",    "updater.install",      "webview.setZoom",      "window.currentMonitor", "window.hide",
+    "window.innerSize",    "window.outerPosition", "window.outerSize",     "window.scaleFactor",    "window.setMinSize",
+    "window.setPosition",  "window.setSize",       "window.startDragging",
 };
 
 WindowConfig main_window() {

@@ -85,9 +85,7 @@ void serve_call(WebKitURISchemeRequest* request, gpointer data) {
         break;
       }
       [[fallthrough]];
-    case RouteKind::refused:
-      call.responder.reject("The shell operation `" + call.command + "` is not allowed.");
-      break;
+    case RouteKind::refused: call.responder.reject("The shell operation `" + call.command + "` is not allowed."); break;
     case RouteKind::program_command:
       App app = state.app();
       if (!state.command_handler || !state.command_handler(app, call)) {

@@ -42,7 +42,9 @@ std::optional<unsigned> unit_escape(std::string_view text) {
   return value;
 }
 
-bool in_range(std::optional<unsigned> unit, unsigned low, unsigned high) { return unit && *unit >= low && *unit <= high; }
+bool in_range(std::optional<unsigned> unit, unsigned low, unsigned high) {
+  return unit && *unit >= low && *unit <= high;
+}
 
 // The first escape of a surrogate (\uD800 to \uDFFF) that is not half of a pair, as
 // written: JSON text cannot carry such a code unit as a character.

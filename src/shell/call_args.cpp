@@ -19,10 +19,9 @@ std::string_view type_name(const nlohmann::json& value) {
   }
 }
 
-std::string wrong_type(const Call& call, std::string_view key, std::string_view expected,
-                       const nlohmann::json& value) {
-  return invalid_argument_text(call, key,
-                               std::string(expected) + " was expected, " + std::string(type_name(value)) + " was given");
+std::string wrong_type(const Call& call, std::string_view key, std::string_view expected, const nlohmann::json& value) {
+  return invalid_argument_text(
+      call, key, std::string(expected) + " was expected, " + std::string(type_name(value)) + " was given");
 }
 
 std::optional<std::int64_t> as_int64(const nlohmann::json& value) {
@@ -88,9 +87,10 @@ ArgResult<std::vector<std::int64_t>> int64_array_arg(const Call& call, std::stri
   for (const nlohmann::json& element : *array) {
     std::optional<std::int64_t> integer = as_int64(element);
     if (!integer) {
-      return std::unexpected(invalid_argument_text(
-          call, key, "every element must be a signed 64-bit integer, " + std::string(type_name(element)) +
-                         (element.is_number_integer() ? " out of range" : "") + " was given"));
+      return std::unexpected(
+          invalid_argument_text(call, key,
+                                "every element must be a signed 64-bit integer, " + std::string(type_name(element)) +
+                                    (element.is_number_integer() ? " out of range" : "") + " was given"));
     }
     out.push_back(*integer);
   }

@@ -35,7 +35,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 300 && status < 400) return size * count;
   if (status != 200) {
-    transfer.failure = "The update server answered HTTP " + std::to_string(status) + " for " + transfer.request.url + ".";
+    transfer.failure =
+        "The update server answered HTTP " + std::to_string(status) + " for " + transfer.request.url + ".";
     return 0;
   }
   curl_off_t length = -1;
@@ -106,13 +107,11 @@ std::expected<std::string, std::string> https_get(const FetchRequest& request) {
   const CURLcode result = curl_easy_perform(c);
   if (!transfer.failure.empty()) return std::unexpected(transfer.failure);
   switch (result) {
-    case CURLE_OK:
-      break;
+    case CURLE_OK: break;
     case CURLE_OPERATION_TIMEDOUT:
       return std::unexpected("Fetching the " + request.what + " timed out after " +
                              std::to_string(request.timeout.count()) + " ms.");
-    case CURLE_FILESIZE_EXCEEDED:
-      return std::unexpected(too_large(request));
+    case CURLE_FILESIZE_EXCEEDED: return std::unexpected(too_large(request));
     case CURLE_UNSUPPORTED_PROTOCOL: {
       // A refused redirect leaves its address as the transfer's last; else the answer was in no
       // protocol at all (libcurl takes it for HTTP/0.9, which it refuses).

@@ -17,8 +17,8 @@ std::optional<std::string> from_base64(std::string_view text) {
   std::string bytes(text.size(), '\0');
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(), nullptr,
+                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size()) {
     return std::nullopt;
   }
@@ -89,8 +89,8 @@ std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, 
   std::array<std::uint8_t, 8> key_id{};
   std::memcpy(key_id.data(), signature->data() + 2, key_id.size());
   if (key_id != key.key_id) {
-    return std::unexpected("The update was signed with another key (" + hex_key_id(key_id) + ") than the packaged one (" +
-                           hex_key_id(key.key_id) + ").");
+    return std::unexpected("The update was signed with another key (" + hex_key_id(key_id) +
+                           ") than the packaged one (" + hex_key_id(key.key_id) + ").");
   }
   const std::string_view signature_bytes = std::string_view(*signature).substr(10);
 

@@ -13,7 +13,7 @@
 namespace qs {
 
 struct PageAsset {
-  std::string_view path;                // begins with "/"
+  std::string_view path;                  // begins with "/"
   std::span<const unsigned char> brotli;  // the file as one Brotli stream
 };
 

@@ -123,8 +123,8 @@ void filter_event(GdkEvent* event, gpointer data) {
     }
   }
   if (event->type == GDK_BUTTON_PRESS) {
-    state.last_press = PointerPress{event->button.button, event->button.x_root, event->button.y_root,
-                                    event->button.time};
+    state.last_press =
+        PointerPress{event->button.button, event->button.x_root, event->button.y_root, event->button.time};
   } else if (zoom_off && event->type == GDK_TOUCHPAD_PINCH) {
     return;
   } else if (zoom_off && event->type == GDK_SCROLL && (event->scroll.state & GDK_CONTROL_MASK) != 0) {
@@ -195,9 +195,8 @@ void present_panel_window(AppState& state) {
   gtk_widget_show(state.window);
   GdkWindow* gdk_window = gtk_widget_get_window(state.window);
   // A real timestamp lets the window manager give the window the focus.
-  const guint32 time = gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window)
-                           ? gdk_x11_get_server_time(gdk_window)
-                           : static_cast<guint32>(GDK_CURRENT_TIME);
+  const guint32 time = gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window)
+                                                                              : static_cast<guint32>(GDK_CURRENT_TIME);
   gtk_window_present_with_time(window, time);
 }
 

@@ -63,7 +63,8 @@ std::expected<PerfectHash, std::string> make_perfect_hash(std::span<const std::s
     // The fullest buckets are placed first, while most slots are still free.
     std::vector<std::size_t> order(buckets);
     std::iota(order.begin(), order.end(), 0);
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return members[a].size() > members[b].size(); });
+    std::ranges::stable_sort(order,
+                             [&](std::size_t a, std::size_t b) { return members[a].size() > members[b].size(); });
 
     PerfectHash result{key, std::vector<std::uint32_t>(buckets, 0), std::vector<std::size_t>(size, 0)};
     std::vector<bool> taken(size, false);

@@ -47,8 +47,8 @@ int compare_identifiers(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string version_text(const SemVer& version) {
-  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                     std::to_string(version.patch);
+  std::string text =
+      std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
   if (!version.pre.empty()) text += "-" + version.pre;
   if (!version.build.empty()) text += "+" + version.build;
   return text;

@@ -110,8 +110,8 @@ void set_min_size(AppState& state, const Call& call) {
 
 void current_monitor(AppState& state, const Call& call) {
   GdkWindow* window = gtk_widget_get_window(state.window);
-  GdkMonitor* monitor = window != nullptr ? gdk_display_get_monitor_at_window(gdk_window_get_display(window), window)
-                                          : nullptr;
+  GdkMonitor* monitor =
+      window != nullptr ? gdk_display_get_monitor_at_window(gdk_window_get_display(window), window) : nullptr;
   if (monitor == nullptr) return call.responder.resolve("null");
   const int scale = gdk_monitor_get_scale_factor(monitor);
   GdkRectangle geometry{}, work_area{};

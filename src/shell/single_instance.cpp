@@ -173,8 +173,7 @@ void SingleInstanceGuard::listen() {
 }
 
 std::expected<GuardOutcome, std::string> take_single_instance_guard(const std::filesystem::path& folder,
-                                                                    std::string_view identifier,
-                                                                    const SecondStart& own,
+                                                                    std::string_view identifier, const SecondStart& own,
                                                                     std::function<void(SecondStart)> deliver) {
   const std::filesystem::path lock_path = folder / (std::string(identifier) + ".lock");
   const std::filesystem::path socket_path = folder / (std::string(identifier) + ".socket");

@@ -53,8 +53,7 @@ using GuardOutcome = std::variant<std::unique_ptr<SingleInstanceGuard>, HandedOv
 // guard gives each later start's hand-over to `deliver`, on a thread of its own. Fails with a
 // text when the folder's lock or socket cannot be used at all.
 std::expected<GuardOutcome, std::string> take_single_instance_guard(const std::filesystem::path& folder,
-                                                                    std::string_view identifier,
-                                                                    const SecondStart& own,
+                                                                    std::string_view identifier, const SecondStart& own,
                                                                     std::function<void(SecondStart)> deliver);
 
 }  // namespace qs

@@ -22,12 +22,12 @@ inline constexpr char kTrayItemId[] = "quillstacks-item-id";
 struct TrayIcon {
   AppState* app = nullptr;  // which outlives it
   TrayIconOptions options;
-  GtkWidget* menu = nullptr;              // for the XEmbed icon and a host that asks us to show one
-  GtkStatusIcon* xembed_icon = nullptr;   // while no host shows the item
-  GDBusConnection* bus = nullptr;         // none without a session bus
+  GtkWidget* menu = nullptr;             // for the XEmbed icon and a host that asks us to show one
+  GtkStatusIcon* xembed_icon = nullptr;  // while no host shows the item
+  GDBusConnection* bus = nullptr;        // none without a session bus
   DbusmenuServer* menu_server = nullptr;
-  GVariant* icon_pixmaps = nullptr;       // the icon as the bus carries it, made once
-  GdkPoint menu_point{};                  // where a tray host last asked for the menu
+  GVariant* icon_pixmaps = nullptr;  // the icon as the bus carries it, made once
+  GdkPoint menu_point{};             // where a tray host last asked for the menu
   std::string bus_name;
   bool bus_name_owned = false;
   bool watcher_present = false;

@@ -9,7 +9,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string missing(std::string_view field) { return "The update feed lacks the field \"" + std::string(field) + "\"."; }
+std::string missing(std::string_view field) {
+  return "The update feed lacks the field \"" + std::string(field) + "\".";
+}
 
 std::expected<std::string, std::string> string_field(const json& object, std::string_view key, std::string_view field) {
   const auto found = object.find(key);

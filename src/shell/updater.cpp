@@ -58,13 +58,13 @@ constexpr std::size_t kElfHeadBytes = kMachineAt + 2;
 bool same_program_kind(std::string_view program, std::string_view package) {
   if (program.size() < kElfHeadBytes || package.size() < kElfHeadBytes) return false;
   if (!package.starts_with(ELFMAG) || !program.starts_with(ELFMAG)) return false;
-  for (const std::size_t at : {std::size_t{EI_CLASS}, std::size_t{EI_DATA}, std::size_t{EI_VERSION}, kMachineAt,
-                               kMachineAt + 1}) {
+  for (const std::size_t at :
+       {std::size_t{EI_CLASS}, std::size_t{EI_DATA}, std::size_t{EI_VERSION}, kMachineAt, kMachineAt + 1}) {
     if (program[at] != package[at]) return false;
   }
   const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(package[at])); };
-  const unsigned type = package[EI_DATA] == ELFDATA2LSB ? byte(kTypeAt) | byte(kTypeAt + 1) << 8
-                                                        : byte(kTypeAt) << 8 | byte(kTypeAt + 1);
+  const unsigned type =
+      package[EI_DATA] == ELFDATA2LSB ? byte(kTypeAt) | byte(kTypeAt + 1) << 8 : byte(kTypeAt) << 8 | byte(kTypeAt + 1);
   return type == ET_EXEC || type == ET_DYN;
 }
 
@@ -98,10 +98,10 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
                                                                             std::chrono::milliseconds timeout) {
   if (config.endpoints.empty()) return std::unexpected(std::string("No update feed is configured."));
   const std::string text = QS_TRY(https_get({.url = config.endpoints.front(),
-                                              .what = "update feed",
-                                              .ca_file = config.ca_file,
-                                              .timeout = timeout,
-                                              .max_bytes = kFeedMaxBytes}));
+                                             .what = "update feed",
+                                             .ca_file = config.ca_file,
+                                             .timeout = timeout,
+                                             .max_bytes = kFeedMaxBytes}));
   UpdateFeed feed = QS_TRY(read_update_feed(text));
   if (!version_less(running, feed.version)) return std::nullopt;
   return AvailableUpdate{version_text(feed.version), version_text(running), std::move(feed.notes),
@@ -109,16 +109,17 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
 }
 
 std::expected<std::string, std::string> download_update(const UpdaterConfig& config, const AvailableUpdate& update,
-                                                         const DownloadReceiver& receiver,
-                                                         std::chrono::milliseconds timeout) {
+                                                        const DownloadReceiver& receiver,
+                                                        std::chrono::milliseconds timeout) {
   const MinisignKey key = QS_TRY(read_minisign_key(config.public_key));
-  std::string package = QS_TRY(https_get({.url = update.package_url,
-                                          .what = "update package",
-                                          .ca_file = config.ca_file,
-                                          .timeout = timeout,
-                                          .max_bytes = kPackageMaxBytes,
-                                          .on_start = receiver.started,
-                                          .on_piece = [&](std::string_view piece) { receiver.progress(piece.size()); }}));
+  std::string package =
+      QS_TRY(https_get({.url = update.package_url,
+                        .what = "update package",
+                        .ca_file = config.ca_file,
+                        .timeout = timeout,
+                        .max_bytes = kPackageMaxBytes,
+                        .on_start = receiver.started,
+                        .on_piece = [&](std::string_view piece) { receiver.progress(piece.size()); }}));
   receiver.finished();
   const std::string trusted_comment = QS_TRY(verify_minisign(key, update.signature, package));
   QS_TRY(check_signed_version(trusted_comment, update.version));

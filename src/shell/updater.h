@@ -43,8 +43,8 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
 // The package, once its signature has verified and its trusted comment, "quillstacks <version>",
 // names exactly the offered version.
 std::expected<std::string, std::string> download_update(const UpdaterConfig& config, const AvailableUpdate& update,
-                                                         const DownloadReceiver& receiver,
-                                                         std::chrono::milliseconds timeout);
+                                                        const DownloadReceiver& receiver,
+                                                        std::chrono::milliseconds timeout);
 
 // An update is written beside the program it is for as ".<name>.update-" followed by six letters
 // and digits, and tried from there. The program that `file` is the update file of, when it is

@@ -161,8 +161,8 @@ void updater_download(AppState& state, const Call& call) {
   if (!timeout) return call.responder.reject(timeout.error());
   if (!event) return call.responder.reject(event.error());
   (*held)->busy = true;
-  auto events = std::make_shared<ProgressEvents>(Window(state.shared_from_this(), state.window_config->label),
-                                                 std::move(*event));
+  auto events =
+      std::make_shared<ProgressEvents>(Window(state.shared_from_this(), state.window_config->label), std::move(*event));
   run_blocking<std::string>(
       state, "updater.download",
       [config = state.context.config.updater, update = (*held)->update, events, timeout = *timeout] {

@@ -26,8 +26,8 @@ gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
   const std::optional<TrayButton> button = button_of(event->button);
   if (!button || (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS)) return TRUE;
   const bool twice = event->type == GDK_2BUTTON_PRESS;
-  tray_icon_event(tray, {twice ? TrayIconEventKind::double_click : TrayIconEventKind::click, *button,
-                         TrayButtonState::pressed});
+  tray_icon_event(
+      tray, {twice ? TrayIconEventKind::double_click : TrayIconEventKind::click, *button, TrayButtonState::pressed});
   if (*button == TrayButton::right && !twice) popup_tray_menu(tray, reinterpret_cast<GdkEvent*>(event));
   return TRUE;
 }

@@ -14,26 +14,17 @@ constexpr std::uint32_t kTapMs = 600;
 constexpr std::uint8_t modifier_bit(std::uint16_t key_code) {
   switch (key_code) {
     case kVkControl:
-    case kVkLeftControl:
-      return 0x01;
-    case kVkRightControl:
-      return 0x02;
+    case kVkLeftControl: return 0x01;
+    case kVkRightControl: return 0x02;
     case kVkShift:
-    case kVkLeftShift:
-      return 0x04;
-    case kVkRightShift:
-      return 0x08;
+    case kVkLeftShift: return 0x04;
+    case kVkRightShift: return 0x08;
     case kVkAlt:
-    case kVkLeftAlt:
-      return 0x10;
-    case kVkRightAlt:
-      return 0x20;
-    case kVkLeftWindows:
-      return 0x40;
-    case kVkRightWindows:
-      return 0x80;
-    default:
-      return 0;
+    case kVkLeftAlt: return 0x10;
+    case kVkRightAlt: return 0x20;
+    case kVkLeftWindows: return 0x40;
+    case kVkRightWindows: return 0x80;
+    default: return 0;
   }
 }
 

@@ -25,7 +25,7 @@ inline constexpr std::uint16_t kVkOrdinary = 0;
 struct HookKeyEvent {
   std::uint16_t key_code = kVkOrdinary;
   bool down = false;
-  bool injected = false;       // synthesised by software rather than typed
+  bool injected = false;         // synthesised by software rather than typed
   std::uint32_t event_time = 0;  // ms; wraps around
 };
 

@@ -9,25 +9,16 @@ namespace {
 
 std::uint16_t virtual_key(xkb_keysym_t symbol) {
   switch (symbol) {
-    case XKB_KEY_Control_L:
-      return kVkLeftControl;
-    case XKB_KEY_Control_R:
-      return kVkRightControl;
-    case XKB_KEY_Shift_L:
-      return kVkLeftShift;
-    case XKB_KEY_Shift_R:
-      return kVkRightShift;
-    case XKB_KEY_Alt_L:
-      return kVkLeftAlt;
+    case XKB_KEY_Control_L: return kVkLeftControl;
+    case XKB_KEY_Control_R: return kVkRightControl;
+    case XKB_KEY_Shift_L: return kVkLeftShift;
+    case XKB_KEY_Shift_R: return kVkRightShift;
+    case XKB_KEY_Alt_L: return kVkLeftAlt;
     case XKB_KEY_Alt_R:
-    case XKB_KEY_ISO_Level3_Shift:
-      return kVkRightAlt;
-    case XKB_KEY_Super_L:
-      return kVkLeftWindows;
-    case XKB_KEY_Super_R:
-      return kVkRightWindows;
-    default:
-      return kVkOrdinary;
+    case XKB_KEY_ISO_Level3_Shift: return kVkRightAlt;
+    case XKB_KEY_Super_L: return kVkLeftWindows;
+    case XKB_KEY_Super_R: return kVkRightWindows;
+    default: return kVkOrdinary;
   }
 }
 

@@ -132,8 +132,7 @@ class Keyboard {
   std::expected<void, std::string> handle(const xcb_generic_event_t& event) {
     switch (reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t&>(event).xkbType) {
       case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-      case XCB_XKB_MAP_NOTIFY:
-        return read_keymap();
+      case XCB_XKB_MAP_NOTIFY: return read_keymap();
       case XCB_XKB_STATE_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
         const xkb_layout_index_t before = xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE);
@@ -145,8 +144,7 @@ class Keyboard {
         }
         return {};
       }
-      default:
-        return {};
+      default: return {};
     }
   }
 
@@ -156,8 +154,8 @@ class Keyboard {
       : connection_(connection), event_base_(event_base), device_(device), context_(std::move(context)) {}
 
   std::expected<void, std::string> select_events() {
-    constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                                      XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t kEvents =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS;
     constexpr std::uint16_t kGroupParts =
         XCB_XKB_STATE_PART_GROUP_BASE | XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;

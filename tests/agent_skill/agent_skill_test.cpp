@@ -64,8 +64,9 @@ TEST(RenderSkillMarkdown, FillsTheNamesAndTheQuotedCommand) {
 
 TEST(RenderSkillMarkdown, NamesTheTestingCopy) {
   const std::string text = render_skill_markdown("/p", "/l", ProgramCopy::Testing);
-  EXPECT_TRUE(text.starts_with("---\nname: quillstacks-testing\ndescription: Read and manage the user's local "
-                               "quillstacks Testing prompt library"));
+  EXPECT_TRUE(
+      text.starts_with("---\nname: quillstacks-testing\ndescription: Read and manage the user's local "
+                       "quillstacks Testing prompt library"));
   EXPECT_EQ(count_of(text, "quillstacks Testing"), 3u);
   EXPECT_TRUE(text.find("delete saved prompts in quillstacks.\n") != std::string::npos);
 }
@@ -95,8 +96,10 @@ TEST_F(SkillFolders, NoFolderMeansNoTargetAndAnInstallError) {
   EXPECT_TRUE(find_skill_targets(home_.path(), ProgramCopy::Installed).empty());
   const auto installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
   ASSERT_FALSE(installed.has_value());
-  EXPECT_EQ(installed.error(), "No agent skill folders found. Looked for .agents/skills, .claude/skills, .codex/skills, "
-                               ".omp/agent/skills under " + home_.path().string() + ".");
+  EXPECT_EQ(installed.error(),
+            "No agent skill folders found. Looked for .agents/skills, .claude/skills, .codex/skills, "
+            ".omp/agent/skills under " +
+                home_.path().string() + ".");
   EXPECT_TRUE(fs::is_empty(home_.path()));
 }
 
@@ -134,7 +137,8 @@ TEST_F(SkillFolders, InstallStopsAtTheFirstFailureAndKeepsWhatItWrote) {
   ASSERT_TRUE(write_file_bytes(blocked.string(), "a file where the skill folder goes"));
   const auto installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
   ASSERT_FALSE(installed.has_value());
-  EXPECT_EQ(installed.error(), "Could not write " + (blocked / "SKILL.md").string() + ": Not a directory (os error 20)");
+  EXPECT_EQ(installed.error(),
+            "Could not write " + (blocked / "SKILL.md").string() + ": Not a directory (os error 20)");
   EXPECT_EQ(read_file_bytes((home_.path() / ".agents/skills/quillstacks/SKILL.md").string()), rendered());
 }
 

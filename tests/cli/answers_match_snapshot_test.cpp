@@ -45,8 +45,8 @@ TEST_P(AnswersMatchSnapshot, Get) {
 TEST_P(AnswersMatchSnapshot, OverviewAndTheChangesThatAnswerIt) {
   EXPECT_EQ(run({"overview"}), snapshot_overview_answer(snapshot()));
   const std::vector<std::vector<std::string>> changes{
-      {"bank-create", "New \xC3\xA9"},     {"bank-rename", "2", "work again"}, {"bank-delete", "3", "--yes"},
-      {"tag-rename", "1", "b\xC3\xA9ta"},  {"tag-delete", "2", "--yes"},       {"type-create", "Notes", "music"},
+      {"bank-create", "New \xC3\xA9"},         {"bank-rename", "2", "work again"}, {"bank-delete", "3", "--yes"},
+      {"tag-rename", "1", "b\xC3\xA9ta"},      {"tag-delete", "2", "--yes"},       {"type-create", "Notes", "music"},
       {"type-update", "1", "Code!", "wrench"},
   };
   for (const std::vector<std::string>& change : changes) {
@@ -62,7 +62,9 @@ TEST_P(AnswersMatchSnapshot, List) {
       {"--bank", "2"},
       {"--bank", " WORK "},
       {"--bank", "3"},
-      {"--bank", "\xC3\xA9" "clair"},
+      {"--bank",
+       "\xC3\xA9"
+       "clair"},
       {"--bank", "nope"},
       {"--type", "zen"},
       {"--type", "2"},

@@ -14,12 +14,13 @@ TEST(UsageText, HasItsThirteenLinesAndSize) {
   const std::string_view usage = usage_text();
   EXPECT_EQ(usage.size(), 677u);
   EXPECT_TRUE(usage.starts_with("usage: <app> cli --library PATH <command> [options]\n\n  overview  "));
-  EXPECT_TRUE(usage.ends_with("\n\nB and T are an id or a name. Deleting needs --yes. `-` reads the value from stdin."));
+  EXPECT_TRUE(
+      usage.ends_with("\n\nB and T are an id or a name. Deleting needs --yes. `-` reads the value from stdin."));
 }
 
 TEST(ParseCliArgs, SeparatesOptionsFlagsAndPositionals) {
-  const std::vector<std::string> args{"get", "--library", "a", "-5", "--search", "--yes", "--flagged",
-                                      "--library", "b", "", "-", "-x"};
+  const std::vector<std::string> args{"get",       "--library", "a", "-5", "--search", "--yes",
+                                      "--flagged", "--library", "b", "",   "-",        "-x"};
   const auto parsed = parse_cli_args(args);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed->positionals, (std::vector<std::string>{"get", "-5", "", "-", "-x"}));
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCliArgsFailure,
     testing::Values(ArgsFailure{{"list", "--bank"}, "--bank needs a value."},
                     ArgsFailure{{"--library"}, "--library needs a value."},
-                    ArgsFailure{{"--bank=Work", "--search"}, "Unknown option --bank=Work.\n" + std::string(usage_text())},
+                    ArgsFailure{{"--bank=Work", "--search"},
+                                "Unknown option --bank=Work.\n" + std::string(usage_text())},
                     ArgsFailure{{"--"}, "Unknown option --.\n" + std::string(usage_text())},
                     ArgsFailure{{"--Yes"}, "Unknown option --Yes.\n" + std::string(usage_text())},
                     ArgsFailure{{"bank-create", "caf\xE9"}, "Argument \"caf\xEF\xBF\xBD\" is not valid UTF-8."},
@@ -95,9 +97,11 @@ TEST(QuotedText, EscapesWhatAReaderCouldNotSee) {
       {std::string("t\tr\rn\nz\0e", 9), "\"t\\tr\\rn\\nz\\0e\""},
       {"\x1B\x7F", "\"\\u{1b}\\u{7f}\""},
       {"caf\xC3\xA9 \xD0\xB4\xD0\xBE\xD0\xBC \xE6\x97\xA5", "\"caf\xC3\xA9 \xD0\xB4\xD0\xBE\xD0\xBC \xE6\x97\xA5\""},
-      {"e\xCC\x81", "\"e\\u{301}\""},              // a combining acute accent
-      {"a\xE2\x80\x8B" "b", "\"a\\u{200b}b\""},    // zero width space, a format character
-      {"\xE2\x80\xA8", "\"\\u{2028}\""},           // line separator
+      {"e\xCC\x81", "\"e\\u{301}\""},  // a combining acute accent
+      {"a\xE2\x80\x8B"
+       "b",
+       "\"a\\u{200b}b\""},                           // zero width space, a format character
+      {"\xE2\x80\xA8", "\"\\u{2028}\""},             // line separator
       {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},  // emoji as itself
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(quoted_text(text), expected);

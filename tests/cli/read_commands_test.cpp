@@ -18,10 +18,10 @@ TEST(FindByIdOrName, PrefersAnIdThenTheFirstNameIgnoringCase) {
     const auto found = find_by_id_or_name<Bank>("bank", banks, value);
     return found ? (*found)->id : -1;
   };
-  EXPECT_EQ(id_of("2"), 2);      // the id of one bank and the name of another: the id wins
-  EXPECT_EQ(id_of(" +3 "), 3);   // trimmed, then read as an id
-  EXPECT_EQ(id_of("77"), 5);     // no bank has the id 77: found by name
-  EXPECT_EQ(id_of("WORK"), 3);   // the first of two names that differ in case
+  EXPECT_EQ(id_of("2"), 2);                  // the id of one bank and the name of another: the id wins
+  EXPECT_EQ(id_of(" +3 "), 3);               // trimmed, then read as an id
+  EXPECT_EQ(id_of("77"), 5);                 // no bank has the id 77: found by name
+  EXPECT_EQ(id_of("WORK"), 3);               // the first of two names that differ in case
   EXPECT_EQ(id_of("\xC3\xA9T\xC3\x89"), 2);  // full Unicode lower-casing
   const auto missing = find_by_id_or_name<Bank>("bank", banks, "  Home \n");
   ASSERT_FALSE(missing.has_value());
@@ -45,10 +45,11 @@ TEST(ReuseBlockIdsByKey, FillsIdsFromBlocksOfTheSameKey) {
   Prompt saved;
   saved.blocks = {block(20, "length", false), block(21, "tone", false)};
   const std::vector<Block> sent{block(std::nullopt, " LENGTH ", false), block(std::nullopt, "tone", true),
-                                block(std::nullopt, "style", false), block(5, "length", false),
-                                block(std::nullopt, "length", false), block(std::nullopt, "new", true)};
-  const std::vector<Block> expected{block(20, " LENGTH ", false), block(10, "tone", true), block(std::nullopt, "style", false),
-                                    block(5, "length", false), block(20, "length", false), block(std::nullopt, "new", true)};
+                                block(std::nullopt, "style", false),    block(5, "length", false),
+                                block(std::nullopt, "length", false),   block(std::nullopt, "new", true)};
+  const std::vector<Block> expected{block(20, " LENGTH ", false),        block(10, "tone", true),
+                                    block(std::nullopt, "style", false), block(5, "length", false),
+                                    block(20, "length", false),          block(std::nullopt, "new", true)};
   EXPECT_EQ(reuse_block_ids_by_key(sent, shared, &saved), expected);
   // A new prompt searches no own blocks, only shared ones.
   const std::vector<Block> for_new{block(std::nullopt, "length", false), block(std::nullopt, "STYLE", true)};

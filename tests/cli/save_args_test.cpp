@@ -38,17 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Columns count characters, not bytes.
         FailingCase{"{\"name\": \"\xC3\xA9\", \"x\": 1}",
                     std::string("unknown field `x`, expected ") + kSaveKeys + " at line 1 column 15"},
-        FailingCase{"{\"a\\nb\": 1}", std::string("unknown field `a\\nb`, expected ") + kSaveKeys + " at line 1 column 2"},
+        FailingCase{"{\"a\\nb\": 1}",
+                    std::string("unknown field `a\\nb`, expected ") + kSaveKeys + " at line 1 column 2"},
         FailingCase{"{\"id\": null, \"id\": 3}", "duplicate field `id` at line 1 column 14"},
         FailingCase{"{\"tags\": [], \"name\": \"a\", \"tags\": []}", "duplicate field `tags` at line 1 column 27"},
         FailingCase{"{\"bank\": 5}", "invalid type: integer `5`, expected a string at line 1 column 10"},
         FailingCase{"{\"flagged\": \"yes\"}", "invalid type: string \"yes\", expected a boolean at line 1 column 13"},
         FailingCase{"{\"tags\": [\"a\", null]}", "invalid type: null, expected a string at line 1 column 16"},
         FailingCase{"{\"tags\": \"a\"}", "invalid type: string \"a\", expected an array at line 1 column 10"},
-        FailingCase{"{\"id\": 9223372036854775808}",
-                    "invalid value: integer `9223372036854775808` is outside the signed 64-bit range at line 1 column 8"},
-        FailingCase{"{\"id\": -9223372036854775809}",
-                    "invalid value: integer `-9223372036854775809` is outside the signed 64-bit range at line 1 column 8"},
+        FailingCase{
+            "{\"id\": 9223372036854775808}",
+            "invalid value: integer `9223372036854775808` is outside the signed 64-bit range at line 1 column 8"},
+        FailingCase{
+            "{\"id\": -9223372036854775809}",
+            "invalid value: integer `-9223372036854775809` is outside the signed 64-bit range at line 1 column 8"},
         FailingCase{"{\"id\": 1.0}",
                     "invalid type: floating-point number `1.0`, expected a signed 64-bit integer at line 1 column 8"},
         FailingCase{"{\"id\": 1e3}",
@@ -66,18 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCase{"{} {}", "trailing characters at line 1 column 4"},
         FailingCase{"[null, null, null, null, null, null, null]",
                     "invalid length 7, expected struct SaveArgs with 8 elements at line 1 column 42"},
-        FailingCase{"[null, null, null, null, null, null, null, null, null]", "trailing characters at line 1 column 50"},
+        FailingCase{"[null, null, null, null, null, null, null, null, null]",
+                    "trailing characters at line 1 column 50"},
         // Blocks.
         FailingCase{"{\"blocks\": [5]}", "invalid type: integer `5`, expected struct Block at line 1 column 13"},
-        FailingCase{"{\"blocks\": [{\"key\": \"a\", \"mode\": \"one\"}]}", "missing field `options` at line 1 column 39"},
+        FailingCase{"{\"blocks\": [{\"key\": \"a\", \"mode\": \"one\"}]}",
+                    "missing field `options` at line 1 column 39"},
         FailingCase{"{\"blocks\": [{\"options\": []}]}", "missing field `key` at line 1 column 27"},
         FailingCase{"{\"blocks\": [{\"Key\": \"a\", \"mode\": \"one\", \"options\": []}]}",
                     "missing field `key` at line 1 column 54"},
         FailingCase{"{\"blocks\": [{\"key\": \"a\", \"key\": \"b\"}]}", "duplicate field `key` at line 1 column 26"},
         FailingCase{"{\"blocks\": [{\"key\": \"a\", \"mode\": \"One\", \"options\": []}]}",
                     "unknown variant `One`, expected one of `one`, `many`, `fixed` at line 1 column 34"},
-        FailingCase{"{\"blocks\": [{\"key\": \"a\", \"mode\": 5, \"options\": []}]}",
-                    "invalid type: integer `5`, expected a mode name, one of `one`, `many`, `fixed` at line 1 column 34"},
+        FailingCase{
+            "{\"blocks\": [{\"key\": \"a\", \"mode\": 5, \"options\": []}]}",
+            "invalid type: integer `5`, expected a mode name, one of `one`, `many`, `fixed` at line 1 column 34"},
         FailingCase{"{\"blocks\": [{\"key\": \"a\", \"mode\": null, \"options\": []}]}",
                     "invalid type: null, expected a mode name, one of `one`, `many`, `fixed` at line 1 column 34"},
         FailingCase{"{\"blocks\": [{\"key\": \"a\", \"mode\": {\"Many\": null}, \"options\": []}]}",
@@ -86,10 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid type: null, expected a boolean at line 1 column 51"},
         FailingCase{"{\"blocks\": [{\"id\": 1, \"key\": \"a\", \"mode\": \"one\", \"options\": [{\"name\": \"n\"}]}]}",
                     "missing field `text` at line 1 column 74"},
-        FailingCase{"{\"blocks\": [{\"key\": \"a\", \"mode\": \"one\", \"options\": [{\"text\": \"t\", \"name\": null}]}]}",
-                    "invalid type: null, expected a string at line 1 column 75"},
-        FailingCase{"{\"blocks\": [[]]}", "invalid length 1, expected struct Block with 5 elements at line 1 column 14"},
-        FailingCase{"{\"blocks\": [[null, \"k\"]]}", "invalid length 2, expected struct Block with 5 elements at line 1 column 23"},
+        FailingCase{
+            "{\"blocks\": [{\"key\": \"a\", \"mode\": \"one\", \"options\": [{\"text\": \"t\", \"name\": null}]}]}",
+            "invalid type: null, expected a string at line 1 column 75"},
+        FailingCase{"{\"blocks\": [[]]}",
+                    "invalid length 1, expected struct Block with 5 elements at line 1 column 14"},
+        FailingCase{"{\"blocks\": [[null, \"k\"]]}",
+                    "invalid length 2, expected struct Block with 5 elements at line 1 column 23"},
         FailingCase{"{\"blocks\": [[null, \"k\", \"one\"]]}",
                     "invalid length 4, expected struct Block with 5 elements at line 1 column 30"},
         FailingCase{"{\"blocks\": [[null, \"k\", \"one\", false]]}",
@@ -120,9 +129,9 @@ TEST(SaveArgsReading, NullMeansNotGivenInBothForms) {
 }
 
 TEST(SaveArgsReading, ReadsEveryFieldWithStringsDecoded) {
-  const auto read = read_save_args(
-      R"({"id": 9223372036854775807, "bank": "12", "name": " a\nb\u00e9\ud83d\ude00 ", "text": "x\/y",)"
-      R"( "flagged": true, "type": "", "tags": ["b", "a", "b", " "], "blocks": []})");
+  const auto read =
+      read_save_args(R"({"id": 9223372036854775807, "bank": "12", "name": " a\nb\u00e9\ud83d\ude00 ", "text": "x\/y",)"
+                     R"( "flagged": true, "type": "", "tags": ["b", "a", "b", " "], "blocks": []})");
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(read->id, 9223372036854775807);
   EXPECT_EQ(read->bank, "12");
@@ -143,12 +152,21 @@ TEST(SaveArgsReading, ReadsBlocksLeniently) {
     [3, "arr", "one", false, [[4, "", "x", true]]]]})");
   ASSERT_TRUE(read.has_value()) << read.error();
   const std::vector<Block> expected{
-      Block{.id = {}, .key = "tone", .mode = BlockMode::Many, .shared = false,
+      Block{.id = {},
+            .key = "tone",
+            .mode = BlockMode::Many,
+            .shared = false,
             .options = {BlockOption{.id = {}, .name = "", .text = "warm", .flagged = false},
                         BlockOption{.id = 7, .name = "Cold", .text = "cold", .flagged = true}}},
-      Block{.id = {}, .key = "k", .mode = BlockMode::Fixed, .shared = true,
+      Block{.id = {},
+            .key = "k",
+            .mode = BlockMode::Fixed,
+            .shared = true,
             .options = {BlockOption{.id = {}, .name = "n", .text = "t", .flagged = false}}},
-      Block{.id = 3, .key = "arr", .mode = BlockMode::One, .shared = false,
+      Block{.id = 3,
+            .key = "arr",
+            .mode = BlockMode::One,
+            .shared = false,
             .options = {BlockOption{.id = 4, .name = "", .text = "x", .flagged = true}}},
   };
   EXPECT_EQ(read->blocks, expected);

@@ -1,8 +1,8 @@
 #include "snapshot_answers.h"
 
 #include "cli/cli_text.h"
-#include "composition/unicode_text.h"
 #include "cli/read_commands.h"
+#include "composition/unicode_text.h"
 #include "library/shared_block_users.h"
 
 #include <nlohmann/json.hpp>
@@ -25,9 +25,7 @@ nlohmann::json to_json_value(const BlockOption& option);
 nlohmann::json to_json_value(const BlockUsage& usage);
 
 // Texts read from a file may be ill-formed; the tree forms must hold valid UTF-8 to be printed.
-nlohmann::json text_value(std::string_view text) {
-  return nlohmann::json(to_valid_utf8(text));
-}
+nlohmann::json text_value(std::string_view text) { return nlohmann::json(to_valid_utf8(text)); }
 
 nlohmann::json optional_int_value(std::optional<std::int64_t> value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);

@@ -13,19 +13,41 @@ namespace qs {
 namespace {
 
 // Bank, type and tag names; "3" is a name that is also an id.
-constexpr std::array<std::string_view, 5> kBanks{"Work", "3", "\xC3\x89" "clair", "zed", "Apple"};
+constexpr std::array<std::string_view, 5> kBanks{"Work", "3",
+                                                 "\xC3\x89"
+                                                 "clair",
+                                                 "zed", "Apple"};
 constexpr std::array<std::string_view, 4> kTypes{"Essay", "\xC3\xA9tude", "Zen", "mail"};
 // "Ez" and "ea" with accents sort one way under SQLite's ASCII lower and the other under Unicode's.
-constexpr std::array<std::string_view, 9> kTags{"beta",  "Alpha", "\xC3\x84pfel", "\xC3\xA4pfel", "_x",
-                                                "zeta",  "Zed2",  "\xC3\x89z",     "\xC3\xA9" "a"};
+constexpr std::array<std::string_view, 9> kTags{"beta",
+                                                "Alpha",
+                                                "\xC3\x84pfel",
+                                                "\xC3\xA4pfel",
+                                                "_x",
+                                                "zeta",
+                                                "Zed2",
+                                                "\xC3\x89z",
+                                                "\xC3\xA9"
+                                                "a"};
 // Shared keys: two equal under Unicode lower-casing only, one hidden by own blocks of that key.
 // Own keys: two of them equal under Unicode lower-casing only, so which comes first counts.
 constexpr std::array<std::string_view, 5> kSharedKeys{"tone", "Style", "caf\xC3\xA9", "CAF\xC3\x89", "length"};
-constexpr std::array<std::string_view, 5> kOwnKeys{"Tone", "audience", "\xC3\x89t\xC3\xA9", "goal", "\xC3\xA9T\xC3\x89"};
+constexpr std::array<std::string_view, 5> kOwnKeys{"Tone", "audience", "\xC3\x89t\xC3\xA9", "goal",
+                                                   "\xC3\xA9T\xC3\x89"};
 // Pieces of names and texts, with quotes, backslashes, controls, line ends and bad UTF-8.
-constexpr std::array<std::string_view, 12> kWords{
-    "plain", "Mixed Case", "\"quoted\"", "back\\slash", "tab\there", "line\nbreak", "crlf\r\n", "\xC3\xA9t\xC3\xA9",
-    "\xF0\x9F\x98\x80", "bad\xFF" "byte", "cut\xE2\x82", "  spaced  "};
+constexpr std::array<std::string_view, 12> kWords{"plain",
+                                                  "Mixed Case",
+                                                  "\"quoted\"",
+                                                  "back\\slash",
+                                                  "tab\there",
+                                                  "line\nbreak",
+                                                  "crlf\r\n",
+                                                  "\xC3\xA9t\xC3\xA9",
+                                                  "\xF0\x9F\x98\x80",
+                                                  "bad\xFF"
+                                                  "byte",
+                                                  "cut\xE2\x82",
+                                                  "  spaced  "};
 
 class Filler {
  public:
@@ -53,24 +75,27 @@ class Filler {
       std::string text = pick(5) == 0 ? "\n\n  " : "";
       text += words(1 + pick(4));
       for (const std::string_view key : own) markers.push_back(key);
-      for (const std::string_view marker : markers) text += " {{" + std::string(pick(2) ? marker : upper_ascii(marker)) + "}} " + words(pick(3));
+      for (const std::string_view marker : markers)
+        text += " {{" + std::string(pick(2) ? marker : upper_ascii(marker)) + "}} " + words(pick(3));
       if (text.find_first_not_of(" \n") == std::string::npos) text += "x";
       const std::string name = pick(3) == 0 ? (pick(2) ? "" : "  ") : words(1 + pick(2));
       const std::optional<std::int64_t> type = pick(4) == 0 ? std::nullopt : std::optional(1 + pick(types));
-      exec("INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,copy_count,last_copied_at,created_at) "
-           "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
-           1 + pick(banks), name, text, type, std::int64_t{pick(3) == 0}, pick(5),
-           pick(2) ? std::optional<std::int64_t>(pick(1000)) : std::nullopt,
-           "2024-01-0" + std::to_string(1 + pick(9)) + "T00:00:00.000Z");
+      exec(
+          "INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,copy_count,last_copied_at,created_at) "
+          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
+          1 + pick(banks), name, text, type, std::int64_t{pick(3) == 0}, pick(5),
+          pick(2) ? std::optional<std::int64_t>(pick(1000)) : std::nullopt,
+          "2024-01-0" + std::to_string(1 + pick(9)) + "T00:00:00.000Z");
       const std::int64_t prompt_id = connection_.last_insert_rowid();
       for (const std::string_view key : own) add_block(prompt_id, key);
       for (std::int64_t tag = 1; tag <= tags; ++tag) {
         if (pick(4) == 0) exec("INSERT INTO prompt_tags(prompt_id,tag_id) VALUES (?1,?2)", prompt_id, tag);
       }
       // Choices among the options of shared blocks and of its own, used or not.
-      Statement options = connection_.prepare(
-                              "SELECT o.id FROM block_options o JOIN blocks b ON b.id=o.block_id "
-                              "WHERE b.prompt_id IS NULL OR b.prompt_id=?1 ORDER BY o.id")
+      Statement options = connection_
+                              .prepare(
+                                  "SELECT o.id FROM block_options o JOIN blocks b ON b.id=o.block_id "
+                                  "WHERE b.prompt_id IS NULL OR b.prompt_id=?1 ORDER BY o.id")
                               .value();
       EXPECT_TRUE(options.bind_all(prompt_id));
       std::vector<std::int64_t> option_ids;
@@ -96,7 +121,8 @@ class Filler {
 
   std::string words(std::int64_t n) {
     std::string out;
-    for (std::int64_t i = 0; i < n; ++i) out += std::string(i > 0 ? " " : "") + std::string(kWords[pick(kWords.size())]);
+    for (std::int64_t i = 0; i < n; ++i)
+      out += std::string(i > 0 ? " " : "") + std::string(kWords[pick(kWords.size())]);
     return out;
   }
 
@@ -116,8 +142,8 @@ class Filler {
     const std::int64_t block_id = connection_.last_insert_rowid();
     const std::int64_t options = mode == "fixed" ? 1 : 3;
     for (std::int64_t i = 0; i < options; ++i) {
-      exec("INSERT INTO block_options(block_id,position,name,text,flagged) VALUES (?1,?2,?3,?4,?5)",
-           block_id, options - 1 - i, words(pick(2)), words(1 + pick(2)) + "x", std::int64_t{pick(2)});
+      exec("INSERT INTO block_options(block_id,position,name,text,flagged) VALUES (?1,?2,?3,?4,?5)", block_id,
+           options - 1 - i, words(pick(2)), words(1 + pick(2)) + "x", std::int64_t{pick(2)});
     }
   }
 

@@ -42,10 +42,10 @@ TEST(BlockKeys, ValidKeys) {
       {"a\rb", false},
       {"\nname\r\n", true},  // line breaks at the ends are trimmed away
       {"a\tb\x01", true},
-      {"\xC2\x85name\xC2\x85", true},      // U+0085 is trimmed
+      {"\xC2\x85name\xC2\x85", true},  // U+0085 is trimmed
       {"\xC2\x85", false},
-      {"\xEF\xBB\xBF", true},              // U+FEFF is not white space
-      {"\xE2\x80\x8B", true},              // nor is U+200B
+      {"\xEF\xBB\xBF", true},  // U+FEFF is not white space
+      {"\xE2\x80\x8B", true},  // nor is U+200B
   };
   for (const Case& c : cases) EXPECT_EQ(is_valid_block_key(c.text), c.valid) << c.text;
 }
@@ -61,20 +61,22 @@ TEST(BlockKeys, KeysEqual) {
       {" Client ", "CLIENT", true},
       {"client", "clients", false},
       {"", "  ", true},
-      {"Stra\xC3\x9F" "e", "strasse", false},                                   // ß is not folded
+      {"Stra\xC3\x9F"
+       "e",
+       "strasse", false},                                                               // ß is not folded
       {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", true},   // ΟΔΟΣ, οδος
       {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83", false},  // ΟΔΟΣ, οδοσ
-      {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\xA9", true},                         // Été, éTé
-      {"\xE2\x84\xAA", "k", true},                                              // Kelvin sign lower-cases to k
-      {"\xC2\x85key\xE3\x80\x80", "KEY", true},                                 // U+0085 and U+3000 trimmed
-      {"\xEF\xBB\xBFkey", "key", false},                                        // U+FEFF kept
-      {"key\xE2\x80\x8B", "key", false},                                        // U+200B kept
+      {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\xA9", true},                                 // Été, éTé
+      {"\xE2\x84\xAA", "k", true},                                                      // Kelvin sign lower-cases to k
+      {"\xC2\x85key\xE3\x80\x80", "KEY", true},                                         // U+0085 and U+3000 trimmed
+      {"\xEF\xBB\xBFkey", "key", false},                                                // U+FEFF kept
+      {"key\xE2\x80\x8B", "key", false},                                                // U+200B kept
       {"a b", "a  b", false},
-      {"Dark\xE2\x84\xAA", "darkk", true},                                  // Kelvin after an ASCII prefix
+      {"Dark\xE2\x84\xAA", "darkk", true},  // Kelvin after an ASCII prefix
       {"size \xC3\xA9", "SIZE \xC3\x89", true},
       {"size \xC3\xA9", "size e", false},
       {"ab", "ab\xC3\xA9", false},
-      {"\xC4\xB0", "i\xCC\x87", true},                                        // U+0130 lower-cases to two
+      {"\xC4\xB0", "i\xCC\x87", true},  // U+0130 lower-cases to two
   };
   for (const Case& c : cases) {
     EXPECT_EQ(block_keys_equal(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -190,8 +192,8 @@ std::vector<std::string> reference_marker_keys(std::string_view text) {
 // whose lower-cased forms meet (the Kelvin sign and "k", capital and final sigma, dotted capital
 // I), among stray braces.
 TEST(BlockKeys, MarkerKeysMatchThePlainComparisonOnRandomTexts) {
-  const std::string_view key_pieces[] = {"a", "A", "k", "K", "\xE2\x84\xAA", "\xCE\xA3", "\xCF\x82",
-                                         "\xCF\x83", "I", "\xC4\xB0", "i\xCC\x87", " "};
+  const std::string_view key_pieces[] = {"a",        "A",        "k", "K",        "\xE2\x84\xAA", "\xCE\xA3",
+                                         "\xCF\x82", "\xCF\x83", "I", "\xC4\xB0", "i\xCC\x87",    " "};
   const std::string_view around[] = {"", " ", "\n", "\xC2\xA0"};
   const std::string_view between[] = {" ", "{{", "}}", "x\n", "{", "}"};
   std::mt19937 random(18);

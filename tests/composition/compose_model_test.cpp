@@ -129,8 +129,8 @@ TEST(ComposeModel, ComposingAgreesWithTheModel) {
       {11, "place", BlockMode::One, true, {option(12, "Lisbon"), option(13, "")}},
   };
   constexpr std::array<std::string_view, 19> kPieces{
-      "{{tone}}", "{{ TAGS }}", "{{sig}}", "{{empty}}", "{{place}}", "{{nobody}}", " ", "  ", "\t", "\n", "\n",
-      "\r\n", "word", "\xC2\xA0", "{{", "}}", "{", "x", "\xE3\x80\x80"};
+      "{{tone}}", "{{ TAGS }}", "{{sig}}", "{{empty}}", "{{place}}", "{{nobody}}", " ", "  ", "\t",          "\n",
+      "\n",       "\r\n",       "word",    "\xC2\xA0",  "{{",        "}}",         "{", "x",  "\xE3\x80\x80"};
   std::mt19937 random(20261217);
   std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
   std::uniform_int_distribution<std::size_t> length(0, 14);

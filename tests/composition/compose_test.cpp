@@ -18,7 +18,9 @@ const std::vector<Block> kBlocks = {
     {4, "extra", BlockMode::One, false, {option(7, "unused")}},
 };
 
-std::string compose(std::string_view text, const ChosenIds& chosen) { return compose_prompt(text, kBlocks, {}, chosen); }
+std::string compose(std::string_view text, const ChosenIds& chosen) {
+  return compose_prompt(text, kBlocks, {}, chosen);
+}
 
 TEST(Compose, ComposesPromptTexts) {
   struct Case {
@@ -54,7 +56,11 @@ TEST(Compose, ComposesPromptTexts) {
       {"{{ TAGS }} {{tags}}", {4}, "b b"},
       {"Hi {{extra}} there\n\n", {}, "Hi there\n\n"},
       {"a\t{{extra}}\tb", {}, "a\t\tb"},
-      {"a\xC2\xA0{{extra}}\xC2\xA0" "b", {}, "a\xC2\xA0\xC2\xA0" "b"},
+      {"a\xC2\xA0{{extra}}\xC2\xA0"
+       "b",
+       {},
+       "a\xC2\xA0\xC2\xA0"
+       "b"},
       {"a\t{{extra}} b", {}, "a\tb"},
       {"{{a}b}} {{ }}", {}, "{{a}b}} {{ }}"},
   };

@@ -41,10 +41,13 @@ TEST(JsonWriter, ReplacesIllFormedUtf8) {
     std::string_view text;
     std::string_view written;
   } cases[] = {
-      {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
-      {"\xE2\x82", "\"\xEF\xBF\xBD\""},                                 // cut short: one replacement
-      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},     // a surrogate
-      {"\xC0\xAF\"", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\""},               // overlong, then an escape
+      {"a\xFF"
+       "b",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
+      {"\xE2\x82", "\"\xEF\xBF\xBD\""},                              // cut short: one replacement
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
+      {"\xC0\xAF\"", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\""},            // overlong, then an escape
   };
   for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.written);
   EXPECT_TRUE(nlohmann::json::accept(json_string("x\xF5\x80y")));
@@ -53,8 +56,8 @@ TEST(JsonWriter, ReplacesIllFormedUtf8) {
 // Plain text is passed over in runs: a special byte is found wherever it stands in a long text.
 TEST(JsonWriter, FindsSpecialsAnywhereInALongText) {
   const std::string_view plain = "abcdefghijklmnopqrstuvwxyz";
-  const std::string_view specials[] = {"\"", "\\", std::string_view("\0", 1), "\x1f", "\x7f",
-                                       "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF"};
+  const std::string_view specials[] = {"\"",   "\\",       std::string_view("\0", 1), "\x1f",
+                                       "\x7f", "\xC3\xA9", "\xF0\x9F\x98\x80",        "\xFF"};
   for (const std::string_view special : specials) {
     const std::string alone = json_string(special);  // with its quotation marks
     for (std::size_t at = 0; at <= 20; ++at) {
@@ -88,9 +91,8 @@ TEST(JsonWriter, ObjectsSeparateTheirMembersAndWriteWholeIntegers) {
   object.bool_field("no", false);
   object.int_list_field("empty", {});
   object.close();
-  EXPECT_EQ(out,
-            R"({"min":-9223372036854775808,"max":9223372036854775807,"neg":-7,"zero":0,"none":null,)"
-            R"("ids":[-1,0,12],"texts":["a","\"b\""],"yes":true,"no":false,"empty":[]})");
+  EXPECT_EQ(out, R"({"min":-9223372036854775808,"max":9223372036854775807,"neg":-7,"zero":0,"none":null,)"
+                 R"("ids":[-1,0,12],"texts":["a","\"b\""],"yes":true,"no":false,"empty":[]})");
 }
 
 TEST(JsonWriter, KeepsIllFormedUtf8WhenAsked) {

@@ -28,8 +28,7 @@ TEST_F(ApplyChangeTest, TheAnswerIsTheCommittedFilteredLibrary) {
 }
 
 TEST_F(ApplyChangeTest, TheSelectionStaysWhenItDoesNotFollow) {
-  const Change changes[] = {change::CreateBank{"New"}, change::MovePrompts{{1}, 2},
-                            change::SetPromptsType{{1}, 3}};
+  const Change changes[] = {change::CreateBank{"New"}, change::MovePrompts{{1}, 2}, change::SetPromptsType{{1}, 3}};
   for (const Change& change : changes) {
     SCOPED_TRACE(change.index());
     const std::string before = column("SELECT IFNULL(bank_id,'-') FROM preferences")[0] + "|" +

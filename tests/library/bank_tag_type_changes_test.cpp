@@ -49,7 +49,8 @@ TEST_F(BankTagTypeTest, DeletingTheSelectedBankSelectsTheNextByNameInBothModes) 
   const Case cases[] = {{3, 3, 1}, {1, 1, 3}, {2, 1, 2}, {2, 3, 2}};
   for (const FollowSelection follow : {FollowSelection::Yes, FollowSelection::No}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "follow " << (follow == FollowSelection::Yes) << " selected " << c.selected << " deleted " << c.deleted);
+      SCOPED_TRACE(testing::Message() << "follow " << (follow == FollowSelection::Yes) << " selected " << c.selected
+                                      << " deleted " << c.deleted);
       sql("UPDATE preferences SET bank_id=NULL; DELETE FROM prompts; DELETE FROM banks;"
           "DELETE FROM preference_prompt_types;"
           "INSERT INTO banks(id,name) VALUES (1,'a'),(2,'C'),(3,'B');"
@@ -124,9 +125,10 @@ TEST_F(BankTagTypeTest, UpdatingATypeKeepsItsPosition) {
 }
 
 TEST(PromptTypeIcon, OnlyThePickersNamesExactly) {
-  for (const char* icon : {"file-text", "code-2", "video", "image", "chef-hat", "book-open", "pen-line", "briefcase",
-                           "graduation-cap", "lightbulb", "palette", "camera", "music", "gamepad-2", "heart-pulse",
-                           "dumbbell", "plane", "megaphone", "wrench", "sparkles"}) {
+  for (const char* icon :
+       {"file-text",   "code-2",         "video",     "image",     "chef-hat", "book-open", "pen-line",
+        "briefcase",   "graduation-cap", "lightbulb", "palette",   "camera",   "music",     "gamepad-2",
+        "heart-pulse", "dumbbell",       "plane",     "megaphone", "wrench",   "sparkles"}) {
     EXPECT_TRUE(check_prompt_type_icon(icon)) << icon;
   }
   for (const char* icon : {"", "Video", "video ", "code", "star"}) EXPECT_FALSE(check_prompt_type_icon(icon)) << icon;

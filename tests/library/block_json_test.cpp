@@ -45,7 +45,8 @@ TEST(BlockJson, ReadsOrRefusesInEachPlace) {
       {R"({"key": "tone", "mode": "one"})", same("missing field `options`"), same("missing field `options`")},
       {R"({"key": 5, "mode": "x", "options": []})", same("invalid type: integer `5`, expected a string"),
        same("invalid type: integer `5`, expected a string")},
-      {R"({"key": "t", "mode": "bad", "options": 5})", same("unknown variant `bad`, expected one of `one`, `many`, `fixed`"),
+      {R"({"key": "t", "mode": "bad", "options": 5})",
+       same("unknown variant `bad`, expected one of `one`, `many`, `fixed`"),
        same("unknown variant `bad`, expected one of `one`, `many`, `fixed`")},
       {R"({"options": [], "id": "x"})", same(R"(invalid type: string "x", expected i64)"),
        same(R"(invalid type: string "x", expected i64)")},
@@ -144,14 +145,14 @@ TEST(BlockJson, FillsDefaultsAndKeepsValuesAsSent) {
             tone);
   EXPECT_EQ(read_block(parse(R"({"key": "  Tone ", "mode": "one", "options": [], "usedBy": 3, "Key": 1,
                                       "ID": 2, "label": null})"),
-                            JsonPlace::Standalone)
+                       JsonPlace::Standalone)
                 ->key,
             "  Tone ");
   EXPECT_EQ(read_block(parse(R"({"id": -4, "key": "", "mode": "many", "shared": true, "options": []})"),
-                            JsonPlace::Standalone),
+                       JsonPlace::Standalone),
             (Block{-4, "", BlockMode::Many, true, {}}));
   EXPECT_EQ(read_block(parse(R"({"id": 9223372036854775807, "key": "k", "mode": "fixed", "options": []})"),
-                            JsonPlace::Standalone)
+                       JsonPlace::Standalone)
                 ->id,
             9223372036854775807);
 

@@ -104,7 +104,8 @@ TEST_F(BlockSaveTest, RenamesOwnBlocksAndReordersOptions) {
   blocks[0] = block("Subject", BlockMode::Many, {option("z", 112), option("x", 110), option("y", 111)}, 11);
   blocks[1].key = " MOOD ";
   ASSERT_EQ(save(save_prompt(1, "Use {{subject}}, {{mood}} and {{Tone}}", blocks)), "ok");
-  EXPECT_EQ(column("SELECT key FROM blocks WHERE prompt_id=1 ORDER BY id"), (std::vector<std::string>{"Subject", "MOOD"}));
+  EXPECT_EQ(column("SELECT key FROM blocks WHERE prompt_id=1 ORDER BY id"),
+            (std::vector<std::string>{"Subject", "MOOD"}));
   EXPECT_EQ(column("SELECT id || ':' || position FROM block_options WHERE block_id=11 ORDER BY position"),
             (std::vector<std::string>{"112:0", "110:1", "111:2"}));
 }
@@ -114,8 +115,9 @@ TEST_F(BlockSaveTest, OptionsAreStoredInOrderAndChoicesFollowTheMode) {
   blocks[0].options = {option("x2", 110, "  Name "), option("new"), option("z", 112)};
   blocks[0].options[1].flagged = true;
   ASSERT_EQ(save(save_prompt(1, "Use {{topic}}, {{mood}} and {{Tone}}", blocks)), "ok");
-  EXPECT_EQ(column("SELECT json_array(position,name,text,flagged) FROM block_options WHERE block_id=11 ORDER BY position"),
-            (std::vector<std::string>{R"([0,"Name","x2",0])", R"([1,"","new",1])", R"([2,"","z",0])"}));
+  EXPECT_EQ(
+      column("SELECT json_array(position,name,text,flagged) FROM block_options WHERE block_id=11 ORDER BY position"),
+      (std::vector<std::string>{R"([0,"Name","x2",0])", R"([1,"","new",1])", R"([2,"","z",0])"}));
   EXPECT_EQ(number("SELECT COUNT(*) FROM block_options WHERE id=111"), 0);
   EXPECT_EQ(column("SELECT option_id FROM block_choices WHERE prompt_id=1 ORDER BY 1"),
             (std::vector<std::string>{"100", "110", "112"}));
@@ -149,7 +151,8 @@ TEST_F(BlockSaveTest, SharingAndUnsharing) {
   ASSERT_EQ(save(save_prompt(1, "Use {{topic}}, {{mood}} and {{Tone}}", blocks)), "ok");
   EXPECT_EQ(number("SELECT prompt_id IS NULL FROM blocks WHERE id=13"), 1);
   EXPECT_EQ(column("SELECT id FROM block_options WHERE block_id=13"), (std::vector<std::string>{"130"}));
-  EXPECT_EQ(save(save_prompt(2, "{{other}} {{mood}}", {block("other", BlockMode::Fixed, {option("o", 120)}, 12)})), "ok");
+  EXPECT_EQ(save(save_prompt(2, "{{other}} {{mood}}", {block("other", BlockMode::Fixed, {option("o", 120)}, 12)})),
+            "ok");
 
   // A shared block saved here under a new key takes it; other prompts' markers stay.
   blocks[1].key = "feeling";
@@ -164,17 +167,18 @@ TEST_F(BlockSaveTest, SharingAndUnsharing) {
 }
 
 TEST_F(BlockSaveTest, ModesOneAndManyMayHaveNoOptions) {
-  EXPECT_EQ(save(save_prompt(std::nullopt, "{{a}} {{b}}",
-                             {block("a", BlockMode::One, {}), block("b", BlockMode::Many, {})})),
-            "ok");
+  EXPECT_EQ(
+      save(save_prompt(std::nullopt, "{{a}} {{b}}", {block("a", BlockMode::One, {}), block("b", BlockMode::Many, {})})),
+      "ok");
   EXPECT_EQ(number("SELECT COUNT(*) FROM blocks WHERE key IN ('a','b') AND prompt_id IS NOT NULL"), 2);
 }
 
 // Only the shared blocks and the prompt's own are read: a row of another prompt that cannot be
 // read, and an option of another prompt's block, are not looked at.
 TEST_F(BlockSaveTest, ReadsOnlyTheSharedBlocksAndThePromptsOwn) {
-  sql_unchecked("INSERT INTO blocks(id,prompt_id,key,mode) VALUES (14,2,x'6b6579','one');"
-                "UPDATE block_options SET name=x'00' WHERE id=120;");
+  sql_unchecked(
+      "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (14,2,x'6b6579','one');"
+      "UPDATE block_options SET name=x'00' WHERE id=120;");
   // The arm alone: the snapshot that apply_change reads afterwards reads every row.
   const auto arm = [&](const change::SavePrompt& change) {
     auto transaction = Transaction::begin(db(), Transaction::Kind::Immediate).value();

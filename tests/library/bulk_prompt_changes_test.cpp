@@ -14,8 +14,8 @@ class BulkPromptChangesTest : public StoreTest {
   void SetUp() override {
     sql(std::string("INSERT INTO banks(id,name) VALUES (2,'Work');"
                     "INSERT INTO prompts(id,bank_id,text,prompt_type_id,updated_at) VALUES"
-                    " (1,1,'one',1,'") + kOld + "'),(2,1,'two',1,'" + kOld + "'),(3,1,'three',2,'" + kOld +
-        "'),(5,2,'five',NULL,'" + kOld + "');");
+                    " (1,1,'one',1,'") +
+        kOld + "'),(2,1,'two',1,'" + kOld + "'),(3,1,'three',2,'" + kOld + "'),(5,2,'five',NULL,'" + kOld + "');");
   }
 
   // The ids of the prompts whose updated_at moved.
@@ -60,7 +60,8 @@ TEST_F(BulkPromptChangesTest, MovingStampsEveryPromptAndTheSelectionFollowsOnlyA
     FollowSelection follow;
     std::optional<std::int64_t> expected;
   };
-  const Case cases[] = {{"1", FollowSelection::Yes, 2}, {"NULL", FollowSelection::Yes, std::nullopt}, {"1", FollowSelection::No, 1}};
+  const Case cases[] = {
+      {"1", FollowSelection::Yes, 2}, {"NULL", FollowSelection::Yes, std::nullopt}, {"1", FollowSelection::No, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.selected << " " << (c.follow == FollowSelection::Yes));
     sql(std::string("UPDATE preferences SET bank_id=") + c.selected);
@@ -106,9 +107,10 @@ TEST_F(BulkPromptChangesTest, TaggingUsesTheTagOfAnEqualNameAndStampsOnlyNewLink
 }
 
 TEST_F(BulkPromptChangesTest, ALibraryHoldsAtMostTwentyTags) {
-  std::string tags = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20) "
-                     "INSERT INTO tags(id,name) SELECT i,'tag'||i FROM n;"
-                     "INSERT INTO prompt_tags SELECT 5,id FROM tags;";
+  std::string tags =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20) "
+      "INSERT INTO tags(id,name) SELECT i,'tag'||i FROM n;"
+      "INSERT INTO prompt_tags SELECT 5,id FROM tags;";
   sql(tags);
   EXPECT_EQ(outcome(change::TagPrompts{{1}, "one more"}), "A library can have up to 20 tags.");
   EXPECT_EQ(number("SELECT COUNT(*) FROM tags"), 20);

@@ -37,7 +37,8 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"({"type": 3})", "invalid type: integer `3`, expected variant identifier"},
       {R"({"type": []})", "invalid type: sequence, expected variant identifier"},
       {R"({"type": {}, "zzz": 1})", "invalid type: map, expected variant identifier"},
-      {R"({"type": "CreateBank", "name": "Work"})", std::string("unknown variant `CreateBank`, expected one of ") + kAllTags},
+      {R"({"type": "CreateBank", "name": "Work"})",
+       std::string("unknown variant `CreateBank`, expected one of ") + kAllTags},
       {R"({"Type": "createBank", "name": "Work"})", "missing field `type`"},
       {R"({})", "missing field `type`"},
       {R"({"type": "createBank"})", "missing field `name`"},
@@ -136,7 +137,8 @@ TEST(ChangeJson, ReadsEveryKindInBothForms) {
       {R"({"type": "setPromptExpanded", "id": 1, "expanded": true})", 18},
       {R"({"type": "recordCopy", "id": 1})", 19},
       {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
-           "tagNames": []})", 20},
+           "tagNames": []})",
+       20},
       {R"({"type": "deletePrompts", "ids": []})", 21},
       {R"({"type": "movePrompts", "ids": [1], "bankId": 2})", 22},
       {R"({"type": "setPromptsType", "ids": [1]})", 23},
@@ -181,9 +183,9 @@ TEST(ChangeJson, ReadsValuesExactlyAsSent) {
   const auto arrangement = read_as<change::SetArrangement>(R"({"type": "setArrangement", "orderBy": "name"})");
   EXPECT_EQ(arrangement.group_by, std::nullopt);
   EXPECT_EQ(arrangement.order_by, OrderBy::Name);
-  EXPECT_EQ(read_as<change::SetArrangement>(R"({"type": "setArrangement", "groupBy": "type", "orderBy": "date"})")
-                .group_by,
-            GroupBy::Type);
+  EXPECT_EQ(
+      read_as<change::SetArrangement>(R"({"type": "setArrangement", "groupBy": "type", "orderBy": "date"})").group_by,
+      GroupBy::Type);
   EXPECT_EQ(read_as<change::SetArrangement>(R"({"type": "setArrangement", "groupBy": {"type": {}}, "orderBy": "date"})")
                 .group_by,
             GroupBy::Type);

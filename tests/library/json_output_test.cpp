@@ -79,7 +79,8 @@ constexpr std::string_view kFullLibrary =
 TEST(JsonOutput, WritesEveryRecordInItsFieldOrder) { EXPECT_EQ(write_library_json(full_snapshot()), kFullLibrary); }
 
 TEST(JsonOutput, ChangeResultWritesTheLibraryThenThePromptId) {
-  EXPECT_EQ(write_change_result_json({full_snapshot(), 5}), "{\"library\":" + std::string(kFullLibrary) + ",\"promptId\":5}");
+  EXPECT_EQ(write_change_result_json({full_snapshot(), 5}),
+            "{\"library\":" + std::string(kFullLibrary) + ",\"promptId\":5}");
   EXPECT_EQ(write_change_result_json({LibrarySnapshot{}, std::nullopt}),
             "{\"library\":" + write_library_json(LibrarySnapshot{}) + ",\"promptId\":null}");
 }

@@ -35,22 +35,24 @@ void expect_fresh_library(Connection& db) {
   EXPECT_EQ(count(db, "SELECT count(*) FROM sqlite_master WHERE type='table'"), 13);
   EXPECT_EQ(count(db, "SELECT count(*) FROM banks WHERE id=1 AND name='Personal'"), 1);
   EXPECT_EQ(count(db, "SELECT count(*) FROM banks"), 1);
-  EXPECT_EQ(count(db, "SELECT count(*) FROM preferences WHERE id=1 AND bank_id=1 AND group_by IS NULL AND "
-                      "order_by='date' AND theme='light' AND interface_scale=100 AND view_mode='use' AND "
-                      "show_variations=0"),
+  EXPECT_EQ(count(db,
+                  "SELECT count(*) FROM preferences WHERE id=1 AND bank_id=1 AND group_by IS NULL AND "
+                  "order_by='date' AND theme='light' AND interface_scale=100 AND view_mode='use' AND "
+                  "show_variations=0"),
             1);
   Statement types = db.prepare("SELECT id, name, icon, position FROM prompt_types ORDER BY id").value();
   std::vector<std::string> rows;
   while (types.step().value()) {
-    rows.push_back(std::to_string(types.int64(0).value()) + " " + types.text(1).value() + " " +
-                   types.text(2).value() + " " + std::to_string(types.int64(3).value()));
+    rows.push_back(std::to_string(types.int64(0).value()) + " " + types.text(1).value() + " " + types.text(2).value() +
+                   " " + std::to_string(types.int64(3).value()));
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"1 Code code-2 0", "2 Video video 1", "3 Image image 2"}));
   EXPECT_EQ(count(db, "SELECT count(*) FROM schema_migrations"), 21);
   EXPECT_EQ(count(db, "SELECT min(version) FROM schema_migrations"), 8);
   EXPECT_EQ(count(db, "SELECT max(version) FROM schema_migrations"), 28);
-  EXPECT_EQ(count(db, "SELECT (SELECT count(*) FROM prompts) + (SELECT count(*) FROM tags) + "
-                      "(SELECT count(*) FROM blocks) + (SELECT count(*) FROM preference_prompt_types)"),
+  EXPECT_EQ(count(db,
+                  "SELECT (SELECT count(*) FROM prompts) + (SELECT count(*) FROM tags) + "
+                  "(SELECT count(*) FROM blocks) + (SELECT count(*) FROM preference_prompt_types)"),
             0);
 }
 
@@ -127,8 +129,10 @@ TEST(OpenLibrary, RefusesUnknownVersionsAndLeavesTheFileAsItWas) {
     SCOPED_TRACE(version);
     TempDir dir;
     const std::string path = dir.file("library.sqlite3");
-    ASSERT_TRUE(write_database(path, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('kept'); "
-                                     "PRAGMA user_version=" + std::to_string(version) + ";"));
+    ASSERT_TRUE(write_database(path,
+                               "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('kept'); "
+                               "PRAGMA user_version=" +
+                                   std::to_string(version) + ";"));
     const auto before = read_file_bytes(path);
     const auto result = open_library(path);
     ASSERT_FALSE(result);

@@ -76,8 +76,9 @@ class LiteralMarkers : public ::testing::Test {
       ASSERT_TRUE(db.run("INSERT INTO prompts(id,bank_id,name,text) VALUES (?1,1,'',?2)", id, text));
     }
     // Prompt 20 has variations that hold markers too.
-    ASSERT_TRUE(db.execute("INSERT INTO prompt_alternatives(prompt_id,position,name,text) VALUES "
-                           "(20,0,'One','About {{topic}}'), (20,1,'Two','{{ TOPIC }} and {{other}}');"));
+    ASSERT_TRUE(
+        db.execute("INSERT INTO prompt_alternatives(prompt_id,position,name,text) VALUES "
+                   "(20,0,'One','About {{topic}}'), (20,1,'Two','{{ TOPIC }} and {{other}}');"));
     Statement all = db.prepare("SELECT id,text FROM prompts ORDER BY id").value();
     while (all.step().value()) old_texts_[all.int64(0).value()] = all.text(1).value();
     db.close();
@@ -151,8 +152,9 @@ TEST_F(LiteralMarkers, VariationsWithMarkersStayAsWrittenInTheirOptions) {
 TEST(KeepLiteralMarkers, LeavesPromptsThatHaveBlocks) {
   TempLibrary library;
   Connection& db = library.connection();
-  ASSERT_TRUE(db.execute("INSERT INTO prompts(id,bank_id,text) VALUES (1,1,'{{tone}} and {{extra}}');"
-                         "INSERT INTO blocks(prompt_id,key,mode) VALUES (1,'tone','one');"));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO prompts(id,bank_id,text) VALUES (1,1,'{{tone}} and {{extra}}');"
+                 "INSERT INTO blocks(prompt_id,key,mode) VALUES (1,'tone','one');"));
   ASSERT_TRUE(keep_literal_markers(db));
   EXPECT_EQ(first_column(db, "SELECT key FROM blocks"), Rows{"tone"});
 }

@@ -84,8 +84,9 @@ std::string logical_schema(Connection& connection) {
       "FROM sqlite_master t, pragma_index_list(t.name) i WHERE t.type='table' AND t.name NOT LIKE 'sqlite%'");
   add("index text ", "SELECT sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL");
   add("trigger or view ", "SELECT name FROM sqlite_master WHERE type IN ('trigger','view')");
-  for (const std::string& row :
-       first_column(connection, "SELECT name || char(10) || sql FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'")) {
+  for (const std::string& row : first_column(
+           connection,
+           "SELECT name || char(10) || sql FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'")) {
     const std::string table = row.substr(0, row.find('\n'));
     for (const std::string& part : definition_parts(row.substr(row.find('\n') + 1))) {
       if (is_table_constraint(part)) {
@@ -102,15 +103,19 @@ std::string logical_schema(Connection& connection) {
 }
 
 std::string database_content(Connection& connection, Times times) {
-  std::string out = "user_version " + first_column(connection, "SELECT CAST(user_version AS TEXT) FROM pragma_user_version").at(0) + "\n";
+  std::string out = "user_version " +
+                    first_column(connection, "SELECT CAST(user_version AS TEXT) FROM pragma_user_version").at(0) + "\n";
   const std::string column = times == Times::Masked
                                  ? R"(CASE WHEN name LIKE '%\_at' ESCAPE '\' THEN '''T''' ELSE '"' || name || '"' END)"
                                  : R"('"' || name || '"')";
-  for (const std::string& table :
-       first_column(connection, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name")) {
-    const std::string columns = first_column(connection, "SELECT group_concat(" + column + ", ',') FROM pragma_table_info('" + table + "')").at(0);
+  for (const std::string& table : first_column(
+           connection, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name")) {
+    const std::string columns =
+        first_column(connection, "SELECT group_concat(" + column + ", ',') FROM pragma_table_info('" + table + "')")
+            .at(0);
     out += table + ":";
-    for (const std::string& row : first_column(connection, "SELECT json_array(" + columns + ") FROM \"" + table + "\" ORDER BY rowid")) {
+    for (const std::string& row :
+         first_column(connection, "SELECT json_array(" + columns + ") FROM \"" + table + "\" ORDER BY rowid")) {
       out += " " + row;
     }
     out += "\n";

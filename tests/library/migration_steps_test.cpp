@@ -24,12 +24,8 @@ TEST(ProbeColumnExists, AnswersWhetherATableHasAColumn) {
     std::string_view column;
     bool exists;
   } cases[] = {
-      {"prompts", "flagged", true},
-      {"preferences", "view_mode", true},
-      {"prompts", "tier", false},
-      {"prompts", "FLAGGED", false},
-      {"missing", "id", false},
-      {"prompts') WHERE 1 --", "id", false},
+      {"prompts", "flagged", true},  {"preferences", "view_mode", true}, {"prompts", "tier", false},
+      {"prompts", "FLAGGED", false}, {"missing", "id", false},           {"prompts') WHERE 1 --", "id", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.table) + "." + std::string(c.column));
@@ -72,10 +68,12 @@ TEST(MigrationSteps, FromVersion17AConfidenceOf4Becomes3AndThenGoes) {
             (Rows{"[1,4]", "[2,5]", "[3,null]"}));
   run(migrate_v21_view_mode);
   run(migrate_v20_tags);
-  ASSERT_TRUE(db.execute("INSERT INTO tags(id,name) VALUES (1,'Kept'), (2,'Orphan'); "
-                         "INSERT INTO prompt_tags(prompt_id,tag_id) VALUES (1,1);"));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO tags(id,name) VALUES (1,'Kept'), (2,'Orphan'); "
+                 "INSERT INTO prompt_tags(prompt_id,tag_id) VALUES (1,1);"));
   run(migrate_v22_alternative_confidence);
-  ASSERT_TRUE(db.execute("UPDATE prompt_alternatives SET confidence=4 WHERE id=1; UPDATE prompts SET confidence=2 WHERE id=3;"));
+  ASSERT_TRUE(db.execute(
+      "UPDATE prompt_alternatives SET confidence=4 WHERE id=1; UPDATE prompts SET confidence=2 WHERE id=3;"));
   run(migrate_v23_confidence_levels);
   EXPECT_EQ(rows("SELECT json_array(id,confidence) FROM prompts WHERE id<=3 ORDER BY id"),
             (Rows{"[1,3]", "[2,3]", "[3,1]"}));

@@ -79,7 +79,8 @@ TEST_P(FromOldVersion, KeepsWhatTheUserMadeConverted) {
           R"(,0,"2021-03-01T00:00:00.000Z","2021-03-02T00:00:00.000Z"])",
       R"([4,2,"Loose","Stands alone.",null,0,null,0,"2021-04-01T00:00:00.000Z","2021-04-02T00:00:00.000Z"])"};
   if (v >= 4) {
-    prompts.push_back(R"([5,1,"","Unnamed prompt.",null,0,null,0,"2022-05-01T00:00:00.000Z","2022-05-02T00:00:00.000Z"])");
+    prompts.push_back(
+        R"([5,1,"","Unnamed prompt.",null,0,null,0,"2022-05-01T00:00:00.000Z","2022-05-02T00:00:00.000Z"])");
   }
   if (v >= 27) {
     prompts.push_back(
@@ -157,7 +158,8 @@ TEST(MigrationChain, RunsItsStepsInOrder) {
 
 // Files whose schema is half way through a step, or not what their version says: refused, unchanged.
 TEST(MigrationChain, RefusesAHalfMadeFileAndLeavesItsBytes) {
-  constexpr std::string_view kCopyOrder = "This library has an incomplete copy-order migration. It has not been changed.";
+  constexpr std::string_view kCopyOrder =
+      "This library has an incomplete copy-order migration. It has not been changed.";
   constexpr std::string_view kFlag = "This library has an incomplete flag migration. It has not been changed.";
   const struct {
     std::string_view name;
@@ -211,16 +213,20 @@ TEST(MigrationChain, AStepFoundMadeIsOnlyRecorded) {
     Rows tags;
   } cases[] = {
       // A copy order made without the record table: the record-only form creates it.
-      {"copy order", 7,
+      {"copy order",
+       7,
        "ALTER TABLE prompts ADD COLUMN last_copied_at INTEGER; CREATE INDEX prompts_last_copied ON "
        "prompts(last_copied_at); ALTER TABLE preferences ADD COLUMN sort_order TEXT NOT NULL DEFAULT 'date' "
        "CHECK(sort_order IN ('date','recent'));",
        {}},
-      {"view mode", 19,
+      {"view mode",
+       19,
        "ALTER TABLE preferences ADD COLUMN view_mode TEXT NOT NULL DEFAULT 'use' CHECK(view_mode IN ('use','manage'));",
        {}},
-      {"tags", 19,
-       "CREATE TABLE tags (id INTEGER PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK(length(trim(name)) > 0));"
+      {"tags",
+       19,
+       "CREATE TABLE tags (id INTEGER PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK(length(trim(name)) > "
+       "0));"
        "CREATE TABLE prompt_tags (prompt_id INTEGER NOT NULL REFERENCES prompts(id) ON DELETE CASCADE, "
        "tag_id INTEGER NOT NULL REFERENCES tags(id) ON DELETE CASCADE, PRIMARY KEY(prompt_id, tag_id));"
        "CREATE INDEX prompt_tags_tag ON prompt_tags(tag_id);"

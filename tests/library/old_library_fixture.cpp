@@ -66,7 +66,8 @@ const std::array<Rung, 26> kLadder = {{
      "(5,1,'','Unnamed prompt.','','2022-05-01T00:00:00.000Z','2022-05-02T00:00:00.000Z');"},
     {"version 5", kVersion5, ""},
     {"script 5 to 6", kScript5To6, ""},
-    {"script 6 to 7", kScript6To7, "INSERT INTO prompt_tools(prompt_id,tool_id) VALUES (1,1); UPDATE preferences SET tool_id=2;"},
+    {"script 6 to 7", kScript6To7,
+     "INSERT INTO prompt_tools(prompt_id,tool_id) VALUES (1,1); UPDATE preferences SET tool_id=2;"},
     // A version 8 file is one whose copy order is in place.
     {"step 8", migrate_v8_copy_order,
      "UPDATE prompts SET last_copied_at=1700000000000001 WHERE id=1; UPDATE preferences SET sort_order='recent'; "
@@ -86,12 +87,14 @@ const std::array<Rung, 26> kLadder = {{
     {"step 14", migrate_v14_interface_scale, "UPDATE preferences SET interface_scale=110;"},
     {"step 15", migrate_v15_preferences, "UPDATE preferences SET interface_scale=120;"},
     {"step 16", migrate_v16_alternative_names,
-     "UPDATE prompt_alternatives SET name='Brief' WHERE id=1; UPDATE prompt_alternatives SET name='Points' WHERE id=2;"},
+     "UPDATE prompt_alternatives SET name='Brief' WHERE id=1; UPDATE prompt_alternatives SET name='Points' WHERE "
+     "id=2;"},
     {"step 17", migrate_v17_confidence, ""},
     {"script 17 to 18", kScript17To18, ""},
     {"script 18 to 19", kScript18To19, ""},
     {"step 20", migrate_v20_tags,
-     "INSERT INTO tags(id,name) VALUES (1,'Urgent'), (2,'Unused'); INSERT INTO prompt_tags(prompt_id,tag_id) VALUES (1,1);"},
+     "INSERT INTO tags(id,name) VALUES (1,'Urgent'), (2,'Unused'); INSERT INTO prompt_tags(prompt_id,tag_id) VALUES "
+     "(1,1);"},
     {"step 21", migrate_v21_view_mode, "UPDATE preferences SET view_mode='manage';"},
     {"step 22", migrate_v22_alternative_confidence, "UPDATE prompt_alternatives SET confidence=4 WHERE id=1;"},
     {"step 23", migrate_v23_confidence_levels, ""},

@@ -17,9 +17,9 @@
 namespace qs {
 
 struct Rung {
-  std::string_view name;                                // "script 1 to 2", "step 8"
+  std::string_view name;                                 // "script 1 to 2", "step 8"
   std::variant<std::string_view, MigrationStep> change;  // a script text or a probed step
-  std::string_view seed;                                // data put in once the change is made
+  std::string_view seed;                                 // data put in once the change is made
 };
 
 // Builds the database at `path`, or on an open connection, up to the first rung that leaves

@@ -63,7 +63,8 @@ TEST_F(PromptChangesTest, ANewPromptIsStoredTrimmedAndLeadsTheCopyOrder) {
   change.prompt_type_id = 2;
   ASSERT_EQ(save(change), "ok");
   EXPECT_EQ(column("SELECT json_array(bank_id,name,text,prompt_type_id,flagged,copy_count,created_at=updated_at) "
-                   "FROM prompts WHERE id=" + std::to_string(saved)),
+                   "FROM prompts WHERE id=" +
+                   std::to_string(saved)),
             (std::vector<std::string>{R"([1,"Name","  Body {{x}}\n",2,1,0,1])"}));
   EXPECT_EQ(number("SELECT COUNT(*) FROM block_choices"), 0);
   EXPECT_GT(number("SELECT last_copied_at FROM prompts WHERE id=" + std::to_string(saved)), 5);

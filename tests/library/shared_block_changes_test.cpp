@@ -58,7 +58,8 @@ TEST_F(SharedBlockChangesTest, RefusalsNameTheFirstFailedCheckAndLeaveNoTrace) {
       {save_shared(block("new", BlockMode::One, {}, 999)), gone},
       {save_shared(block("tone", BlockMode::One, {option("x", 110)}, 10)), gone},
       {save_shared(block("new", BlockMode::One, {option("x", 140)})), gone},
-      {save_shared(block("Mine", BlockMode::One, {}, 10)), "A prompt using this block has its own block with the new name."},
+      {save_shared(block("Mine", BlockMode::One, {}, 10)),
+       "A prompt using this block has its own block with the new name."},
       {change::DeleteSharedBlock{12}, gone},
       {change::DeleteSharedBlock{999}, gone},
       {change::DeleteSharedBlock{10}, "Prompts still use this shared block. Remove its marker from them first."},
@@ -134,7 +135,8 @@ TEST_F(SharedBlockChangesTest, NewSharedBlocksAreAlwaysShared) {
 
 TEST_F(SharedBlockChangesTest, SavingOptionsTrimsEveryPromptsChoices) {
   sql("INSERT INTO block_choices(prompt_id,option_id) VALUES (1,101), (2,101)");
-  ASSERT_EQ(outcome(save_shared(block("tone", BlockMode::One, {option("warm", 101), option("formal", 100)}, 10))), "ok");
+  ASSERT_EQ(outcome(save_shared(block("tone", BlockMode::One, {option("warm", 101), option("formal", 100)}, 10))),
+            "ok");
   EXPECT_EQ(choices(), (std::vector<std::string>{"1:101", "2:101", "4:140"}));
 }
 

@@ -75,12 +75,17 @@ TEST_F(SnapshotReadTest, TheFilterKeepsTheSelectionsPromptsAndNothingElse) {
       {std::nullopt, "(1)", PromptFilter::StoredSelection, {4, 1}, {1}},
       {2, "(2),(1)", PromptFilter::StoredSelection, {4, 3}, {1, 2}},
       {1, "(2)", PromptFilter::All, {4, 3, 2, 1}, {2}},
-      {std::nullopt, "(99)", PromptFilter::StoredSelection, {4, 3, 2, 1}, {}},  // a type that does not exist filters nothing
-      {99, "", PromptFilter::StoredSelection, {}, {}},                          // nor does a bank: it gives no prompt
+      {std::nullopt,
+       "(99)",
+       PromptFilter::StoredSelection,
+       {4, 3, 2, 1},
+       {}},                                             // a type that does not exist filters nothing
+      {99, "", PromptFilter::StoredSelection, {}, {}},  // nor does a bank: it gives no prompt
   };
   for (const Case& c : cases) {
     const std::string bank = c.bank ? std::to_string(*c.bank) : "NULL";
-    const std::string types = *c.stored_types ? std::string("INSERT INTO preference_prompt_types VALUES ") + c.stored_types : "";
+    const std::string types =
+        *c.stored_types ? std::string("INSERT INTO preference_prompt_types VALUES ") + c.stored_types : "";
     SCOPED_TRACE(bank + " " + types);
     sql_unchecked("DELETE FROM preference_prompt_types; UPDATE preferences SET bank_id=" + bank + "; " + types);
     const LibrarySnapshot snapshot = read(c.filter);
@@ -98,7 +103,8 @@ TEST_F(SnapshotReadTest, PromptsComeInTheStoredOrder) {
   sql("INSERT INTO prompts(id,bank_id,name,text,created_at,last_copied_at,copy_count) VALUES"
       " (1,1,'apple','t','2024-01-01T00:00:01.000Z',300,1),"
       " (2,1,'Zed','t','2024-01-01T00:00:02.000Z',NULL,5),"
-      " (3,1,'\xC3\x89" "clair','t','2024-01-01T00:00:03.000Z',100,0),"
+      " (3,1,'\xC3\x89"
+      "clair','t','2024-01-01T00:00:03.000Z',100,0),"
       " (4,1,'','banana','2024-01-01T00:00:04.000Z',NULL,5),"
       " (5,1,'  ','Mango','2024-01-01T00:00:05.000Z',200,2);");
   const std::pair<const char*, std::vector<std::int64_t>> cases[] = {
@@ -150,8 +156,8 @@ TEST_F(SnapshotReadTest, ReadsEveryStoredPreference) {
       "INSERT INTO preference_prompt_types VALUES (3),(1);"
       "INSERT INTO collapsed_groups VALUES ('b'),('B'),('a');"
       "INSERT INTO expanded_prompts VALUES (7),(3);");
-  const Preferences expected{std::nullopt, {1, 3},   Theme::Dark, 120, ViewMode::Manage, GroupBy::Type,
-                             OrderBy::Usage, true, {"B", "a", "b"}, {3, 7}};
+  const Preferences expected{std::nullopt,   {1, 3}, Theme::Dark,     120,   ViewMode::Manage, GroupBy::Type,
+                             OrderBy::Usage, true,   {"B", "a", "b"}, {3, 7}};
   EXPECT_EQ(read(PromptFilter::StoredSelection).preferences, expected);
 }
 
@@ -258,10 +264,11 @@ TEST_F(SnapshotReadTest, RowsWhoseOwnerIsMissingAreLeftOut) {
   sql("INSERT INTO prompts(id,bank_id,name,text) VALUES (1,1,'p','{{k}}');"
       "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,1,'k','one');"
       "INSERT INTO block_options(id,block_id,position,text) VALUES (100,10,0,'x');");
-  sql_unchecked("INSERT INTO blocks(id,prompt_id,key,mode) VALUES (11,99,'lost','many');"
-                "INSERT INTO block_options(id,block_id,position,text) VALUES (101,98,0,'lost');"
-                "INSERT INTO block_choices VALUES (99,100);"
-                "INSERT INTO prompt_tags VALUES (99,1);");
+  sql_unchecked(
+      "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (11,99,'lost','many');"
+      "INSERT INTO block_options(id,block_id,position,text) VALUES (101,98,0,'lost');"
+      "INSERT INTO block_choices VALUES (99,100);"
+      "INSERT INTO prompt_tags VALUES (99,1);");
   const LibrarySnapshot snapshot = read(PromptFilter::All);
   ASSERT_EQ(snapshot.prompts.size(), 1u);
   ASSERT_EQ(snapshot.prompts[0].blocks.size(), 1u);
@@ -298,16 +305,23 @@ TEST(CompareNamesCi, LowerCasesThenComparesBytes) {
       {"Alpha", "alpha", false},
       {"alpha", "Alpha", false},
       {"al", "alpha", true},
-      {"\xC3\x89" "clair", "zed", false},  // é sorts after every ASCII letter
-      {"\xC3\xA9", "\xC3\x89" "a", true},
+      {"\xC3\x89"
+       "clair",
+       "zed", false},  // é sorts after every ASCII letter
+      {"\xC3\xA9",
+       "\xC3\x89"
+       "a",
+       true},
       {" b", "a", true},  // no trimming
   };
   for (const auto& [a, b, before] : cases) EXPECT_EQ(compare_names_ci(a, b), before) << a << " < " << b;
 }
 
 TEST(CollectUsedBlockIds, OwnBlocksHideSharedOnesAndUnsavedBlocksAddNothing) {
-  const std::vector<Block> own{{10, "tone", BlockMode::One, false, {}}, {std::nullopt, "draft", BlockMode::One, false, {}}};
-  const std::vector<Block> shared{{20, "TONE", BlockMode::One, true, {}}, {21, "style", BlockMode::Many, true, {}},
+  const std::vector<Block> own{{10, "tone", BlockMode::One, false, {}},
+                               {std::nullopt, "draft", BlockMode::One, false, {}}};
+  const std::vector<Block> shared{{20, "TONE", BlockMode::One, true, {}},
+                                  {21, "style", BlockMode::Many, true, {}},
                                   {22, "draft", BlockMode::One, true, {}}};
   const std::vector<std::string> keys{"Style", "missing", "Tone", "draft"};
   EXPECT_EQ(collect_used_block_ids(keys, own, shared), (std::vector<std::int64_t>{21, 10}));

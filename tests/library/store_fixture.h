@@ -60,8 +60,7 @@ class StoreTest : public ::testing::Test {
     static constexpr std::pair<std::string_view, std::string_view> kTables[] = {
         {"banks", "id,name,created_at,updated_at"},
         {"prompt_types", "id,name,icon,position"},
-        {"prompts",
-         "id,bank_id,name,text,last_copied_at,flagged,prompt_type_id,copy_count,created_at,updated_at"},
+        {"prompts", "id,bank_id,name,text,last_copied_at,flagged,prompt_type_id,copy_count,created_at,updated_at"},
         {"tags", "id,name"},
         {"prompt_tags", "prompt_id,tag_id"},
         {"blocks", "id,prompt_id,key,mode"},

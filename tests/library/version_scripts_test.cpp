@@ -85,8 +85,9 @@ TEST_F(VersionScript, TwentySevenToTwentyEightTurnsTwoVariationsIntoAVariantBloc
   EXPECT_EQ(rows("SELECT json_array(position,name,text,flagged) FROM block_options ORDER BY position"),
             (Rows{R"([0,"Original","Summarise the notes.",0])", R"([1,"Brief","Summarise briefly.",0])",
                   R"([2,"Points","Summarise in {{n}} points.",1])"}));
-  EXPECT_EQ(rows("SELECT json_array(c.prompt_id,o.position) FROM block_choices c JOIN block_options o ON o.id=c.option_id"),
-            Rows{"[2,0]"});
+  EXPECT_EQ(
+      rows("SELECT json_array(c.prompt_id,o.position) FROM block_choices c JOIN block_options o ON o.id=c.option_id"),
+      Rows{"[2,0]"});
   EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE name='prompt_alternatives'"), Rows{});
   EXPECT_EQ(rows("SELECT CAST(max(version) AS TEXT) FROM schema_migrations"), Rows{"28"});
 }

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 TEST(ReadChangeLibraryArgs, ReadsTheChangeAndIgnoresOtherKeys) {
-  const auto change = read_change_library_args(call_of("change_library", R"({"change":{"type":"createBank","name":" Work "},"x":1})"));
+  const auto change =
+      read_change_library_args(call_of("change_library", R"({"change":{"type":"createBank","name":" Work "},"x":1})"));
   ASSERT_TRUE(change) << change.error();
   const auto* create = std::get_if<change::CreateBank>(&*change);
   ASSERT_NE(create, nullptr);
@@ -94,7 +95,8 @@ TEST(ReadChangeLibraryArgs, ReadsTheChangeAndIgnoresOtherKeys) {
 }
 
 TEST(ReadComposeDraftArgs, ReadsTextBlocksInBothFormsAndChosenIds) {
-  const auto args = read_compose_draft_args(call_of("compose_draft", 
+  const auto args = read_compose_draft_args(call_of(
+      "compose_draft",
       R"({"text":"Hi {{tone}}","blocks":[{"key":"tone","mode":"one","options":[{"text":"calm","usedBy":1}]},)"
       R"([5,"style","fixed",true,[[9,"n","formal",false]]]],"chosen":[-9223372036854775808,9223372036854775807]})"));
   ASSERT_TRUE(args) << args.error();
@@ -126,7 +128,8 @@ TEST(ReadSetDragRegionArgs, TakesIntegersAndFractions) {
   ASSERT_TRUE(whole) << whole.error();
   EXPECT_EQ(whole->width, 300.0);
   EXPECT_EQ(whole->height, 48.0);
-  const auto fraction = read_set_drag_region_args(call_of("set_drag_region", R"({"width":300.5,"height":18446744073709551615})"));
+  const auto fraction =
+      read_set_drag_region_args(call_of("set_drag_region", R"({"width":300.5,"height":18446744073709551615})"));
   ASSERT_TRUE(fraction) << fraction.error();
   EXPECT_EQ(fraction->width, 300.5);
   EXPECT_EQ(fraction->height, 18446744073709551615.0);

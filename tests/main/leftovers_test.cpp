@@ -62,8 +62,8 @@ TEST_F(Leftovers, RemovesWhatNoProcessHoldsAndNothingElse) {
 
   remove_leftovers(places_);
   std::vector<std::string> programs = kept_programs;
-  programs.insert(programs.end(), {".quillstacks.update-Folder", ".quillstacks.update-Linked",
-                                   updating->path.filename().string()});
+  programs.insert(programs.end(),
+                  {".quillstacks.update-Folder", ".quillstacks.update-Linked", updating->path.filename().string()});
   std::ranges::sort(programs);
   EXPECT_EQ(names_in(program_folder()), programs);
   std::vector<std::string> libraries = kept_libraries;

@@ -34,12 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SamePathCase{"/Home/U/.Local/SHARE/QuillStacks/quillSTACKS",
                                  "/home/u/.local/share/quillstacks/quillstacks", true},
                     SamePathCase{"/home/u/Ämter/q", "/home/u/ämter/q", false},
-                    SamePathCase{"/home/u/x/../q", "/home/u/q", false},
-                    SamePathCase{"/home/u//q", "/home/u/q", false},
-                    SamePathCase{"/home/u/q/", "/home/u/q", false},
-                    SamePathCase{"/tmp/\xff", "/tmp/\xfe", true},
-                    SamePathCase{"/tmp/\xff", "/tmp/\xEF\xBF\xBD", true},
-                    SamePathCase{"", "", true}));
+                    SamePathCase{"/home/u/x/../q", "/home/u/q", false}, SamePathCase{"/home/u//q", "/home/u/q", false},
+                    SamePathCase{"/home/u/q/", "/home/u/q", false}, SamePathCase{"/tmp/\xff", "/tmp/\xfe", true},
+                    SamePathCase{"/tmp/\xff", "/tmp/\xEF\xBF\xBD", true}, SamePathCase{"", "", true}));
 
 TEST(LibraryPlaces, LiesUnderTheLocalDataFolder) {
   const LibraryPlaces places = library_places("/home/u/.local/share");

@@ -34,17 +34,14 @@ TEST_P(ErrorTextTest, ShowsTheErrorsOwnTextButForUniqueness) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorTextTest,
     testing::Values(
-        ErrorTextCase{"UniqueOnBanks",
-                      LibraryError::database({19, 2067, "UNIQUE constraint failed: banks.name"}),
+        ErrorTextCase{"UniqueOnBanks", LibraryError::database({19, 2067, "UNIQUE constraint failed: banks.name"}),
                       "A bank with that name already exists."},
-        ErrorTextCase{"UniqueOnAnotherTable",
-                      LibraryError::database({19, 2067, "UNIQUE constraint failed: tags.name"}),
+        ErrorTextCase{"UniqueOnAnotherTable", LibraryError::database({19, 2067, "UNIQUE constraint failed: tags.name"}),
                       "A bank with that name already exists."},
         ErrorTextCase{"PrimaryKeyIsNotUniqueness",
                       LibraryError::database({19, 1555, "UNIQUE constraint failed: banks.id"}),
                       "UNIQUE constraint failed: banks.id"},
-        ErrorTextCase{"OtherConstraint",
-                      LibraryError::database({19, 787, "FOREIGN KEY constraint failed"}),
+        ErrorTextCase{"OtherConstraint", LibraryError::database({19, 787, "FOREIGN KEY constraint failed"}),
                       "FOREIGN KEY constraint failed"},
         ErrorTextCase{"LayerError", LibraryError::database({std::nullopt, std::nullopt, "Query returned no rows"}),
                       "Query returned no rows"},
@@ -154,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"After", "Personal", "Restored"}},
         // The user, a sync tool or a cleanup removes it: a fresh library is made, as a first start makes it.
-        LeftFileCase{"Deleted", [](const TempDir&, const std::string& library) { std::filesystem::remove(library); },
+        LeftFileCase{"Deleted",
+                     [](const TempDir&, const std::string& library) { std::filesystem::remove(library); },
                      {"After", "Personal"}}),
     [](const testing::TestParamInfo<LeftFileCase>& info) { return info.param.name; });
 
@@ -211,8 +209,8 @@ TEST(LibraryState, ShowsANewerLibraryUnchanged) {
   LibraryState state(path, ProgramCopy::Installed);
   const auto load = state_load(state);
   ASSERT_FALSE(load);
-  EXPECT_EQ(load.error(), "Could not open " + path +
-                              ": This library was created by a newer app. It has not been changed.");
+  EXPECT_EQ(load.error(),
+            "Could not open " + path + ": This library was created by a newer app. It has not been changed.");
   EXPECT_EQ(read_file_bytes(path), before);
 }
 

@@ -6,8 +6,9 @@ namespace qs {
 namespace {
 
 TEST(SerializeRuntimeInfo, WritesTheFourKeysInOrder) {
-  EXPECT_EQ(serialize_runtime_info({true, false, "/home/u/.local/share/local.quillstack/logs/updater.jsonl", "1.14.0"}),
-            R"({"testLibrary":true,"macOS":false,"updaterLogPath":"/home/u/.local/share/local.quillstack/logs/updater.jsonl","appVersion":"1.14.0"})");
+  EXPECT_EQ(
+      serialize_runtime_info({true, false, "/home/u/.local/share/local.quillstack/logs/updater.jsonl", "1.14.0"}),
+      R"({"testLibrary":true,"macOS":false,"updaterLogPath":"/home/u/.local/share/local.quillstack/logs/updater.jsonl","appVersion":"1.14.0"})");
   EXPECT_EQ(serialize_runtime_info({false, false, "", "2.0.0-beta.1+7"}),
             R"({"testLibrary":false,"macOS":false,"updaterLogPath":"","appVersion":"2.0.0-beta.1+7"})");
 }

@@ -25,16 +25,15 @@ TEST_P(CliArgumentsTest, ChoosesTheMode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, CliArgumentsTest,
-    testing::Values(StartCase{{"cli", "list"}, std::vector<std::string>{"list"}},
-                    StartCase{{"cli"}, std::vector<std::string>{}},
-                    StartCase{{"cli", "--library", "a b", "get", "cli"},
-                              std::vector<std::string>{"--library", "a b", "get", "cli"}},
-                    StartCase{{}, std::nullopt}, StartCase{{"CLI", "list"}, std::nullopt},
-                    StartCase{{" cli", "list"}, std::nullopt}, StartCase{{"cli "}, std::nullopt},
-                    StartCase{{"-cli"}, std::nullopt}, StartCase{{"--cli"}, std::nullopt},
-                    StartCase{{"list", "cli"}, std::nullopt}, StartCase{{""}, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Starts, CliArgumentsTest,
+                         testing::Values(StartCase{{"cli", "list"}, std::vector<std::string>{"list"}},
+                                         StartCase{{"cli"}, std::vector<std::string>{}},
+                                         StartCase{{"cli", "--library", "a b", "get", "cli"},
+                                                   std::vector<std::string>{"--library", "a b", "get", "cli"}},
+                                         StartCase{{}, std::nullopt}, StartCase{{"CLI", "list"}, std::nullopt},
+                                         StartCase{{" cli", "list"}, std::nullopt}, StartCase{{"cli "}, std::nullopt},
+                                         StartCase{{"-cli"}, std::nullopt}, StartCase{{"--cli"}, std::nullopt},
+                                         StartCase{{"list", "cli"}, std::nullopt}, StartCase{{""}, std::nullopt}));
 
 TEST(ProgramArguments, DropsTheProgramPath) {
   char program[] = "/opt/quillstacks";

@@ -69,11 +69,9 @@ constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReadToEndTest,
                          testing::Values(ReadCase{0, kUnbounded, true}, ReadCase{0, 0, true}, ReadCase{1, 0, false},
-                                         ReadCase{5, 5, true}, ReadCase{6, 5, false},
-                                         ReadCase{65536, 65536, true}, ReadCase{65537, 65536, false},
-                                         ReadCase{3'000'000, kUnbounded, true},
-                                         ReadCase{3'000'000, 3'000'000, true},
-                                         ReadCase{3'000'001, 3'000'000, false}));
+                                         ReadCase{5, 5, true}, ReadCase{6, 5, false}, ReadCase{65536, 65536, true},
+                                         ReadCase{65537, 65536, false}, ReadCase{3'000'000, kUnbounded, true},
+                                         ReadCase{3'000'000, 3'000'000, true}, ReadCase{3'000'001, 3'000'000, false}));
 
 TEST(ReadToEnd, AFailedReadIsItsErrno) {
   const auto read = read_to_end(-1);

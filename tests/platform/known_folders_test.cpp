@@ -44,15 +44,14 @@ TEST_P(KnownFolders, FollowTheEnvironmentThenThePasswdEntry) {
   EXPECT_EQ(local_data_dir().value(), replace(c.expected_data));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KnownFolders,
-    testing::Values(FolderCase{"/home/ann", "/data/ann", "/home/ann", "/data/ann"},
-                    FolderCase{"/home/ann", std::nullopt, "/home/ann", "/home/ann/.local/share"},
-                    FolderCase{"/home/ann", "", "/home/ann", "/home/ann/.local/share"},
-                    // A relative XDG_DATA_HOME is not used.
-                    FolderCase{"/home/ann", "data/ann", "/home/ann", "/home/ann/.local/share"},
-                    FolderCase{std::nullopt, "/data/ann", "<passwd>", "/data/ann"},
-                    FolderCase{"", std::nullopt, "<passwd>", "<passwd>/.local/share"}));
+INSTANTIATE_TEST_SUITE_P(Cases, KnownFolders,
+                         testing::Values(FolderCase{"/home/ann", "/data/ann", "/home/ann", "/data/ann"},
+                                         FolderCase{"/home/ann", std::nullopt, "/home/ann", "/home/ann/.local/share"},
+                                         FolderCase{"/home/ann", "", "/home/ann", "/home/ann/.local/share"},
+                                         // A relative XDG_DATA_HOME is not used.
+                                         FolderCase{"/home/ann", "data/ann", "/home/ann", "/home/ann/.local/share"},
+                                         FolderCase{std::nullopt, "/data/ann", "<passwd>", "/data/ann"},
+                                         FolderCase{"", std::nullopt, "<passwd>", "<passwd>/.local/share"}));
 
 TEST(PrivateRuntimeDir, IsTheRuntimeFolderWhenItIsAFolder) {
   TempDir folder;
@@ -95,7 +94,8 @@ TEST_F(PrivateRuntimeDirInTemp, IsMadeForThisUserAlone) {
 TEST_F(PrivateRuntimeDirInTemp, RefusesAFolderOpenToOthersOrALink) {
   std::filesystem::create_directory(temp_.path() / "elsewhere");
   std::filesystem::create_directory_symlink(temp_.path() / "elsewhere", expected_);
-  EXPECT_EQ(private_runtime_dir().error(), "The folder " + expected_.string() + " is not a folder of this user's alone.");
+  EXPECT_EQ(private_runtime_dir().error(),
+            "The folder " + expected_.string() + " is not a folder of this user's alone.");
   std::filesystem::remove(expected_);
   ASSERT_EQ(mkdir(expected_.c_str(), 0755), 0);
   chmod(expected_.c_str(), 0755);

@@ -87,10 +87,12 @@ TEST(KilledRuns, ChangesAreAllOrNothing) {
   const std::vector<KilledChange> changes = {
       {"bank-delete", {"bank-delete", "2", "--yes"}, ""},
       {"tag-delete", {"tag-delete", "3", "--yes"}, ""},
-      {"save update", {"save", "-"},
+      {"save update",
+       {"save", "-"},
        R"({"id": 10, "text": "Rewritten for {{tone}} and {{persona}}.", "tags": ["urgent", "draft"],
            "blocks": [{"key": "tone", "mode": "many", "options": [{"text": "calm"}, {"text": "brief"}]}]})"},
-      {"save new", {"save", "-"},
+      {"save new",
+       {"save", "-"},
        R"({"bank": "Writing", "text": "{{a}} {{b}} {{c}}", "type": "Essay", "tags": ["blog", "story"], "blocks": [
            {"key": "a", "mode": "one", "options": [{"text": "one"}, {"text": "two"}]},
            {"key": "b", "mode": "fixed", "options": [{"text": "fixed"}]},

@@ -89,8 +89,8 @@ std::chrono::microseconds time_whole_run(const std::vector<std::string>& args, c
 
 std::string describe(const KillFigures& f) {
   return "tried " + std::to_string(f.tried) + ", held " + std::to_string(f.held) + " (before the commit " +
-         std::to_string(f.still_before) + " with a journal left " + std::to_string(f.journals) + ", after it " + std::to_string(f.already_after) + ", of which finished " +
-         std::to_string(f.finished) + ")";
+         std::to_string(f.still_before) + " with a journal left " + std::to_string(f.journals) + ", after it " +
+         std::to_string(f.already_after) + ", of which finished " + std::to_string(f.finished) + ")";
 }
 
 }  // namespace qs

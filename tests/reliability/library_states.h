@@ -21,8 +21,7 @@ LibraryFileState examine_library(const std::string& path);
 // is killed with SIGKILL after `delay`. True when it was still running then. Its answer goes to a
 // pipe that nobody reads, as beside a caller slow to take it: a run that has committed and
 // answers more than the pipe holds waits there until it is killed.
-bool run_and_kill(const std::vector<std::string>& args, const std::string& input_file,
-                  std::chrono::microseconds delay);
+bool run_and_kill(const std::vector<std::string>& args, const std::string& input_file, std::chrono::microseconds delay);
 
 // How long one whole run takes.
 std::chrono::microseconds time_whole_run(const std::vector<std::string>& args, const std::string& input_file);
@@ -30,11 +29,11 @@ std::chrono::microseconds time_whole_run(const std::vector<std::string>& args, c
 // Kills tried, and how each one left the file.
 struct KillFigures {
   int tried = 0;
-  int held = 0;          // intact, and either as before or as after the whole run
-  int still_before = 0;  // the run had not committed yet
-  int journals = 0;      // of those, left a journal of a half-done transaction behind
-  int already_after = 0; // the run had committed
-  int finished = 0;      // the run ended before the kill came
+  int held = 0;           // intact, and either as before or as after the whole run
+  int still_before = 0;   // the run had not committed yet
+  int journals = 0;       // of those, left a journal of a half-done transaction behind
+  int already_after = 0;  // the run had committed
+  int finished = 0;       // the run ended before the kill came
 };
 
 std::string describe(const KillFigures& figures);

@@ -43,10 +43,11 @@ TEST(ParallelWriters, NothingSavedIsLost) {
 #pragma GCC diagnostic ignored "-Wrestrict"
         const std::string name = "w" + std::to_string(w) + "-" + std::to_string(r);
 #pragma GCC diagnostic pop
-        const ProgramRun run = r % 2 == 0 ? run_cli_on(library, {"bank-create", name})
-                                          : run_cli_on(library, {"save", "-"},
-                                                       R"({"bank": "Personal", "name": ")" + name +
-                                                           R"(", "text": "Text of )" + name + R"("})");
+        const ProgramRun run =
+            r % 2 == 0
+                ? run_cli_on(library, {"bank-create", name})
+                : run_cli_on(library, {"save", "-"},
+                             R"({"bank": "Personal", "name": ")" + name + R"(", "text": "Text of )" + name + R"("})");
         (run.exit_code == 0 ? saved : refused)[w].push_back(run.exit_code == 0 ? name : name + ": " + run.err);
       }
     });
@@ -56,8 +57,9 @@ TEST(ParallelWriters, NothingSavedIsLost) {
   auto connection = Connection::open(library, Connection::Access::ReadOnly);
   ASSERT_TRUE(connection);
   std::set<std::string> stored;
-  for (const std::string& name : first_column(*connection, "SELECT name FROM banks WHERE name LIKE 'w%' "
-                                                           "UNION ALL SELECT name FROM prompts")) {
+  for (const std::string& name : first_column(*connection,
+                                              "SELECT name FROM banks WHERE name LIKE 'w%' "
+                                              "UNION ALL SELECT name FROM prompts")) {
     EXPECT_TRUE(stored.insert(name).second) << name << " is stored twice";
   }
   std::set<std::string> reported;
@@ -84,7 +86,9 @@ TEST(ParallelWriters, ASaveOfManyDistinctMarkersLeavesRoomForOthers) {
   std::string text;
   for (int i = 0; i < 100'000; ++i) text += "{{k" + std::to_string(i) + "}} ";
   ProgramRun big;
-  std::thread save([&] { big = run_cli_on(library, {"save", "-"}, R"({"bank": "Personal", "text": ")" + text + "\"}"); });
+  std::thread save([&] {
+    big = run_cli_on(library, {"save", "-"}, R"({"bank": "Personal", "text": ")" + text + "\"}");
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const ProgramRun beside = run_cli_on(library, {"bank-create", "Beside"});
   save.join();

@@ -16,10 +16,10 @@ namespace qs {
 namespace {
 
 TEST(RefusedVersions, StayByteIdentical) {
-  const std::vector<std::string> versions = {"9",  "10", "11", "12", "14", "15", "16",   "20",
-                                             "21", "22", "23", "24", "29", "1000", "-1", "2147483647", "-2147483648"};
-  const std::vector<std::vector<std::string>> commands = {{"overview"}, {"bank-create", "New"},
-                                                          {"save", R"({"bank": "Personal", "text": "x"})"}};
+  const std::vector<std::string> versions = {"9",  "10", "11", "12", "14",   "15", "16",         "20",         "21",
+                                             "22", "23", "24", "29", "1000", "-1", "2147483647", "-2147483648"};
+  const std::vector<std::vector<std::string>> commands = {
+      {"overview"}, {"bank-create", "New"}, {"save", R"({"bank": "Personal", "text": "x"})"}};
   const TempDir dir;
   int tried = 0;
   int held = 0;

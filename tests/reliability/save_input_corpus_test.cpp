@@ -37,23 +37,56 @@ const std::vector<std::string> kSeeds = {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
 const std::vector<std::string> kTroublesome = {
-    std::string(5000, '['), std::string(5000, '{'), "9223372036854775807", "9223372036854775808",
-    "-9223372036854775809", "1e999999", "-0", "0.5", "1E2", "\"\\ud800\"", "\"\\udc00\\ud800\"", "\"\\u00\"",
-    "\"\\x\"", "\"\xff\xfe\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", std::string("\"\0\"", 3), "\"\x01\"",
-    "{\"id\":1,\"id\":2}", "{\"blocks\":[{\"key\":\"k\",\"key\":\"k\"}]}", "null", "true", "[]", "{}",
-    "\"" + std::string(100000, 'x') + "\"", ",", ":", "\"", "\\", "}", "]", "{\"mode\":\"ONE\"}",
+    std::string(5000, '['),
+    std::string(5000, '{'),
+    "9223372036854775807",
+    "9223372036854775808",
+    "-9223372036854775809",
+    "1e999999",
+    "-0",
+    "0.5",
+    "1E2",
+    "\"\\ud800\"",
+    "\"\\udc00\\ud800\"",
+    "\"\\u00\"",
+    "\"\\x\"",
+    "\"\xff\xfe\"",
+    "\"\xc0\xaf\"",
+    "\"\xed\xa0\x80\"",
+    std::string("\"\0\"", 3),
+    "\"\x01\"",
+    "{\"id\":1,\"id\":2}",
+    "{\"blocks\":[{\"key\":\"k\",\"key\":\"k\"}]}",
+    "null",
+    "true",
+    "[]",
+    "{}",
+    "\"" + std::string(100000, 'x') + "\"",
+    ",",
+    ":",
+    "\"",
+    "\\",
+    "}",
+    "]",
+    "{\"mode\":\"ONE\"}",
 };
 #pragma GCC diagnostic pop
 
 std::string mutate(std::string text, std::mt19937& random) {
-  const auto below = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random); };
+  const auto below = [&](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+  };
   for (int edits = 1 + static_cast<int>(below(3)); edits > 0; --edits) {
     const std::size_t at = text.empty() ? 0 : below(text.size() + 1);
     switch (below(5)) {
       case 0: text.resize(at); break;
-      case 1: if (at < text.size()) text[at] = static_cast<char>(below(256)); break;
+      case 1:
+        if (at < text.size()) text[at] = static_cast<char>(below(256));
+        break;
       case 2: text.insert(at, 1, static_cast<char>(below(256))); break;
-      case 3: if (at < text.size()) text.erase(at, 1 + below(8)); break;
+      case 3:
+        if (at < text.size()) text.erase(at, 1 + below(8));
+        break;
       default: text.insert(at, kTroublesome[below(kTroublesome.size())]); break;
     }
   }
@@ -64,7 +97,8 @@ std::vector<std::string> corpus(int count, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<std::string> inputs;
   for (const std::string& piece : kTroublesome) inputs.push_back(piece);
-  while (static_cast<int>(inputs.size()) < count) inputs.push_back(mutate(kSeeds[inputs.size() % kSeeds.size()], random));
+  while (static_cast<int>(inputs.size()) < count)
+    inputs.push_back(mutate(kSeeds[inputs.size() % kSeeds.size()], random));
   return inputs;
 }
 

@@ -74,8 +74,8 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void read_next(AsyncReading& reading) {
-  g_input_stream_read_async(reading.stream, reading.buffer, sizeof reading.buffer, G_PRIORITY_DEFAULT, nullptr,
-                            on_read, &reading);
+  g_input_stream_read_async(reading.stream, reading.buffer, sizeof reading.buffer, G_PRIORITY_DEFAULT, nullptr, on_read,
+                            &reading);
 }
 
 TEST(AnswerStream, ReadsAsynchronouslyToTheEnd) {

@@ -35,11 +35,12 @@ TEST(AppContext, HasTheOneWindowMain) {
 }
 
 TEST(AppContext, GrantsTheEighteenOperationsToMainOnly) {
-  const std::vector<std::string> expected{
-      "clipboard.writeText",  "event.listen",        "event.unlisten",     "resources.close",   "updater.check",
-      "updater.download",     "updater.install",     "webview.setZoom",    "window.currentMonitor",
-      "window.hide",          "window.innerSize",    "window.outerPosition", "window.outerSize", "window.scaleFactor",
-      "window.setMinSize",    "window.setPosition",  "window.setSize",     "window.startDragging"};
+  const std::vector<std::string> expected{"clipboard.writeText", "event.listen",       "event.unlisten",
+                                          "resources.close",     "updater.check",      "updater.download",
+                                          "updater.install",     "webview.setZoom",    "window.currentMonitor",
+                                          "window.hide",         "window.innerSize",   "window.outerPosition",
+                                          "window.outerSize",    "window.scaleFactor", "window.setMinSize",
+                                          "window.setPosition",  "window.setSize",     "window.startDragging"};
   std::vector<std::string> granted;
   for (const PermissionGrant& grant : context().page_permissions) {
     EXPECT_EQ(grant.window, "main");

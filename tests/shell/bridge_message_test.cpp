@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"no_origin", {true, "POST", std::nullopt, "/load_library", "{}"}, "", kNotThePage, 403},
         RequestCase{"opaque_origin", {true, "POST", "null", "/load_library", "{}"}, "", kNotThePage, 403},
         RequestCase{"other_origin", {true, "POST", "http://localhost", "/load_library", "{}"}, "", kNotThePage, 403},
-        RequestCase{"origin_with_port", {true, "POST", "quillstacks://localhost:1", "/x", "{}"}, "", kNotThePage,
-                    403}));
+        RequestCase{
+            "origin_with_port", {true, "POST", "quillstacks://localhost:1", "/x", "{}"}, "", kNotThePage, 403}));
 
 struct RouteCase {
   std::string window;

@@ -41,10 +41,11 @@ TEST_F(EmbeddedPage, ListsTheHashOfTheScriptItServes) {
   EXPECT_EQ(served.content_type, "text/javascript");
   const std::string hash = sha256_source(served.body);
   EXPECT_EQ(hash.size(), 53u);
-  EXPECT_EQ(page.content_security_policy,
-            "default-src 'self'; script-src 'self' " + hash +
-                "; style-src 'self'; img-src 'self' data:; connect-src ipc://localhost; object-src 'none'; base-uri 'none'; "
-                "frame-src 'none'");
+  EXPECT_EQ(
+      page.content_security_policy,
+      "default-src 'self'; script-src 'self' " + hash +
+          "; style-src 'self'; img-src 'self' data:; connect-src ipc://localhost; object-src 'none'; base-uri 'none'; "
+          "frame-src 'none'");
 }
 
 TEST_F(EmbeddedPage, ServesTheStylesheetAndItsFontsAsStored) {

@@ -51,8 +51,8 @@ TEST_F(Minisign, RefusesAnotherKeyAChangedTrustedCommentAndWhatIsNoSignature) {
   changed.replace(changed.find("quillstacks 1.15.0"), 11, "QUILLSTACKS");
   EXPECT_EQ(verify_minisign(key(), changed, data).error(), "The update signature's trusted comment does not verify.");
 
-  for (const std::string& bad : {std::string(""), std::string("not a signature"),
-                                 signature.substr(0, signature.rfind("trusted comment:"))}) {
+  for (const std::string& bad :
+       {std::string(""), std::string("not a signature"), signature.substr(0, signature.rfind("trusted comment:"))}) {
     EXPECT_EQ(verify_minisign(key(), bad, data).error(), "The update's signature is not a minisign signature.");
   }
 }

@@ -26,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageOrigin,
                                          OriginCase{"quillstacks://localhost@example.com/", false},
                                          OriginCase{"quillstacks://other/index.html", false},
                                          OriginCase{"http://localhost/index.html", false},
-                                         OriginCase{"about:blank", false},
-                                         OriginCase{"", false}));
+                                         OriginCase{"about:blank", false}, OriginCase{"", false}));
 
 TEST(PageUrl, AddressesAPageFile) { EXPECT_EQ(page_url("index.html"), "quillstacks://localhost/index.html"); }
 

@@ -34,8 +34,8 @@ class PageTable {
                             reinterpret_cast<const std::uint8_t*>(files[i].bytes.data()), &size,
                             reinterpret_cast<std::uint8_t*>(stream.data()));
       stream.resize(files[i].broken ? size / 2 : size);
-      entries_[hash_.slot_of[i]] = PageAsset{paths_[i], {reinterpret_cast<const unsigned char*>(stream.data()),
-                                                         stream.size()}};
+      entries_[hash_.slot_of[i]] =
+          PageAsset{paths_[i], {reinterpret_cast<const unsigned char*>(stream.data()), stream.size()}};
     }
     for (const std::string& hash : hashes_) hash_views_.push_back(hash);
     for (const std::string& path : paths_) {
@@ -49,7 +49,10 @@ class PageTable {
   PageTable(const PageTable&) = delete;
 
   PageAssets assets() const {
-    return PageAssets{entries_, {hash_.key, hash_.displacements}, hash_views_, page_entries_,
+    return PageAssets{entries_,
+                      {hash_.key, hash_.displacements},
+                      hash_views_,
+                      page_entries_,
                       {page_hash_.key, page_hash_.displacements}};
   }
 

@@ -49,7 +49,8 @@ class Received {
 
 class SingleInstance : public testing::Test {
  protected:
-  GuardOutcome take(const SecondStart& own, std::function<void(SecondStart)> deliver = [](SecondStart) {}) {
+  GuardOutcome take(
+      const SecondStart& own, std::function<void(SecondStart)> deliver = [](SecondStart) {}) {
     return take_single_instance_guard(folder_.path(), kIdentifier, own, std::move(deliver)).value();
   }
   std::unique_ptr<SingleInstanceGuard> take_guard() {
@@ -120,8 +121,8 @@ TEST_F(SingleInstance, ALockAndSocketLeftByAKilledInstanceDoNotStopTheNextStart)
 TEST_F(SingleInstance, BrokenMessagesAreDroppedAndTheInstanceGoesOn) {
   auto guard = take_guard();
   EXPECT_EQ(answer_to("\0\1\0\1"s + std::string(200, 'x'), false), "");  // over the bound
-  EXPECT_EQ(answer_to("\0\0\0\x10/home\0pr"s, true), "");                 // cut short
-  EXPECT_EQ(answer_to("\0\0\0\6/home\0"s, false), "");                    // no program path
+  EXPECT_EQ(answer_to("\0\0\0\x10/home\0pr"s, true), "");                // cut short
+  EXPECT_EQ(answer_to("\0\0\0\6/home\0"s, false), "");                   // no program path
   EXPECT_EQ(answer_to("\0\0\0\x0b/home\0prog\0"s, false), "\1");
   EXPECT_EQ(received_.wait_for(1).size(), 1u);
   EXPECT_TRUE(std::holds_alternative<HandedOver>(take({{"later"}, "/"})));
@@ -133,8 +134,7 @@ TEST_F(SingleInstance, AStartThatCannotReachTheHolderOfTheLockSaysWhy) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   const GuardOutcome outcome = take({{"later"}, "/"});
   ASSERT_TRUE(std::holds_alternative<NotHandedOver>(outcome));
-  EXPECT_EQ(std::get<NotHandedOver>(outcome).reason,
-            "it does not listen: No such file or directory (os error 2)");
+  EXPECT_EQ(std::get<NotHandedOver>(outcome).reason, "it does not listen: No such file or directory (os error 2)");
   close(held);
 }
 

@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     Feeds, BadUpdateFeed,
     testing::Values(
         BadFeed{"<html>Not here</html>", "The update feed is not valid JSON."},
-        BadFeed{"", "The update feed is not valid JSON."},
-        BadFeed{"[1]", "The update feed is not a JSON object."},
+        BadFeed{"", "The update feed is not valid JSON."}, BadFeed{"[1]", "The update feed is not a JSON object."},
         BadFeed{R"({"platforms": {}})", "The update feed lacks the field \"version\"."},
         BadFeed{R"({"version": 2})", "The update feed's field \"version\" is not a string."},
         BadFeed{R"({"version": "2"})", "The update feed's version \"2\" is not a semantic version."},

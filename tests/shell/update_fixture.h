@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sodium.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,8 +64,9 @@ class SigningMaterial {
   // `legacy`.
   std::string sign(const std::string& path, const std::string& trusted_comment = "quillstacks 1.15.0",
                    bool legacy = false, const char* secret_key = nullptr) const {
-    std::vector<std::string> args{"minisign", "-S", "-s", secret_key ? secret_key : file("minisign.key"), "-m", path,
-                                  "-x", path + ".minisig", "-t", trusted_comment};
+    std::vector<std::string> args{"minisign", "-S",           "-s", secret_key ? secret_key : file("minisign.key"),
+                                  "-m",       path,           "-x", path + ".minisig",
+                                  "-t",       trusted_comment};
     if (legacy) args.push_back("-l");
     if (run_program(args) != 0) std::abort();
     return *read_file_bytes(path + ".minisig");
@@ -128,7 +129,9 @@ class UpdateServer {
       : helper_({QS_UPDATE_SERVER, "--cert", material.file("server.pem"), "--key", material.file("server.key"),
                  "--root", root}) {}
 
-  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(helper_.port()) + path; }
+  std::string url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(helper_.port()) + path;
+  }
 
  private:
   LoopbackHelper helper_;

@@ -218,8 +218,9 @@ TEST_F(Updater, RefusesAPackageNotSignedForTheOfferedVersion) {
   };
   for (const Case& c : cases) {
     Reports reports;
-    const auto downloaded = download_update(config("/x"), update_at("/versions/q", material_->sign(path, c.trusted_comment)),
-                                            reports.receiver(), milliseconds(120000));
+    const auto downloaded =
+        download_update(config("/x"), update_at("/versions/q", material_->sign(path, c.trusted_comment)),
+                        reports.receiver(), milliseconds(120000));
     ASSERT_FALSE(downloaded) << c.trusted_comment;
     EXPECT_EQ(downloaded.error(), c.error);
     EXPECT_EQ(reports.events.back(), "Finished");
@@ -244,8 +245,7 @@ TEST_F(Updater, ADownloadFailsWithAClearText) {
   };
   for (const Case& c : cases) {
     Reports reports;
-    const auto downloaded =
-        download_update(config("/x"), update_at(c.path, signature), reports.receiver(), c.timeout);
+    const auto downloaded = download_update(config("/x"), update_at(c.path, signature), reports.receiver(), c.timeout);
     ASSERT_FALSE(downloaded) << c.path;
     EXPECT_EQ(downloaded.error(), c.error);
     EXPECT_TRUE(std::ranges::find(reports.events, "Finished") == reports.events.end()) << c.path;
@@ -342,15 +342,17 @@ TEST(StageUpdate, LeavesEverythingAsItWasWhenItCannotWrite) {
   std::filesystem::create_directory(dir.path() / "program");
   const auto folder = stage_update(dir.file("program"), program_bytes("new"));
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error(), "Could not install the update in " + dir.path().string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(folder.error(),
+            "Could not install the update in " + dir.path().string() + ": Is a directory (os error 21)");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"program"});
 }
 
 TEST(StageUpdate, KnowsTheProgramOfAnUpdateFileByItsName) {
   EXPECT_EQ(program_of_update_file("/d/.quillstacks.update-Ab12Cz"), std::filesystem::path("/d/quillstacks"));
   EXPECT_EQ(program_of_update_file("/d/.q.update-000000"), std::filesystem::path("/d/q"));
-  for (const char* name : {"/d/quillstacks.update-Ab12Cz", "/d/.quillstacks.update-Ab12C", "/d/.quillstacks.update-Ab12Cz9",
-                           "/d/.quillstacks.update-Ab-2Cz", "/d/..update-Ab12Cz", "/d/.quillstacks.install"}) {
+  for (const char* name :
+       {"/d/quillstacks.update-Ab12Cz", "/d/.quillstacks.update-Ab12C", "/d/.quillstacks.update-Ab12Cz9",
+        "/d/.quillstacks.update-Ab-2Cz", "/d/..update-Ab12Cz", "/d/.quillstacks.install"}) {
     EXPECT_EQ(program_of_update_file(name), std::nullopt) << name;
   }
 }

@@ -45,9 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DoubleControl,
     testing::Values(
         FeedCase{"two quick taps", {down(kCtrl, 0), up(kCtrl, 100), down(kCtrl, 300), up(kCtrl, 400)}, "...T"},
-        FeedCase{"releases 600 ms apart count",
-                 {down(kCtrl, 0), up(kCtrl, 100), down(kCtrl, 650), up(kCtrl, 700)},
-                 "...T"},
+        FeedCase{
+            "releases 600 ms apart count", {down(kCtrl, 0), up(kCtrl, 100), down(kCtrl, 650), up(kCtrl, 700)}, "...T"},
         FeedCase{"releases 601 ms apart: the second tap starts a new pair",
                  {down(kCtrl, 0), up(kCtrl, 100), down(kCtrl, 650), up(kCtrl, 701), down(kCtrl, 750), up(kCtrl, 800)},
                  ".....T"},
@@ -88,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {down(kCtrl, 0), up(kCtrl, 50), down(kCtrl, 100), down(kCtrl, 400), down(kCtrl, 650), up(kCtrl, 710),
                   down(kCtrl, 750), up(kCtrl, 800)},
                  "........"},
-        FeedCase{"injected Control taps",
-                 {injected(down(kCtrl, 0)), injected(up(kCtrl, 100)), injected(down(kCtrl, 200)),
-                  injected(up(kCtrl, 300))},
-                 "...."},
+        FeedCase{
+            "injected Control taps",
+            {injected(down(kCtrl, 0)), injected(up(kCtrl, 100)), injected(down(kCtrl, 200)), injected(up(kCtrl, 300))},
+            "...."},
         FeedCase{"an injected key clears a counted tap",
                  {down(kCtrl, 0), up(kCtrl, 100), injected(up(kC, 150)), down(kCtrl, 200), up(kCtrl, 300)},
                  "....."},

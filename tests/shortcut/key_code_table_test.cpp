@@ -15,7 +15,9 @@ struct Layout {
   std::string options;
   xkb_layout_index_t in_effect = 0;
   std::uint16_t left_alt, right_alt, super_left, caps_lock;
-  friend void PrintTo(const Layout& l, std::ostream* os) { *os << l.layouts << "(" << l.variants << ") " << l.options << " " << l.in_effect; }
+  friend void PrintTo(const Layout& l, std::ostream* os) {
+    *os << l.layouts << "(" << l.variants << ") " << l.options << " " << l.in_effect;
+  }
 };
 
 // Keycodes of the evdev rules, which X servers use.
@@ -27,10 +29,9 @@ class KeyCodes : public testing::TestWithParam<Layout> {};
 TEST_P(KeyCodes, ComeFromEachKeysFirstLevel) {
   const Layout& layout = GetParam();
   std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS),
-                                                                      xkb_context_unref);
+                                                                     xkb_context_unref);
   ASSERT_TRUE(context);
-  const xkb_rule_names names{"evdev", "pc105", layout.layouts.c_str(), layout.variants.c_str(),
-                             layout.options.c_str()};
+  const xkb_rule_names names{"evdev", "pc105", layout.layouts.c_str(), layout.variants.c_str(), layout.options.c_str()};
   std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
       xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);
   ASSERT_TRUE(keymap);
@@ -54,17 +55,17 @@ TEST_P(KeyCodes, ComeFromEachKeysFirstLevel) {
   EXPECT_EQ(table[255], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, KeyCodes,
-    testing::Values(Layout{"us", "", "", 0, 0xA4, 0xA5, 0x5B, 0},
-                    // Right Alt is AltGr (ISO_Level3_Shift).
-                    Layout{"de", "", "", 0, 0xA4, 0xA5, 0x5B, 0},
-                    // Caps Lock made a Control key; left Alt and the Windows key swapped.
-                    Layout{"us", "", "ctrl:nocaps,altwin:swap_lalt_lwin", 0, 0x5B, 0xA5, 0xA4, 0xA2},
-                    // A second layout whose Caps Lock is ISO_Level3_Shift and right Alt is
-                    // ISO_Level5_Shift, an ordinary key: the layout in effect decides.
-                    Layout{"us,de", ",neo", "", 0, 0xA4, 0xA5, 0x5B, 0},
-                    Layout{"us,de", ",neo", "", 1, 0xA4, 0, 0x5B, 0xA5}));
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyCodes,
+                         testing::Values(Layout{"us", "", "", 0, 0xA4, 0xA5, 0x5B, 0},
+                                         // Right Alt is AltGr (ISO_Level3_Shift).
+                                         Layout{"de", "", "", 0, 0xA4, 0xA5, 0x5B, 0},
+                                         // Caps Lock made a Control key; left Alt and the Windows key swapped.
+                                         Layout{"us", "", "ctrl:nocaps,altwin:swap_lalt_lwin", 0, 0x5B, 0xA5, 0xA4,
+                                                0xA2},
+                                         // A second layout whose Caps Lock is ISO_Level3_Shift and right Alt is
+                                         // ISO_Level5_Shift, an ordinary key: the layout in effect decides.
+                                         Layout{"us,de", ",neo", "", 0, 0xA4, 0xA5, 0x5B, 0},
+                                         Layout{"us,de", ",neo", "", 1, 0xA4, 0, 0x5B, 0xA5}));
 
 }  // namespace
 }  // namespace qs

@@ -58,10 +58,13 @@ TEST(UpdaterDiagnostics, WritesRecords) {
   };
   const Case cases[] = {
       {1700000000123, 4242, "app.started", "version=1.14.0 platform=linux",
-       "{\"timestamp_ms\":1700000000123,\"pid\":4242,\"event\":\"app.started\",\"detail\":\"version=1.14.0 platform=linux\"}\n"},
+       "{\"timestamp_ms\":1700000000123,\"pid\":4242,\"event\":\"app.started\",\"detail\":\"version=1.14.0 "
+       "platform=linux\"}\n"},
       {0, 1, "app.exited", std::nullopt, "{\"timestamp_ms\":0,\"pid\":1,\"event\":\"app.exited\",\"detail\":null}\n"},
-      {5, 4294967295u, "check.failed", "", "{\"timestamp_ms\":5,\"pid\":4294967295,\"event\":\"check.failed\",\"detail\":\"\"}\n"},
-      {7, 2, "say \"hi\"", "a\\b", "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"say \\\"hi\\\"\",\"detail\":\"a\\\\b\"}\n"},
+      {5, 4294967295u, "check.failed", "",
+       "{\"timestamp_ms\":5,\"pid\":4294967295,\"event\":\"check.failed\",\"detail\":\"\"}\n"},
+      {7, 2, "say \"hi\"", "a\\b",
+       "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"say \\\"hi\\\"\",\"detail\":\"a\\\\b\"}\n"},
       {7, 2, "e", "\b\t\n\f\r", "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"e\",\"detail\":\"\\b\\t\\n\\f\\r\"}\n"},
       {7, 2, std::string("\x00\x01\x0b\x1f", 4), "\x7f",
        "{\"timestamp_ms\":7,\"pid\":2,\"event\":\"\\u0000\\u0001\\u000b\\u001f\",\"detail\":\"\x7f\"}\n"},

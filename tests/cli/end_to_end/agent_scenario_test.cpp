@@ -80,17 +80,20 @@ TEST_F(AgentScenario, TheExampleOfTheFileIsInputThatSaveTakes) {
 }
 
 TEST_F(AgentScenario, CreateFindChangeShareAndDelete) {
-  EXPECT_EQ(ok("bank-create Recipes")["banks"][1], (nlohmann::json{{"id", 2}, {"name", "Recipes"}, {"promptCount", 0}}));
-  EXPECT_EQ(ok("type-create Cooking chef-hat")["types"][3], (nlohmann::json{{"icon", "chef-hat"}, {"id", 4}, {"name", "Cooking"}}));
+  EXPECT_EQ(ok("bank-create Recipes")["banks"][1],
+            (nlohmann::json{{"id", 2}, {"name", "Recipes"}, {"promptCount", 0}}));
+  EXPECT_EQ(ok("type-create Cooking chef-hat")["types"][3],
+            (nlohmann::json{{"icon", "chef-hat"}, {"id", 4}, {"name", "Cooking"}}));
 
   const std::string text = "Suggest a {{diet}} dinner.\nIt's \"quick\" & $cheap `x` \\n.\n";
-  const ProgramRun saved = shell("save - <<'EOF'\n"
-                                 "{\"bank\": \"recipes\", \"name\": \"Weeknight dinner\", \"type\": \"Cooking\",\n"
-                                 " \"text\": \"Suggest a {{diet}} dinner.\\nIt's \\\"quick\\\" & $cheap `x` \\\\n.\\n\",\n"
-                                 " \"tags\": [\"food\", \"Quick\"],\n"
-                                 " \"blocks\": [{\"key\": \"diet\", \"mode\": \"one\", \"options\": [\n"
-                                 "   {\"name\": \"Veg\", \"text\": \"vegetarian\"}, {\"name\": \"Any\", \"text\": \"hearty\"}]}]}\n"
-                                 "EOF");
+  const ProgramRun saved = shell(
+      "save - <<'EOF'\n"
+      "{\"bank\": \"recipes\", \"name\": \"Weeknight dinner\", \"type\": \"Cooking\",\n"
+      " \"text\": \"Suggest a {{diet}} dinner.\\nIt's \\\"quick\\\" & $cheap `x` \\\\n.\\n\",\n"
+      " \"tags\": [\"food\", \"Quick\"],\n"
+      " \"blocks\": [{\"key\": \"diet\", \"mode\": \"one\", \"options\": [\n"
+      "   {\"name\": \"Veg\", \"text\": \"vegetarian\"}, {\"name\": \"Any\", \"text\": \"hearty\"}]}]}\n"
+      "EOF");
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
   const nlohmann::json prompt = nlohmann::json::parse(saved.out);
   EXPECT_EQ(prompt["text"], text);
@@ -110,13 +113,15 @@ TEST_F(AgentScenario, CreateFindChangeShareAndDelete) {
   }
 
   // A second prompt brings a shared block; the first starts to use it by its marker alone.
-  const nlohmann::json second = ok(
-      "save '{\"bank\": \"Personal\", \"text\": \"Write in a {{tone}} voice.\", "
-      "\"blocks\": [{\"key\": \"tone\", \"mode\": \"fixed\", \"shared\": true, \"options\": [{\"text\": \"friendly\"}]}]}'");
+  const nlohmann::json second =
+      ok("save '{\"bank\": \"Personal\", \"text\": \"Write in a {{tone}} voice.\", "
+         "\"blocks\": [{\"key\": \"tone\", \"mode\": \"fixed\", \"shared\": true, \"options\": [{\"text\": "
+         "\"friendly\"}]}]}'");
   EXPECT_EQ(second["composed"], "Write in a friendly voice.");
   EXPECT_EQ(second["blocks"], nlohmann::json::array());
   const nlohmann::json shared = second["sharedBlocksUsed"][0];
-  const nlohmann::json both = ok("save '{\"id\": " + std::to_string(id) + ", \"text\": \"A {{tone}} {{diet}} dinner.\"}'");
+  const nlohmann::json both =
+      ok("save '{\"id\": " + std::to_string(id) + ", \"text\": \"A {{tone}} {{diet}} dinner.\"}'");
   EXPECT_EQ(both["sharedBlocksUsed"], nlohmann::json::array({shared}));
   EXPECT_EQ(both["composed"], "A friendly dinner.");
   const nlohmann::json users = ok("overview")["sharedBlocks"][0]["usedBy"];
@@ -125,7 +130,9 @@ TEST_F(AgentScenario, CreateFindChangeShareAndDelete) {
 
   // Sent along by key alone, marked shared, the block edits the library's shared block.
   nlohmann::json blocks = both["blocks"];
-  blocks.push_back({{"key", " TONE "}, {"mode", "fixed"}, {"shared", true},
+  blocks.push_back({{"key", " TONE "},
+                    {"mode", "fixed"},
+                    {"shared", true},
                     {"options", {{{"id", shared["options"][0]["id"]}, {"text", "calm"}}}}});
   const nlohmann::json edited = ok("save " + shell_quoted(nlohmann::json{{"id", id}, {"blocks", blocks}}.dump()));
   EXPECT_EQ(edited["composed"], "A calm dinner.");

@@ -11,31 +11,31 @@ TEST(CliAnswers, OverviewOfAFreshLibrary) {
   const ProgramRun run = library.run({"overview"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            R"({"banks":[{"id":1,"name":"Personal","promptCount":0}],"sharedBlocks":[],"tags":[],)"
-            R"("types":[{"icon":"code-2","id":1,"name":"Code"},{"icon":"video","id":2,"name":"Video"},)"
-            R"({"icon":"image","id":3,"name":"Image"}]})"
-            "\n");
+  EXPECT_EQ(run.out, R"({"banks":[{"id":1,"name":"Personal","promptCount":0}],"sharedBlocks":[],"tags":[],)"
+                     R"("types":[{"icon":"code-2","id":1,"name":"Code"},{"icon":"video","id":2,"name":"Video"},)"
+                     R"({"icon":"image","id":3,"name":"Image"}]})"
+                     "\n");
 }
 
 TEST(CliAnswers, SaveAnswersThePromptAsGetReadsItBack) {
   const CliLibrary library;
-  const ProgramRun saved = library.run(
-      {"save", "-"},
-      R"({"bank": "personal", "name": "  Tone check ", "text": "Write {{tone}}\n\n{{extras}}\n",
+  const ProgramRun saved =
+      library.run({"save", "-"},
+                  R"({"bank": "personal", "name": "  Tone check ", "text": "Write {{tone}}\n\n{{extras}}\n",
           "type": " image ", "tags": ["zeta", "Beta", "beta", "alpha"],
           "blocks": [{"key": "tone", "mode": "one", "options": [{"name": "W", "text": "warmly"}]},
                      {"key": "extras", "mode": "many", "options": [{"text": "a"}, {"text": "b", "flagged": true}]}]})");
   ASSERT_EQ(saved.exit_code, 0) << saved.err;
-  EXPECT_EQ(without_times(saved.out),
-            R"({"bank":"Personal","blocks":[)"
-            R"({"id":2,"key":"extras","mode":"many","options":[{"flagged":false,"id":2,"name":"","text":"a"},)"
-            R"({"flagged":true,"id":3,"name":"","text":"b"}],"shared":false},)"
-            R"({"id":1,"key":"tone","mode":"one","options":[{"flagged":false,"id":1,"name":"W","text":"warmly"}],"shared":false}],)"
-            R"("chosenOptionIds":[],"composed":"Write\n\n","copyCount":0,"createdAt":"T","flagged":false,"id":1,)"
-            R"("name":"Tone check","sharedBlocksUsed":[],"tags":["alpha","Beta","zeta"],)"
-            R"("text":"Write {{tone}}\n\n{{extras}}\n","type":"Image","updatedAt":"T"})"
-            "\n");
+  EXPECT_EQ(
+      without_times(saved.out),
+      R"({"bank":"Personal","blocks":[)"
+      R"({"id":2,"key":"extras","mode":"many","options":[{"flagged":false,"id":2,"name":"","text":"a"},)"
+      R"({"flagged":true,"id":3,"name":"","text":"b"}],"shared":false},)"
+      R"({"id":1,"key":"tone","mode":"one","options":[{"flagged":false,"id":1,"name":"W","text":"warmly"}],"shared":false}],)"
+      R"("chosenOptionIds":[],"composed":"Write\n\n","copyCount":0,"createdAt":"T","flagged":false,"id":1,)"
+      R"("name":"Tone check","sharedBlocksUsed":[],"tags":["alpha","Beta","zeta"],)"
+      R"("text":"Write {{tone}}\n\n{{extras}}\n","type":"Image","updatedAt":"T"})"
+      "\n");
   const ProgramRun got = library.run({"get", "1"});
   EXPECT_EQ(got.exit_code, 0);
   EXPECT_EQ(got.out, saved.out);
@@ -62,11 +62,14 @@ TEST(CliAnswers, SaveKeepsWhatIsLeftOutAndNullAndChangesWhatIsGiven) {
 TEST(CliAnswers, OneLineWithKeysInByteOrderAndOnlyTheNeededEscapes) {
   const CliLibrary library;
   // U+0001, U+001F, quote, backslash, slash, tab, line feed, e acute, U+007F and a CJK character.
-  const nlohmann::json saved = library.ok(
-      {"save", R"({"bank": "1", "text": "a\u0001b\u001f\"\\/\t\n\u00e9\u007f\u65e5", "name": "_Z a"})"});
+  const nlohmann::json saved =
+      library.ok({"save", R"({"bank": "1", "text": "a\u0001b\u001f\"\\/\t\n\u00e9\u007f\u65e5", "name": "_Z a"})"});
   ASSERT_TRUE(saved.is_object());
   const ProgramRun got = library.run({"get", "1"});
-  EXPECT_NE(got.out.find(R"("text":"a\u0001b\u001f\"\\/\t\n)" "\xC3\xA9\x7F\xE6\x97\xA5" R"(")"), std::string::npos)
+  EXPECT_NE(got.out.find(R"("text":"a\u0001b\u001f\"\\/\t\n)"
+                         "\xC3\xA9\x7F\xE6\x97\xA5"
+                         R"(")"),
+            std::string::npos)
       << got.out;
   EXPECT_EQ(got.out.find('\n'), got.out.size() - 1);
   // Byte order: "_Z a" is a name; upper-case keys would sort before lower-case ones.
@@ -77,8 +80,8 @@ TEST(CliAnswers, OneLineWithKeysInByteOrderAndOnlyTheNeededEscapes) {
 
 TEST(CliAnswers, AClosedOutputEndsWithStatusOne) {
   const CliLibrary library;
-  const ProgramRun closed_pipe = run_program(program_path(), {"cli", "--library", library.path(), "overview"}, "",
-                                             Output::ClosedPipe);
+  const ProgramRun closed_pipe =
+      run_program(program_path(), {"cli", "--library", library.path(), "overview"}, "", Output::ClosedPipe);
   EXPECT_EQ(closed_pipe.exit_code, 1);
   EXPECT_EQ(closed_pipe.err, "error: Could not write the answer: Broken pipe (os error 32)\n");
   const ProgramRun no_output = run_program(
@@ -89,7 +92,8 @@ TEST(CliAnswers, AClosedOutputEndsWithStatusOne) {
 
 // Any other start is the desktop's, tested with the desktop.
 TEST(ProgramStart, CliAloneRunsTheCommandLineWithNoArguments) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"cli"}, std::vector<std::string>{"cli", "list"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cli"}, std::vector<std::string>{"cli", "list"}}) {
     const ProgramRun run = run_program(program_path(), args, "");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");

@@ -32,8 +32,9 @@ TEST(CliLimits, RunningOutOfMemoryIsAMessageAndLeavesTheLibrary) {
   if (!kCanLimitMemory) GTEST_SKIP() << "no memory limit under the sanitizer";
   const CliLibrary library;
   const std::string before = library.bytes();
-  const ProgramRun run = run_limited(200, library, {"save", "-"},
-                                     R"({"bank":"Personal","text":"Hi","tags":[")" + std::string(100'000'000, 't') + "\"]}");
+  const ProgramRun run =
+      run_limited(200, library, {"save", "-"},
+                  R"({"bank":"Personal","text":"Hi","tags":[")" + std::string(100'000'000, 't') + "\"]}");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "error: out of memory\n");

@@ -20,9 +20,9 @@ TEST(ParallelSaves, EveryFieldThatASaveChangedIsKept) {
   // Other prompts make a reading of the library take long enough for saves to overlap.
   {
     Connection connection = open_library(library.path()).value();
-    ASSERT_TRUE(connection.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
-        "INSERT INTO prompts(bank_id,name,text) SELECT 1,'p'||i,printf('%.600c','x') FROM n"));
+    ASSERT_TRUE(
+        connection.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<300) "
+                           "INSERT INTO prompts(bank_id,name,text) SELECT 1,'p'||i,printf('%.600c','x') FROM n"));
   }
   constexpr int kRounds = 6;
   for (int round = 0; round < kRounds; ++round) {
