@@ -15,6 +15,7 @@ packages=(
   trayer libglib2.0-bin  # the tray's end-to-end tests: an XEmbed tray and gdbus
   python3 at-spi2-core
   valgrind time  # bench/instructions.sh, bench/cli_bench.sh
+  clang-format  # the style check of the C++ sources
 )
 
 missing=()

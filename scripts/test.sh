@@ -20,7 +20,7 @@ status=0
 asan_summary="sanitizer build: not built"
 if build build/asan -DCMAKE_BUILD_TYPE=Debug -DQS_SANITIZE=ON; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  out=$(cd build/asan && ctest -j "$jobs" --output-on-failure --no-label-summary -LE 'e2e|ui' 2>&1)
+  out=$(cd build/asan && ctest -j "$jobs" --output-on-failure --no-label-summary -LE 'e2e|ui|lint' 2>&1)
   rc=$?
   unset ASAN_OPTIONS UBSAN_OPTIONS
   printf '%s\n' "$out"
