@@ -1,7 +1,8 @@
 import { useState, type ReactNode } from "react";
-import { renameMarkers, sameKey } from "../blocks/block_rules";
+import { sameKey } from "../blocks/block_rules";
 import { BlockItem } from "../blocks/BlockItem";
 import { blocksToSave, draftBlocks } from "../blocks/draft_blocks";
+import { withChangedBlock, withRenamedBlock } from "../blocks/draft_edits";
 import type { PromptDraft } from "../state/editor_state";
 import type { Block, Id, SharedBlock } from "../state/library_types";
 import { useComposePreview } from "./use_compose_preview";
@@ -33,15 +34,14 @@ export function EditorSide({ draft, sharedBlocks, chosen, insertMenu, onDraft }:
   const markOpen = (name: string, open: boolean) => setOpenBlocks((map) => new Map(map).set(openKey(name), open));
   const keyTaken = (name: string) =>
     blocks.some((block) => sameKey(block.key, name)) || sharedBlocks.some((block) => sameKey(block.key, name));
-  const without = (key: string) => draft.blocks.filter((block) => !sameKey(block.key, key));
 
   const change = (changed: Block) => {
     markOpen(changed.key, true);
-    onDraft({ ...draft, blocks: [...without(changed.key), changed] });
+    onDraft(withChangedBlock(draft, changed));
   };
   const rename = (old: Block, name: string) => {
     markOpen(name, true);
-    onDraft({ ...draft, text: renameMarkers(draft.text, old.key, name), blocks: [...without(old.key), { ...old, key: name }] });
+    onDraft(withRenamedBlock(draft, old, name));
   };
   const uses = (block: Block): number | null =>
     block.shared ? (sharedBlocks.find((shared) => shared.id === block.id)?.usedBy.length ?? null) : null;

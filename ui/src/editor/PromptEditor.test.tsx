@@ -4,7 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Page } from "../state/page";
 import { PageContext } from "../state/page_context";
-import type { Block, Id, LibrarySnapshot, Preferences } from "../state/library_types";
+import type { Block, Change, Id, LibrarySnapshot, Preferences } from "../state/library_types";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
 import { openEditor } from "./open_editor";
@@ -23,11 +23,19 @@ const length: Block = {
   options: [{ id: 41, name: "Short", text: "Keep it short.", flagged: false }],
 };
 
+const option = (id: Id, text: string) => ({ id, name: "", text, flagged: false });
+const who: Block = { id: 5, key: "who", mode: "one", shared: false, options: [option(51, "my friend"), option(52, "everyone")] };
+const place: Block = { id: 6, key: "place", mode: "fixed", shared: false, options: [option(61, "Lisbon")] };
+
 function library(preferences: Partial<Preferences> = {}): LibrarySnapshot {
   return {
     ...snapshot("x", ["Work", "Home"], { viewMode: "manage", ...preferences }),
     sharedBlocks: [{ id: 10, key: "block2", mode: "one", shared: true, options: [], usedBy: [] }],
-    prompts: [prompt(7, { name: "Reply", text: "{{length}}", blocks: [length], chosenOptionIds: [41], copyCount: 1 })],
+    prompts: [
+      prompt(7, { name: "Reply", text: "{{length}}", blocks: [length], chosenOptionIds: [41], copyCount: 1 }),
+      prompt(8, { name: "Greeting", text: "Hello {{who}}, from {{place}}.", blocks: [who, place] }),
+      prompt(9, { name: "Essay", text: "Write {{block}}.", blocks: [{ ...who, id: 9, key: "block", mode: "many" }] }),
+    ],
   };
 }
 
@@ -119,6 +127,43 @@ describe("the prompt editor", () => {
     fireEvent.click(screen.getByRole("option", { name: "Work", hidden: true }));
     await userEvent.type(screen.getByRole("textbox", { name: "Name" }), "{Enter}");
     expect(sent).toMatchObject([{ type: "savePrompt", name: "Mail", text: "Hi", bankId: 1 }]);
+  });
+});
+
+describe("the block of a deleted marker", () => {
+  const savedBlocks = async (sent: Change[]) => {
+    await userEvent.click(save());
+    return (sent.at(-1) as Extract<Change, { type: "savePrompt" }>).blocks;
+  };
+
+  it("does not take the place of a block renamed to its name", async () => {
+    const { sent } = await showEditor({ open: 8 });
+    fireEvent.change(textArea(), { target: { value: "Hello {{who}}, from ." } });
+    await userEvent.click(screen.getByRole("button", { name: /^who/ }));
+    const name = screen.getByRole("textbox", { name: "Block name" });
+    await userEvent.clear(name);
+    await userEvent.type(name, "place{Enter}");
+    expect(textArea().value).toBe("Hello {{place}}, from .");
+    expect(screen.getByRole("button", { name: "One" }).getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByRole("textbox", { name: "Option 2 text" })).toHaveProperty("value", "everyone");
+    expect(await savedBlocks(sent)).toEqual([{ ...who, key: "place" }]);
+  });
+
+  it("does not come back for a new block inserted under its name", async () => {
+    const { sent } = await showEditor({ open: 9 });
+    fireEvent.change(textArea(), { target: { value: "Write ." } });
+    fireEvent.click(screen.getByRole("option", { name: "New block", hidden: true }));
+    expect(textArea().value).toBe("Write .{{block}}");
+    expect(screen.getByRole("button", { name: "One" }).getAttribute("aria-pressed")).toBe("true");
+    expect(screen.queryByRole("textbox", { name: "Option 1 text" })).toBeNull();
+    expect(await savedBlocks(sent)).toEqual([{ id: null, key: "block", mode: "one", shared: false, options: [] }]);
+  });
+
+  it("comes back when its own marker is typed again", async () => {
+    const { sent } = await showEditor({ open: 8 });
+    fireEvent.change(textArea(), { target: { value: "Hello {{who}}." } });
+    fireEvent.change(textArea(), { target: { value: "Hello {{who}}, from {{Place}}." } });
+    expect(await savedBlocks(sent)).toEqual([who, place]);
   });
 });
 

@@ -1,5 +1,6 @@
 // Insert block: a marker at the text area's cursor, for a shared block or a new name.
 import { findMarkers, sameKey } from "../blocks/block_rules";
+import { blocksForNewKey } from "../blocks/draft_edits";
 import type { Page } from "../state/page";
 import type { SharedBlock } from "../state/library_types";
 import { focusByInput } from "../widgets/focus_by_input";
@@ -21,13 +22,15 @@ export function newBlockName(text: string, sharedBlocks: readonly SharedBlock[])
 export function insertBlock(page: Page, name: string): void {
   const { promptEditor, snapshot } = page.get();
   if (!promptEditor || !snapshot) return;
-  const { text } = promptEditor.draft;
+  const { draft } = promptEditor;
+  const { text } = draft;
   const key = name === "" ? newBlockName(text, snapshot.sharedBlocks) : name;
   const area = page.elements.promptText;
   const start = area?.selectionStart ?? text.length;
   const end = area?.selectionEnd ?? text.length;
   const marker = `{{${key}}}`;
-  editDraft(page, { text: text.slice(0, start) + marker + text.slice(end) });
+  const inserted = text.slice(0, start) + marker + text.slice(end);
+  editDraft(page, name === "" ? { text: inserted, blocks: blocksForNewKey(draft, key) } : { text: inserted });
   const caret = start + marker.length;
   requestAnimationFrame(() => {
     const now = page.elements.promptText;
