@@ -4,8 +4,12 @@ import { ErrorBar } from "../widgets/ErrorBar";
 import { AppDialog } from "./AppDialog";
 import { cancelConfirmation, runConfirmedAction } from "./confirm_action";
 
-function actionLabel({ action }: ConfirmRequest): string {
+const savesOver = ({ action }: ConfirmRequest): boolean => action === "savePromptOver" || action === "saveBlockOver";
+
+function actionLabel(request: ConfirmRequest): string {
+  const { action } = request;
   if (action === "quit") return "Discard and quit";
+  if (savesOver(request)) return "Save my version";
   return typeof action === "string" ? "Discard changes" : "Delete";
 }
 
@@ -18,7 +22,7 @@ export function ConfirmDialog({ request, busy, error }: { request: ConfirmReques
       <ErrorBar error={error} onDismiss={() => page.setError("")} />
       <div className="dialog-actions">
         <button type="button" className="text-button" data-autofocus="" disabled={busy} onClick={cancel}>
-          Cancel
+          {savesOver(request) ? "Keep editing" : "Cancel"}
         </button>
         <button type="button" className="danger-button" disabled={busy} onClick={() => void runConfirmedAction(page)}>
           {busy ? "Working…" : actionLabel(request)}

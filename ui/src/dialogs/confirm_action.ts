@@ -1,4 +1,7 @@
-// What a confirmed request does: quit, discard an editor's or a dialog's work, or send its change.
+// What a confirmed request does: quit, discard an editor's or a dialog's work, save an editor's
+// work over a newer version, or send its change.
+import { savePrompt } from "../editor/editor_actions";
+import { saveSharedBlock } from "../manage/shared_block_actions";
 import type { Page } from "../state/page";
 
 export async function runConfirmedAction(page: Page): Promise<void> {
@@ -10,7 +13,10 @@ export async function runConfirmedAction(page: Page): Promise<void> {
     await page.quitNow();
     return;
   }
-  if (action === "discardEditor") page.set({ promptEditor: null });
+  if (action === "savePromptOver" || action === "saveBlockOver") {
+    // A failed save leaves the question open, with the library's text inside it.
+    if (!(await (action === "savePromptOver" ? savePrompt(page) : saveSharedBlock(page)))) return;
+  } else if (action === "discardEditor") page.set({ promptEditor: null });
   else if (action === "discardBlock") page.set({ sharedBlockEditor: null });
   else if (action === "discardBlockShowPrompt") page.set({ sharedBlockEditor: null, manageTab: "prompts" });
   else if (action === "discardName") page.set({ nameDialog: null });

@@ -1,5 +1,5 @@
 // Opening a prompt, or a new one, in the prompt editor of the Manage view.
-import type { PromptDraft } from "../state/editor_state";
+import { storedDraft, type PromptDraft } from "../state/editor_state";
 import type { LibrarySnapshot, Prompt } from "../state/library_types";
 import type { Page } from "../state/page";
 import { promptEditorUnsaved, sharedBlockEditorUnsaved, viewOf } from "../state/page_state";
@@ -18,17 +18,7 @@ function draftOf(snapshot: LibrarySnapshot, prompt?: Prompt): PromptDraft {
       tagNames: [],
     };
   }
-  const tagNames = new Map(snapshot.tags.map((tag) => [tag.id, tag.name]));
-  return {
-    id: prompt.id,
-    bankId: prompt.bankId,
-    promptTypeId: prompt.promptTypeId,
-    flagged: prompt.flagged,
-    name: prompt.name,
-    text: prompt.text,
-    blocks: prompt.blocks,
-    tagNames: prompt.tagIds.flatMap((id) => tagNames.get(id) ?? []),
-  };
+  return storedDraft(snapshot, prompt);
 }
 
 /** Opens a draft of the prompt (a new prompt without one), switching to Manage first when the

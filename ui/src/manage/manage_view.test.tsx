@@ -185,3 +185,46 @@ describe("the shared block editor", () => {
     expect(tab(/^Prompts/).disabled).toBe(true);
   });
 });
+
+describe("the prompt editor after an outside change", () => {
+  it("shows the new version, and with unsaved work asks on Save with buttons of its own", async () => {
+    let announce = () => undefined as void;
+    let stored = library;
+    const { page, sent } = await testPage(
+      { snapshot: library },
+      {
+        fetchSnapshot: async () => stored,
+        listen: async <T,>(event: string, handler: (payload: T) => void) => {
+          if (event === "library-changed") announce = () => handler(null as T);
+          return () => undefined;
+        },
+      },
+      false,
+    );
+    render(<App page={page} />);
+    await act(settle);
+    fireEvent.click(button(/^Prompt 1/));
+    const outside = async (name: string) => {
+      stored = { ...library, prompts: [prompt(1, { name }), prompt(2)] };
+      await act(async () => {
+        announce();
+        await settle();
+      });
+    };
+    await outside("Renamed by an agent");
+    expect(field("Name").value).toBe("Renamed by an agent");
+    expect(document.querySelector(".unsaved-chip")).toBeNull();
+
+    fireEvent.change(field("Name"), { target: { value: "Mine" } });
+    await outside("Renamed again");
+    expect(field("Name").value).toBe("Mine");
+    fireEvent.click(button("Save"));
+    const dialog = named("dialog", /Save over the newer version\?/);
+    expect(dialog.textContent).toContain("This prompt was changed outside the editor since you opened it.");
+    fireEvent.click(button("Keep editing", dialog));
+    expect([document.querySelector("dialog"), field("Name").value, sent]).toEqual([null, "Mine", []]);
+    fireEvent.click(button("Save"));
+    await act(async () => fireEvent.click(button("Save my version", named("dialog", /Save over/))));
+    expect(sent).toMatchObject([{ type: "savePrompt", id: 1, name: "Mine" }]);
+  });
+});

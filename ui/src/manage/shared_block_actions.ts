@@ -4,6 +4,7 @@ import { openEditor } from "../editor/open_editor";
 import type { Block, Id } from "../state/library_types";
 import type { Page } from "../state/page";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
+import { sharedBlockChangedOutside } from "../state/stored_versions";
 import { trimWhiteSpace } from "../text";
 
 export const newSharedBlock = (): Block => ({ id: null, key: "", mode: "one", shared: true, options: [] });
@@ -14,15 +15,33 @@ export const openSharedBlock = (page: Page, block: Block): void =>
 export const editSharedBlock = (page: Page, draft: Block): void =>
   page.set((state) => (state.sharedBlockEditor ? { sharedBlockEditor: { ...state.sharedBlockEditor, draft } } : {}));
 
+/** Saves the draft; asks first when the library holds a version of the block stored since the
+ *  editor opened it, which saving would replace. */
 export async function submitSharedBlock(page: Page): Promise<void> {
+  const { sharedBlockEditor, snapshot } = page.get();
+  if (!sharedBlockEditor || !snapshot) return;
+  if (sharedBlockChangedOutside(sharedBlockEditor, snapshot)) {
+    page.confirm({
+      title: "Save over the newer version?",
+      detail: "This block was changed outside the editor since you opened it.",
+      action: "saveBlockOver",
+    });
+    return;
+  }
+  await saveSharedBlock(page);
+}
+
+/** Saves the draft as it stands; answers whether it was stored. */
+export async function saveSharedBlock(page: Page): Promise<boolean> {
   const editor = page.get().sharedBlockEditor;
-  if (!editor) return;
+  if (!editor) return false;
   const block = { ...editor.draft, key: trimWhiteSpace(editor.draft.key), shared: true };
   const result = await page.applyChange({ type: "saveSharedBlock", block });
-  if (!result) return;
+  if (!result) return false;
   const saved = result.library.sharedBlocks.find((shared) => sameKey(shared.key, block.key));
   page.set({ sharedBlockEditor: saved ? { draft: saved, original: saved } : null });
   page.showToast("Block saved");
+  return true;
 }
 
 export function cancelSharedBlock(page: Page): void {

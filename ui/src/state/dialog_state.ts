@@ -8,6 +8,8 @@ export type ConfirmAction =
   | "discardBlockShowPrompt"
   | "discardName"
   | "discardTypeManager"
+  | "savePromptOver"
+  | "saveBlockOver"
   | Change;
 
 export interface ConfirmRequest {

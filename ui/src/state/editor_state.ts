@@ -1,5 +1,5 @@
 // What the two editors hold while they are open, and when their work counts as unsaved.
-import type { Block, Id } from "./library_types";
+import type { Block, Id, LibrarySnapshot, Prompt } from "./library_types";
 
 export interface PromptDraft {
   id: Id | null;
@@ -20,6 +20,21 @@ export interface PromptEditorState {
 export interface SharedBlockEditorState {
   draft: Block;
   original: Block;
+}
+
+/** The draft of the prompt as the library stores it, its tags named by the snapshot. */
+export function storedDraft(snapshot: LibrarySnapshot, prompt: Prompt): PromptDraft {
+  const tagNames = new Map(snapshot.tags.map((tag) => [tag.id, tag.name]));
+  return {
+    id: prompt.id,
+    bankId: prompt.bankId,
+    promptTypeId: prompt.promptTypeId,
+    flagged: prompt.flagged,
+    name: prompt.name,
+    text: prompt.text,
+    blocks: prompt.blocks,
+    tagNames: prompt.tagIds.flatMap((id) => tagNames.get(id) ?? []),
+  };
 }
 
 export function promptDraftUnsaved({ draft, original }: PromptEditorState): boolean {

@@ -12,6 +12,7 @@ import { createStore, type StateChange, type Store } from "./page_store";
 import { quitNow, requestQuit, type QuitHost } from "./quit_flow";
 import { keepUnchanged } from "./snapshot_reuse";
 import { startPage } from "./startup";
+import { followStoredVersions } from "./stored_versions";
 import { createToaster } from "./toast";
 
 export interface PageCalls extends LibraryCalls {
@@ -70,7 +71,11 @@ export function createPage(calls: PageCalls): Page {
       isAlive: () => alive,
       setBusy: (busy) => set({ busy }),
       setError,
-      setSnapshot: (snapshot) => set((state) => ({ snapshot: keepUnchanged(state.snapshot, snapshot) })),
+      setSnapshot: (next) =>
+        set((state) => {
+          const snapshot = keepUnchanged(state.snapshot, next);
+          return { snapshot, ...followStoredVersions(state, snapshot) };
+        }),
       clearSearchText: () => set({ searchText: "" }),
       showToast: (message) => toaster.show(message),
     },
