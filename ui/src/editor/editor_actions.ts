@@ -3,7 +3,7 @@ import { blocksToSave } from "../blocks/draft_blocks";
 import type { PromptDraft } from "../state/editor_state";
 import type { Page } from "../state/page";
 import { promptEditorUnsaved } from "../state/page_state";
-import { promptChangedOutside, withStoredIds } from "../state/stored_versions";
+import { promptBlocksToStore, promptChangedOutside } from "../state/stored_versions";
 import { isBlank } from "../text";
 import { openEditor } from "./open_editor";
 
@@ -48,7 +48,7 @@ export async function savePrompt(page: Page): Promise<boolean> {
     flagged: draft.flagged,
     name: draft.name,
     text: draft.text,
-    blocks: withStoredIds(blocksToSave(draft, snapshot.sharedBlocks), draft.id, snapshot),
+    blocks: promptBlocksToStore(blocksToSave(draft, snapshot.sharedBlocks), draft.id, snapshot),
     tagNames: draft.tagNames,
   });
   if (!result) return false;

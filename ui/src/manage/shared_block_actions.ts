@@ -4,7 +4,7 @@ import { openEditor } from "../editor/open_editor";
 import type { Block, Id } from "../state/library_types";
 import type { Page } from "../state/page";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
-import { sharedBlockChangedOutside } from "../state/stored_versions";
+import { sharedBlockChangedOutside, sharedBlockToStore } from "../state/stored_versions";
 import { trimWhiteSpace } from "../text";
 
 export const newSharedBlock = (): Block => ({ id: null, key: "", mode: "one", shared: true, options: [] });
@@ -33,9 +33,9 @@ export async function submitSharedBlock(page: Page): Promise<void> {
 
 /** Saves the draft as it stands; answers whether it was stored. */
 export async function saveSharedBlock(page: Page): Promise<boolean> {
-  const editor = page.get().sharedBlockEditor;
-  if (!editor) return false;
-  const block = { ...editor.draft, key: trimWhiteSpace(editor.draft.key), shared: true };
+  const { sharedBlockEditor: editor, snapshot } = page.get();
+  if (!editor || !snapshot) return false;
+  const block = sharedBlockToStore({ ...editor.draft, key: trimWhiteSpace(editor.draft.key), shared: true }, snapshot);
   const result = await page.applyChange({ type: "saveSharedBlock", block });
   if (!result) return false;
   const saved = result.library.sharedBlocks.find((shared) => sameKey(shared.key, block.key));

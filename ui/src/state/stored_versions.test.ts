@@ -163,4 +163,13 @@ describe("an editor with unsaved work", () => {
     await runConfirmedAction(page);
     expect(sent.at(-1)).toMatchObject({ type: "saveSharedBlock", block: { id: 10, key: "tone", mode: "fixed" } });
   });
+
+  it("saves the shared block's options over a newer version's as new ones", async () => {
+    const { page, sent, outside } = await editing();
+    editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "many" });
+    await outside(library({ block: { options: [{ id: 12, name: "", text: "cold", flagged: false }] } }));
+    await submitSharedBlock(page);
+    await runConfirmedAction(page);
+    expect(sent).toMatchObject([{ type: "saveSharedBlock", block: { id: 10, mode: "many", options: [{ id: null, text: "warm" }] } }]);
+  });
 });

@@ -54,19 +54,31 @@ export function followStoredVersions(state: PageState, snapshot: LibrarySnapshot
   return followed;
 }
 
-/** The blocks to save for the open prompt, without the ids of blocks and options that the
- *  library no longer holds (a newer version replaced them): saving over that version stores
- *  them as new instead of failing on them. As they are when the snapshot lacks the prompt. */
-export function withStoredIds(blocks: Block[], promptId: Id | null, snapshot: LibrarySnapshot): Block[] {
-  const prompt = promptId === null ? undefined : snapshot.prompts.find((p) => p.id === promptId);
-  if (!prompt) return blocks;
-  const known = new Map<Id | null | undefined, Block>([...prompt.blocks, ...snapshot.sharedBlocks].map((b) => [b.id, b]));
+/** The blocks without the ids of blocks and options that the stored ones no longer hold (a
+ *  newer version replaced them): saving over that version stores them as new instead of failing
+ *  on them. */
+function withStoredIds(blocks: Block[], stored: readonly Block[]): Block[] {
+  const known = new Map(stored.map((block) => [block.id, block]));
   const asNew = (option: BlockOption): BlockOption => ({ ...option, id: null });
   return blocks.map((block) => {
-    const stored = block.id == null ? undefined : known.get(block.id);
-    if (!stored) return block.id == null ? block : { ...block, id: null, options: block.options.map(asNew) };
-    const held = new Set(stored.options.map((option) => option.id));
+    const same = block.id == null ? undefined : known.get(block.id);
+    if (!same) return block.id == null ? block : { ...block, id: null, options: block.options.map(asNew) };
+    const held = new Set(same.options.map((option) => option.id));
     const options = block.options.map((option) => (option.id == null || held.has(option.id) ? option : asNew(option)));
     return { ...block, options };
   });
+}
+
+/** The open prompt's blocks to save, as the library now holds them; as they are when the
+ *  snapshot lacks the prompt, which saving then reports. */
+export function promptBlocksToStore(blocks: Block[], promptId: Id | null, snapshot: LibrarySnapshot): Block[] {
+  const prompt = promptId === null ? undefined : snapshot.prompts.find((p) => p.id === promptId);
+  return prompt ? withStoredIds(blocks, [...prompt.blocks, ...snapshot.sharedBlocks]) : blocks;
+}
+
+/** The open shared block to save, its options as the library now holds them; as it is when
+ *  the library no longer has the block, which saving then reports. */
+export function sharedBlockToStore<T extends Block>(block: T, snapshot: LibrarySnapshot): T {
+  const stored = snapshot.sharedBlocks.find((shared) => block.id != null && shared.id === block.id);
+  return stored ? { ...block, options: withStoredIds([block], [stored])[0].options } : block;
 }
