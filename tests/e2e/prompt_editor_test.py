@@ -256,5 +256,79 @@ class RefusalAndLayoutTest(EditorCase):
         self.screenshot("editor-scrolled-dark")
 
 
+class OutsideChangesTest(EditorCase):
+    """An agent changes the open prompt or shared block through the command line."""
+
+    SAVE_OVER = "Save over the newer version?"
+
+    def ask_on_save(self, detail):
+        """Presses Save; the question it asks first."""
+        self.page.click("button", "Save")
+        dialog = self.page.find("dialog", self.SAVE_OVER)
+        self.assertEqual(self.page.texts("dialog[open] p"), [detail])
+        return dialog
+
+    def test_an_agents_save_is_shown_and_never_undone_unasked(self):
+        page = self.start()
+        who = {"key": "who", "mode": "one", "options": [{"text": "my friend"}, {"text": "everyone"}]}
+        saved = self.save(bank="Personal", name="Reply", text="Hello {{who}}", tags=["mail"], blocks=[who])
+        self.show_manage()
+        wait_for(lambda: page.find_all("button", "Reply", within=".management-list", exact=False), what="the prompt listed")
+        self.open_listed("Reply")
+        self.wait_value("textbox", "Name", "Reply")
+
+        # Without unsaved work the editor shows what the agent stored.
+        self.save(id=saved["id"], name="Answer", text="Hi {{who}}, from the agent", tags=["agent"])
+        self.wait_value("textbox", "Name", "Answer")
+        self.wait_value("textbox", "Prompt text", "Hi {{who}}, from the agent")
+        page.find("button", "Remove tag agent")
+        self.assertEqual(self.crumb(), "PersonalAnswer0 copies")
+
+        # With unsaved work the editor keeps it; Save asks, and Keep editing keeps the draft.
+        page.click("button", "Flag prompt")
+        page.fill("textbox", "Name", "Mine")
+        self.save(id=saved["id"], name="Agent two", text="Second {{who}}")
+        wait_for(lambda: page.find_all("button", "Agent two", within=".management-list", exact=False),
+                 what="the second save listed")
+        self.assertEqual(self.value("textbox", "Name"), "Mine")
+        self.assertIn("Unsaved changes", self.crumb())
+        self.ask_on_save("This prompt was changed outside the editor since you opened it.")
+        self.screenshot("editor-save-over-light")
+        page.click("button", "Keep editing", within="dialog")
+        page.wait_gone("dialog")
+        self.assertEqual(self.value("textbox", "Name"), "Mine")
+        self.assertEqual(self.get(saved["id"])["name"], "Agent two")
+
+        # Save my version stores the draft over the agent's.
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        self.ask_on_save("This prompt was changed outside the editor since you opened it.")
+        self.screenshot("editor-save-over-dark")
+        page.click("button", "Save my version", within="dialog")
+        self.saved_toast()
+        stored = self.get(saved["id"])
+        self.assertEqual((stored["name"], stored["text"], stored["tags"], stored["flagged"]),
+                         ("Mine", "Hi {{who}}, from the agent", ["agent"], True))
+        self.assertEqual([o["text"] for o in stored["blocks"][0]["options"]], ["my friend", "everyone"])
+
+        # The shared block editor follows the agent's changes too, and asks the same way.
+        tone = {"key": "tone", "mode": "one", "shared": True, "options": [{"text": "warm"}]}
+        user = self.save(bank="Personal", name="Letter", text="Write {{tone}}", blocks=[tone])
+        page.click("tab", "Shared blocks1")
+        page.pointer_click(self.listed("toneOne"))
+        self.wait_value("textbox", "Option 1 text", "warm")
+        self.save(id=user["id"], blocks=[{**tone, "mode": "many", "options": [{"text": "warm"}, {"text": "cold"}]}])
+        self.wait_value("textbox", "Option 2 text", "cold")
+        self.assertEqual(page.attribute(page.find("button", "Any"), "aria-pressed"), "true")
+        page.fill("textbox", "Option 1 text", "mild")
+        self.save(id=user["id"], blocks=[{**tone, "mode": "fixed", "options": [{"text": "agent's"}]}])
+        wait_for(lambda: self.cli("overview")["sharedBlocks"][0]["mode"] == "fixed", what="the agent's block stored")
+        self.ask_on_save("This block was changed outside the editor since you opened it.")
+        page.click("button", "Save my version", within="dialog")
+        page.wait_text(".feedback-toast", "Block saved")
+        block = self.cli("overview")["sharedBlocks"][0]
+        self.assertEqual((block["mode"], [o["text"] for o in block["options"]]), ("many", ["mild", "cold"]))
+
+
 if __name__ == "__main__":
     unittest.main()
