@@ -20,7 +20,7 @@ import unittest
 
 from display_proxy import DisplayProxy
 from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, wait_for
-from page import Page, cli
+from page import RECORD_EVENTS, Page, cli
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
 CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
@@ -29,18 +29,6 @@ WITHOUT_MEMORY_FILES = os.environ.get("QS_WITHOUT_MEMORY_FILES", "")
 
 # What a relaunch tells the process it starts: the pid of the process that it follows.
 RELAUNCHED_FROM = "QUILLSTACKS_RELAUNCHED_FROM"
-
-# Records every event the native side delivers to the page, beside the page's own handling.
-RECORD_EVENTS = """
-if (!window.__recordedEvents) {
-  window.__recordedEvents = [];
-  const deliver = window.__quillstacksEvent;
-  window.__quillstacksEvent = (name, payload) => {
-    window.__recordedEvents.push([name, payload]);
-    return deliver(name, payload);
-  };
-}
-"""
 
 # Run as another user (by /usr/bin/python3, which that user can run): sends a well-formed
 # hand-over to the socket and says whether it was taken.

@@ -72,6 +72,18 @@ document.addEventListener('mousedown', event => {
 }, {capture: true, once: true});
 """
 
+# Records every event the native side delivers to the page, beside the page's own handling.
+RECORD_EVENTS = """
+if (!window.__recordedEvents) {
+  window.__recordedEvents = [];
+  const deliver = window.__quillstacksEvent;
+  window.__quillstacksEvent = (name, payload) => {
+    window.__recordedEvents.push([name, payload]);
+    return deliver(name, payload);
+  };
+}
+"""
+
 # What a failed wait reports of the page: its open dialogs and popovers, the focused element and
 # the error text.
 SHOWN = """
@@ -256,6 +268,18 @@ class Page:
 
     def wait_text(self, selector, expected):
         wait_for(lambda: expected in (self.texts(selector) or []), what=f"{expected!r} in {selector}")
+
+    def reload(self):
+        """Loads the page again, as a new run of the page; answers once its document has loaded."""
+        self.run("window.__beforeReload = true; setTimeout(() => location.reload())")
+
+        def reloaded():
+            try:
+                return self.run("return !window.__beforeReload && document.readyState === 'complete'")
+            except WebDriverError:
+                return False
+
+        wait_for(reloaded, what="the page loaded again")
 
     def screenshot(self, path):
         # The page has drawn what it shows once two frames have passed.

@@ -17,10 +17,9 @@ import signal
 import subprocess
 import unittest
 
-from desktop_test import PROGRAM, RECORD_EVENTS, DesktopCase, log_records
+from desktop_test import PROGRAM, DesktopCase, log_records
 from harness import STEP_TIMEOUT, UpdateServer, wait_for
-from page import Page
-from webdriver import WebDriverError
+from page import RECORD_EVENTS, Page
 
 SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
 
@@ -201,18 +200,6 @@ class UpdateFlowTest(UpdateCase):
         # The old version ended only once the new one had started.
         self.assertEqual([own for event, _, own in records if event.startswith("app.")], [True, False, True, True])
 
-    def reload(self, page):
-        """Loads the page again, as a new run of the page: it checks for an update once more."""
-        page.run("window.__beforeReload = true; setTimeout(() => location.reload())")
-
-        def reloaded():
-            try:
-                return page.run("return !window.__beforeReload && !!document.querySelector('.workspace')")
-            except WebDriverError:
-                return False
-
-        wait_for(reloaded, what="the page loaded again")
-
     def test_the_dialog_says_why_a_release_was_not_installed_and_a_genuine_one_still_installs(self):
         installed = self.install_program()
         folder = self.folder_of(installed)
@@ -232,7 +219,7 @@ class UpdateFlowTest(UpdateCase):
             with self.subTest(package=os.path.basename(package), signed_for=signed_for):
                 if number:
                     self.server.publish("1.15.0", package, signed_for=signed_for)
-                    self.reload(page)
+                    page.reload()
                 wait_for(lambda: len(self.events("check.available")) == number + 1, what="the check")
                 if number == 3:
                     page.click("button", "Use dark theme")
@@ -257,7 +244,7 @@ class UpdateFlowTest(UpdateCase):
 
         # The program is still the instance, which a genuine release takes over from.
         self.server.publish("1.15.0", NEXT_PROGRAM)
-        self.reload(page)
+        page.reload()
         wait_for(lambda: len(self.events("check.available")) == len(cases) + 1, what="the check")
         page.click("button", "Application menu — update available")
         page.click("button", "Update available · v1.15.0")
