@@ -153,8 +153,11 @@ class Page:
         for _ in range(3):
             self.run(WATCH_PRESS, element)
             window, x, y = self.settled_point(element)
-            self.program.desktop.x11("xdotool", "mousemove", "--sync", "--window", window, str(round(x)),
-                                     str(round(y)), "mousedown", button, "sleep", "0.03", "mouseup", button)
+            # xdotool's --sync waits for the pointer to leave where it was, for a good while when
+            # it is there already (a second click on the same button): it comes from a pixel away.
+            self.program.desktop.x11("xdotool", "mousemove", "--window", window, str(round(x) + 1), str(round(y)),
+                                     "mousemove", "--sync", "--window", window, str(round(x)), str(round(y)),
+                                     "mousedown", button, "sleep", "0.03", "mouseup", button)
             try:
                 pressed = wait_for(lambda: self.run("return window.__pressed"), timeout=3, what="the press")
             except TimeoutError:
