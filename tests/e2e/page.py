@@ -285,6 +285,9 @@ class Page:
         wait_for(reloaded, what="the page loaded again")
 
     def screenshot(self, path):
+        # Hover and focus fade in through short transitions.
+        wait_for(lambda: self.run("return document.getAnimations().every(a => !(a instanceof CSSTransition)"
+                                  " || a.playState !== 'running')"), what="the transitions ended")
         # The page has drawn what it shows once two frames have passed.
         self.driver.execute_async("const done = arguments[0]; "
                                   "requestAnimationFrame(() => requestAnimationFrame(() => done()))")

@@ -9,7 +9,6 @@ The cases of a class share one program start and run in the order of their names
 
 import json
 import os
-import time
 import unittest
 
 from harness import Desktop, wait_for
@@ -108,7 +107,6 @@ class UseViewCase(unittest.TestCase):
             self.page.hover(previewed)
             if previewed:
                 wait_for(lambda: self.page.find_all("tooltip"), what="the preview")
-            time.sleep(0.3)
             self.page.screenshot(os.path.join(SCREENSHOTS, f"use_{name}.png"))
 
 
