@@ -4,18 +4,17 @@ searched, filtered, grouped, its choices made and its prompts copied to the X cl
 Needs QS_PROGRAM (the program built with WebDriver automation). Screenshots go to the folder
 QS_SCREENSHOTS names, when it is set.
 
-The cases of a class share one program start and run in the order of their names.
+The cases share one program start; each begins on a library of its own.
 """
 
 import json
 import os
 import unittest
 
-from harness import Desktop, wait_for
-from page import Page, cli
+from harness import wait_for
 from webdriver import WebDriverError
 
-from page_case import PROGRAM, SCREENSHOTS
+from page_case import SCREENSHOTS, SharedStartCase
 
 # Longer than the nine lines that a preview shows.
 NEUTRAL = "\n".join(f"Neutral, line {n}." for n in range(1, 13))
@@ -56,25 +55,15 @@ return [new Set(lines.map(r => Math.round(r.top))).size, lines.some(r => r.botto
 """
 
 
-class UseViewCase(unittest.TestCase):
-    desktop = None
-    program = None
-
+class UseViewTest(SharedStartCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = cls.enterClassContext(Desktop())
-        cls.library = os.path.join(cls.desktop.folder("data"), "quillstack", "library.testing.sqlite3")
-        cls.start()
-
-    @classmethod
-    def start(cls):
-        cls.program = cls.desktop.start_program([PROGRAM])
-        cls.page = Page(cls.program)
-        wait_for(lambda: cls.page.run("return !!document.querySelector('.workspace')"), 90, what="the library shown")
-
-    @classmethod
-    def cli(cls, *args):
-        return cli(PROGRAM, cls.library, *args, env=cls.desktop.env)
+        super().setUpClass()
+        cls.empty = cls.prepared_library("empty")
+        cls.three_prompts = cls.prepared_library(
+            "three-prompts", ("bank-delete", "1", "--yes"), ("bank-create", "Work"), ("bank-create", "Home"),
+            ("type-create", "Writing", "pen-line"),
+            *[("save", json.dumps(prompt)) for prompt in (RELEASE_NOTES, CODE_REVIEW, WEEK_PLAN)])
 
     def rows(self):
         """The names of the prompts listed, from their copy buttons."""
@@ -109,9 +98,26 @@ class UseViewCase(unittest.TestCase):
                 wait_for(lambda: self.page.find_all("tooltip"), what="the preview")
             self.page.screenshot(os.path.join(SCREENSHOTS, f"use_{name}.png"))
 
+    def choose_casual_for_users(self):
+        """Opens the choices of Release notes and makes two: Casual and Users."""
+        page = self.page
+        page.click("button", "Show the 2 choices of Release notes")
+        page.click("radio", "Casual")
+        self.wait_attribute("radio", "Casual", "aria-checked", "true")
+        page.click("switch", "Users")
+        self.wait_attribute("switch", "Users", "aria-checked", "true")
 
-class UseViewTest(UseViewCase):
-    def test_1_empty_states(self):
+    def group_by_type(self):
+        page = self.page
+        page.click("button", "Arrange prompts: No groups · Date added")
+        page.click("button", "Grouping")
+        page.click("option", "Type")
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Code1", "Writing1", "No type1"], what="the groups")
+
+    def test_the_empty_states(self):
+        self.use_library(self.empty)
         page = self.page
         self.assertEqual(self.empty_state(), ["A little space for a good prompt",
                                               "Add a prompt, or change the bank, type, or search.", "Create a prompt"])
@@ -132,13 +138,9 @@ class UseViewTest(UseViewCase):
         page.key("Escape")
         page.wait_gone("dialog")
 
-    def test_2_list_and_choices(self):
+    def test_the_list_and_a_prompts_choices(self):
+        self.use_library(self.three_prompts)
         page = self.page
-        self.cli("bank-create", "Work")
-        self.cli("bank-create", "Home")
-        self.cli("type-create", "Writing", "pen-line")
-        for prompt in (RELEASE_NOTES, CODE_REVIEW, WEEK_PLAN):
-            self.cli("save", json.dumps(prompt))
         self.wait_rows("Plan my week.", "Code review", "Release notes")
         self.assertEqual(self.footer()[0], "3 prompts")
         self.assertEqual(page.texts(".prompt-tags-inline"), ["code", "releaseteam"])
@@ -167,21 +169,29 @@ class UseViewTest(UseViewCase):
         self.wait_attribute("switch", "Users", "aria-checked", "true")
         self.assertEqual(page.texts(".prompt-chosen"), ["Casual · Users"])
 
-        # A prompt whose only block is a "one" block: chosen, "1/1", and chosen again to clear it.
+    def test_a_prompt_whose_only_block_is_a_one_block(self):
+        # Chosen, "1/1", and chosen again to clear it.
+        self.use_library(self.three_prompts)
+        page = self.page
         plan = ".prompt-item:has([aria-label='Copy Plan my week.'])"
         page.click("button", "Show the 1 choice of Plan my week.")
         page.find("radiogroup", "start", within=plan)
         page.click("radio", "Monday", within=plan)
-        wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1/1", "2/2"], what="the one choice made")
-        self.assertEqual(page.texts(".prompt-chosen"), ["Monday", "Casual · Users"])
+        wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1/1", "2"], what="the one choice made")
+        self.assertEqual(page.texts(".prompt-chosen"), ["Monday"])
         stored = self.prompt("Plan my week.")
         self.assertEqual(stored["chosenOptionIds"], [stored["blocks"][0]["options"][0]["id"]])
         page.click("radio", "Monday", within=plan)
-        wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1", "2/2"], what="the one choice cleared")
-        self.assertEqual(page.texts(".prompt-chosen"), ["Casual · Users"])
+        wait_for(lambda: page.texts(".prompt-parts-toggle") == ["1", "2"], what="the one choice cleared")
+        self.assertEqual(page.texts(".prompt-chosen"), [])
         self.assertEqual(self.prompt("Plan my week.")["chosenOptionIds"], [])
         page.click("button", "Hide the 1 choice of Plan my week.")
+        page.wait_gone("radiogroup", "start")
 
+    def test_the_previews_of_a_prompt_and_an_option(self):
+        self.use_library(self.three_prompts)
+        page = self.page
+        self.choose_casual_for_users()
         tooltip_of = "return document.getElementById(arguments[0].getAttribute('aria-describedby'))?.textContent ?? null"
         copy = page.find("button", "Copy Release notes")
         page.hover(copy)
@@ -193,8 +203,10 @@ class UseViewTest(UseViewCase):
         self.assertEqual(page.run(SHOWN_LINES, neutral, "Neutral, line 1."), [9, False])
         self.screenshot("light_preview", neutral)
 
-    def test_3_copy(self):
+    def test_copying_a_prompt(self):
+        self.use_library(self.three_prompts)
         page = self.page
+        self.choose_casual_for_users()
         self.assertEqual(self.prompt("Release notes")["copyCount"], 0)
         page.click("button", "Copy Release notes")
         page.wait_text(".feedback-toast[role=status]", "Copied to clipboard")
@@ -202,7 +214,8 @@ class UseViewTest(UseViewCase):
                          "Write release notes for v2.1 in a casual tone.\nFor users.")
         wait_for(lambda: self.prompt("Release notes")["copyCount"] == 1, what="the copy recorded")
 
-    def test_4_search(self):
+    def test_searching(self):
+        self.use_library(self.three_prompts)
         page = self.page
         page.run("document.activeElement?.blur()")
         page.key("ctrl+k")
@@ -222,7 +235,8 @@ class UseViewTest(UseViewCase):
         self.assertEqual(page.focused_name(), "Search prompts and tags")
         page.wait_gone("button", "Clear search")
 
-    def test_5_bank_and_type_filters(self):
+    def test_the_bank_and_type_filters(self):
+        self.use_library(self.three_prompts)
         page = self.page
         page.click("button", "Bank filter")
         page.click("option", "Home1")
@@ -242,8 +256,10 @@ class UseViewTest(UseViewCase):
         self.wait_rows("Plan my week.", "Code review", "Release notes")
         page.wait_gone("button", "Clear", within=".type-chips")
 
-    def test_6_every_prompts_choices(self):
+    def test_showing_every_prompts_choices(self):
+        self.use_library(self.three_prompts)
         page = self.page
+        page.click("button", "Show the 2 choices of Release notes")
         page.click("button", "Show every prompt’s choices")
         self.wait_attribute("button", "Hide every prompt’s choices", "aria-pressed", "true")
         toggle = page.find("button", "Hide the 1 choice of Plan my week.")
@@ -257,14 +273,10 @@ class UseViewTest(UseViewCase):
         page.wait_gone("radiogroup", "start")
         page.find("button", "Hide the 2 choices of Release notes")
 
-    def test_7_groups_kept_after_a_restart(self):
+    def test_groups_counted_and_kept_after_a_restart(self):
+        self.use_library(self.three_prompts)
         page = self.page
-        page.click("button", "Arrange prompts: No groups · Date added")
-        page.click("button", "Grouping")
-        page.click("option", "Type")
-        page.click("button", "Done")
-        page.wait_gone("dialog")
-        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Code1", "Writing1", "No type1"], what="the groups")
+        self.group_by_type()
         arrange = page.find("button", "Arrange prompts: Type · Date added")
         self.assertEqual(page.attribute(arrange, "data-active"), "true")
 
@@ -273,12 +285,37 @@ class UseViewTest(UseViewCase):
         self.wait_rows("Code review", "Release notes")
         self.assertEqual(self.footer()[0], "3 prompts")
 
+        # A group's header counts only the prompts the search leaves in it.
+        review = self.prompt("Code review")
+        self.cli("save", json.dumps({**CODE_REVIEW, "id": review["id"], "type": "Writing"}))
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing2", "No type1"], what="two prompts of Writing")
+        page.fill("textbox", "Search prompts and tags", "review")
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing1"], what="the search's count in the group")
+        page.click("button", "Clear search")
+
+        page.click("button", "Application menu")
+        try:
+            page.click("button", "Quit")
+        except WebDriverError:
+            pass  # the program may end before WebDriver has answered the click
+        self.assertEqual(self.program.wait(), 0)
+        page = self.start()
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing2", "No type1"], what="the groups")
+        self.assertEqual(page.attribute(page.find("button", "No type1"), "aria-expanded"), "false")
+        self.wait_rows("Code review", "Release notes")
+
+    def test_the_list_in_both_themes_at_each_size(self):
+        self.use_library(self.three_prompts)
+        page = self.page
+        self.group_by_type()
+        page.click("button", "Show the 2 choices of Release notes")
         self.screenshot("light_100")
         page.click("button", "Use dark theme")
         page.find("button", "Use light theme")
         self.screenshot("dark_100")
         self.screenshot("dark_preview", page.find("button", "Copy Release notes"))
         self.screenshot("dark_option_preview", page.find("radio", "Option 3"))
+
         def set_scale(scale):
             page.click("button", "Application menu")
             page.click("button", scale)
@@ -295,37 +332,22 @@ class UseViewTest(UseViewCase):
             set_scale(scale)
             self.screenshot(f"light_{scale[:-1]}")
 
-        # A group's header counts only the prompts the search leaves in it.
-        review = self.prompt("Code review")
-        self.cli("save", json.dumps({**CODE_REVIEW, "id": review["id"], "type": "Writing"}))
-        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing2", "No type1"], what="two prompts of Writing")
-        page.fill("textbox", "Search prompts and tags", "review")
-        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing1"], what="the search's count in the group")
-        page.click("button", "Clear search")
-
-        page.click("button", "Application menu")
-        try:
-            page.click("button", "Quit")
-        except WebDriverError:
-            pass  # the program may end before WebDriver has answered the click
-        self.assertEqual(self.program.wait(), 0)
-        self.start()
-        page = self.page
-        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing2", "No type1"], what="the groups")
-        self.assertEqual(page.attribute(page.find("button", "No type1"), "aria-expanded"), "false")
-        self.wait_rows("Code review", "Release notes")
-
-    def test_8_a_long_list(self):
+    def test_a_long_list(self):
         # A list of more than 250 rows keeps only the rows near its visible part in the document,
         # placed where the whole list would have them: scrolled to its end, its last row shows and
         # copies.
+        self.use_library(self.three_prompts)
         page = self.page
+        self.group_by_type()
+        page.click("button", "No type1")
+        self.wait_attribute("button", "No type1", "aria-expanded", "false")
         for n in range(1, 301):
             self.cli("save", json.dumps({"bank": "Work", "type": "Writing", "name": f"Row {n:03}", "text": f"Text {n}"}))
-        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Writing302", "No type1"], what="302 prompts of Writing")
+        wait_for(lambda: page.texts(".prompt-group-toggle") == ["Code1", "Writing301", "No type1"],
+                 what="301 prompts of Writing")
         page.run("arguments[0].focus()", page.find("button", "Copy Row 300"))
         page.scroll_to_end(".prompt-list")
-        wait_for(lambda: self.rows()[-3:] == ["Copy Row 001", "Copy Code review", "Copy Release notes"],
+        wait_for(lambda: self.rows()[-3:] == ["Copy Row 002", "Copy Row 001", "Copy Release notes"],
                  what=f"the list's last rows shown (shown: {self.rows()[-3:]})")
         # The focused row stays, far above the rows shown.
         self.assertEqual(page.focused_name(), "Copy Row 300")
@@ -335,7 +357,7 @@ class UseViewTest(UseViewCase):
         self.assertTrue(all(bottom <= next_top for (_, bottom), (next_top, _) in zip(shown, shown[1:])), shown)
         self.screenshot("light_scrolled")
         page.click("button", "Copy Release notes")
-        wait_for(lambda: self.prompt("Release notes")["copyCount"] == 2, what="the copy recorded")
+        wait_for(lambda: self.prompt("Release notes")["copyCount"] == 1, what="the copy recorded")
 
         # Narrowed to 100 rows while scrolled to the end, the list holds every row and shows rows
         # where it is scrolled to.
@@ -348,6 +370,7 @@ class UseViewTest(UseViewCase):
         wait_for(lambda: self.footer()[:1] == ["303 prompts"], what="the search cleared")
         wait_for(lambda: page.shows_rows(".prompt-list", ".prompt-item"), what="rows in the list's visible part")
         self.assertLess(len(self.rows()), 302)
+
 
 if __name__ == "__main__":
     unittest.main()
