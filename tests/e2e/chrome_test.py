@@ -9,7 +9,7 @@ import unittest
 
 from harness import Desktop, wait_for
 from page import Page
-from page_case import FOCUSED_BORDER, PROGRAM, SCREENSHOTS, PageCase
+from page_case import FOCUSED_BORDER, PROGRAM, SCREENSHOTS, PageCase, SharedStartCase
 
 # The generator of large libraries (bench/), for a library whose changes take long enough that
 # the page's busy state is drawn.
@@ -25,20 +25,29 @@ def stored(library, column):
         return connection.execute(f"SELECT {column} FROM preferences").fetchone()[0]
 
 
-class MenuAndDialogsTest(PageCase):
-    def test_the_menu_and_its_dialogs(self):
-        page = self.start()
+class MenuAndDialogsTest(SharedStartCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.new_library = cls.prepared_library("new")
+
+    def test_the_title_bar(self):
+        self.use_library(self.new_library)
+        page = self.page
         bar = page.find("banner")
         wait_for(lambda: "v1.14.0" in page.text(bar), what="the version")
         self.assertEqual(page.text(bar)[:31], "quillstacksTestingv1.14.0UseMan")
         page.find("heading", "A little space for a good prompt")
         self.screenshot("use-light")
 
-        # A new bank, then the same name again in another case: the error stays in the dialog.
+    def test_a_new_bank_and_one_whose_name_is_taken(self):
+        # The error of a name taken in another case stays in the dialog.
+        self.use_library(self.new_library)
+        page = self.page
         page.click("button", "Application menu")
         self.screenshot("menu-light")
         page.click("button", "New bank…")
-        dialog = page.find("dialog", "New bank")
+        page.find("dialog", "New bank")
         self.assertEqual(page.focused_name(), "Name")
         self.assertEqual(page.focused_border("textbox", "Name", within="dialog"), FOCUSED_BORDER["light"])
         page.fill("textbox", "Name", "Work", within="dialog")
@@ -55,8 +64,14 @@ class MenuAndDialogsTest(PageCase):
         self.assertEqual(page.text(alert), "Changes were not saved: A bank with that name already exists.")
         self.screenshot("name-dialog-error-light")
 
-        # Escape with a changed name asks first; Cancel returns to the typed name. A dialog the
-        # keyboard opened shows the ring on its focused button.
+    def test_escape_with_a_changed_name_asks_first(self):
+        # Cancel returns to the typed name. A dialog the keyboard opened shows the ring on its
+        # focused button.
+        self.use_library(self.new_library)
+        page = self.page
+        page.click("button", "Application menu")
+        page.click("button", "New bank…")
+        page.fill("textbox", "Name", "personal", within="dialog")
         page.key("Escape")
         page.find("dialog", "Discard name changes?")
         self.assertEqual(page.focus_ring(), ["Cancel", True, "solid"])
@@ -77,10 +92,12 @@ class MenuAndDialogsTest(PageCase):
         page.key("Escape")
         page.click("button", "Discard changes")
         page.wait_gone("dialog")
-        self.assertEqual(len(self.cli("overview")["banks"]), 2)
+        self.assertEqual([b["name"] for b in self.cli("overview")["banks"]], ["Personal"])
 
-        # Renaming a tag from the tags dialog comes back to the tags dialog.
-        self.cli("save", json.dumps({"bank": "Work", "text": "Hello", "tags": ["draft"]}))
+    def test_renaming_a_tag_comes_back_to_the_tags_dialog(self):
+        self.use_library(self.new_library)
+        page = self.page
+        self.cli("save", json.dumps({"bank": "Personal", "text": "Hello", "tags": ["draft"]}))
         page.click("button", "Application menu")
         page.click("button", "Manage tags…")
         page.find("dialog", "Manage tags")
@@ -95,7 +112,10 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Done")
         page.wait_gone("dialog")
 
-        # Prompt types: an unchanged form cannot be saved, another icon can; ten are the limit.
+    def test_prompt_types(self):
+        # An unchanged form cannot be saved, another icon can; ten are the limit.
+        self.use_library(self.new_library)
+        page = self.page
         page.click("button", "Application menu")
         page.click("button", "Manage prompt types…")
         page.find("dialog", "Prompt types")
@@ -126,7 +146,11 @@ class MenuAndDialogsTest(PageCase):
         page.click("button", "Done")
         page.wait_gone("dialog")
 
-        # The theme button.
+    def test_the_dark_theme(self):
+        self.use_library(self.new_library)
+        page = self.page
+        self.cli("save", json.dumps({"bank": "Personal", "text": "Hello", "tags": ["final"]}))
+        wait_for(lambda: page.texts(".prompt-tags-inline") == ["final"], what="the prompt listed")
         page.click("button", "Use dark theme")
         self.wait_class(".app.theme-dark")
         self.assertEqual(stored(self.library, "theme"), "dark")
@@ -142,16 +166,13 @@ class MenuAndDialogsTest(PageCase):
         self.screenshot("confirm-dark")
         page.click("button", "Discard changes")
         page.wait_gone("dialog")
-        # The mouse brings no ring: not on the focused button of a dialog it opened, nor on the
-        # menu's button that the focus comes back to when the dialog closes.
         page.click("button", "Application menu")
         page.click("button", "Manage tags…")
         page.find("dialog", "Manage tags")
-        self.assertEqual(page.focus_ring(), ["Done", False, "none"])
+        wait_for(lambda: page.find_all("button", "Rename final"), what="the tag listed")
         self.screenshot("tags-dialog-dark")
         page.click("button", "Done")
         page.wait_gone("dialog")
-        self.assertEqual(page.focus_ring(), ["Application menu", False, "none"])
         page.click("button", "Application menu")
         page.click("button", "Manage prompt types…")
         page.click("button", "Code", within=".prompt-type-list")
@@ -170,8 +191,25 @@ class MenuAndDialogsTest(PageCase):
         page.wait_gone("dialog")
         page.click("button", "Use light theme")
         self.wait_class(".app.theme-light")
+        self.assertEqual(stored(self.library, "theme"), "light")
 
-        # The arrange dialog sends each choice at once; Escape in its menu closes only the menu.
+    def test_the_mouse_brings_no_focus_ring(self):
+        # Not on the focused button of a dialog it opened, nor on the menu's button that the focus
+        # comes back to when the dialog closes.
+        self.use_library(self.new_library)
+        page = self.page
+        page.click("button", "Application menu")
+        page.click("button", "Manage tags…")
+        page.find("dialog", "Manage tags")
+        self.assertEqual(page.focus_ring(), ["Done", False, "none"])
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+        self.assertEqual(page.focus_ring(), ["Application menu", False, "none"])
+
+    def test_the_arrange_dialog(self):
+        # It sends each choice at once; Escape in its menu closes only the menu.
+        self.use_library(self.new_library)
+        page = self.page
         page.click("button", "Arrange prompts: No groups · Date added")
         page.find("dialog", "Arrange prompts")
         page.click("button", "Prompt order")
@@ -193,7 +231,10 @@ class MenuAndDialogsTest(PageCase):
         page.wait_gone("dialog")
         page.find("button", "Arrange prompts: No groups · Most used")
 
-        # Ctrl+K finds the Use view's search, and does nothing over an open prompt in Manage.
+    def test_ctrl_k_finds_the_search_only_in_use(self):
+        # It does nothing over an open prompt in Manage.
+        self.use_library(self.new_library)
+        page = self.page
         page.key("ctrl+k")
         wait_for(lambda: page.focused_name() == "Search prompts and tags", what="the search focused")
         page.click("button", "Manage")
