@@ -3,18 +3,22 @@ the interface sizes and the window's size per view, in the real program."""
 
 import json
 import os
+import shutil
 import sqlite3
 import subprocess
 import unittest
 
-from harness import Desktop, wait_for
-from page import Page
-from page_case import FOCUSED_BORDER, PROGRAM, SCREENSHOTS, PageCase, SharedStartCase
+from harness import START_TIMEOUT, wait_for
+from page_case import FOCUSED_BORDER, SHOWS_LIBRARY, PageCase, SharedStartCase
 
 # The generator of large libraries (bench/), for a library whose changes take long enough that
 # the page's busy state is drawn.
 GENERATE_LIBRARY = os.environ.get("QS_GENERATE_LIBRARY", "")
 
+
+# What the page shows when the library cannot be opened.
+COULD_NOT_OPEN = ("return [...document.querySelectorAll('h2')]"
+                  ".some(h => h.textContent === 'Could not open your library')")
 
 # Each dialog element of the page: its heading and whether it is open.
 DIALOGS = "return [...document.querySelectorAll('dialog')].map(d => [d.querySelector('h2').textContent, d.open])"
@@ -330,42 +334,33 @@ return [box(element.getBoundingClientRect()), box(clip.getBoundingClientRect())]
 """
 
 
-class LargeLibraryTest(unittest.TestCase):
-    """A program that starts without a library it can open, then shows a library of 3,000 prompts:
-    the menu before there is a library, the testing copy's title bar in the narrow panel, the type
+class LargeLibraryTest(SharedStartCase):
+    """A program that starts without a library it can open, and a library of 3,000 prompts: the
+    menu before there is a library, the testing copy's title bar in the narrow panel, the type
     chips, and the keyboard's focus through the page's busy state, which such a library draws."""
+
+    shown_at_start = COULD_NOT_OPEN
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = cls.enterClassContext(Desktop())
-        library = os.path.join(cls.desktop.folder("data"), "quillstack", "library.testing.sqlite3")
-        os.makedirs(os.path.dirname(library), mode=0o700)
-        with open(library, "w", encoding="utf-8") as garbage:
+        super().setUpClass()
+        cls.garbage = os.path.join(cls.desktop.root, "garbage.sqlite3")
+        with open(cls.garbage, "w", encoding="utf-8") as garbage:
             garbage.write("not a library")
-        cls.library = library
-        cls.program = cls.desktop.start_program([PROGRAM])
-        cls.page = Page(cls.program)
-        cls.page.find("heading", "Could not open your library", timeout=90)
+        os.makedirs(os.path.dirname(cls.library), mode=0o700)
+        shutil.copyfile(cls.garbage, cls.library)
+        cls.large = os.path.join(cls.desktop.root, "large.sqlite3")
+        subprocess.run([GENERATE_LIBRARY, cls.large, "3000"], check=True, timeout=120)
 
-    @classmethod
-    def show_the_library(cls):
-        """Puts a generated library of 3,000 prompts in place of the one that could not be opened
-        and shows it, once."""
-        page = cls.page
-        if page.run("return !!document.querySelector('.workspace')"):
-            return
-        generated = os.path.join(cls.desktop.root, "generated.sqlite3")
-        subprocess.run([GENERATE_LIBRARY, generated, "3000"], check=True, timeout=120)
-        os.replace(generated, cls.library)
-        page.click("button", "Retry opening library")
-        wait_for(lambda: page.run("return !!document.querySelector('.workspace')"), 90, what="the large library shown")
-        wait_for(lambda: page.texts(".use-footer span")[:1] == ["3000 prompts"], what="3,000 prompts listed")
+    def use_large_library(self):
+        self.use_library(self.large)
+        wait_for(lambda: self.page.texts(".use-footer span")[:1] == ["3000 prompts"], what="3,000 prompts listed")
 
     def screenshot(self, name):
-        if SCREENSHOTS:
-            self.page.screenshot(os.path.join(SCREENSHOTS, f"large-{name}.png"))
+        super().screenshot(f"large-{name}")
 
-    def test_1_the_menu_without_a_library(self):
+    def test_the_menu_without_a_library_and_a_retry(self):
+        self.use_library(self.garbage, COULD_NOT_OPEN)
         page = self.page
         page.click("button", "Application menu")
         menu = page.find("navigation", "Application menu")
@@ -376,8 +371,15 @@ class LargeLibraryTest(unittest.TestCase):
         page.key("Escape")
         page.wait_gone("navigation", "Application menu")
 
-    def test_2_the_version_in_the_narrow_title_bar(self):
-        self.show_the_library()
+        # A library put in its place opens on a retry.
+        shutil.copyfile(self.large, self.library + ".next")
+        os.replace(self.library + ".next", self.library)
+        page.click("button", "Retry opening library")
+        wait_for(lambda: page.run(SHOWS_LIBRARY), START_TIMEOUT, what="the large library shown")
+        wait_for(lambda: page.texts(".use-footer span")[:1] == ["3000 prompts"], what="3,000 prompts listed")
+
+    def test_the_version_in_the_narrow_title_bar(self):
+        self.use_large_library()
         page = self.page
         self.assertEqual(page.run("return document.documentElement.clientWidth"), 420)
         version = page.run("return document.querySelector('.app-version')")
@@ -393,7 +395,9 @@ class LargeLibraryTest(unittest.TestCase):
 
     def keyboard_focus(self, element):
         """Brings the keyboard's focus to the element: back from the one after it. (The web view
-        keeps a focus that a script gave on a control while it is disabled.)"""
+        keeps a focus that a script gave on a control while it is disabled, which the keys then
+        leave: the busy state of a change before, a new view's layout, is waited out.)"""
+        wait_for(lambda: not self.page.run("return arguments[0].disabled", element), what="the control enabled")
         self.page.run("arguments[0].focus()", element)
         self.page.key("Tab", "shift+Tab")
         wait_for(lambda: self.page.run("return document.activeElement === arguments[0]", element),
@@ -416,8 +420,8 @@ class LargeLibraryTest(unittest.TestCase):
         self.assertTrue(page.run("return window.__wasDisabled"), f"{name!r} was never disabled")
         self.assertEqual(page.focus_ring(), [name, True, "solid"])
 
-    def test_3_the_keyboard_keeps_its_place_through_the_busy_state(self):
-        self.show_the_library()
+    def test_the_keyboard_keeps_its_place_through_the_busy_state(self):
+        self.use_large_library()
         page = self.page
         # The title bar's theme button, twice.
         theme = page.find("button", "Use dark theme")
@@ -471,8 +475,8 @@ class LargeLibraryTest(unittest.TestCase):
         wait_for(lambda: page.run("return window.innerWidth") == 420, what="the use layout")
         self.assertEqual(page.focus_ring(), ["Use", True, "solid"])
 
-    def test_4_the_type_chips_row(self):
-        self.show_the_library()
+    def test_the_type_chips_row(self):
+        self.use_large_library()
         page = self.page
         row = page.find("group", "Filter by type")
         chips = page.texts(".type-chip")
