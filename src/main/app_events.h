@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/app.h"
+#include "updater_diagnostics.h"
 
 namespace qs {
 
@@ -10,6 +11,6 @@ namespace qs {
 void hide_panel_on_close(Window& window, WindowEvent& event);
 
 // Records "app.exitRequested" and "app.exited"; never holds up the exit.
-void on_run_event(App& app, const RunEvent& event);
+void record_run_event(UpdaterDiagnostics& diagnostics, const RunEvent& event);
 
 }  // namespace qs

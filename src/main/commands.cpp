@@ -20,57 +20,44 @@ namespace qs {
 
 namespace {
 
-// A value the shell supplies from the application's registered state.
-template <typename T>
-ArgResult<std::shared_ptr<T>> state_value(const App& app, const Call& call, std::string_view key) {
-  std::shared_ptr<T> value = app.state<T>();
-  if (value == nullptr) {
-    return std::unexpected("State `" + std::string(key) + "` of command `" + call.command + "` is not available.");
-  }
-  return value;
-}
-
 // Runs `job` on a blocking worker; the call is answered from a runtime worker with the job's
 // result written as JSON, or with its error text unchanged.
 template <typename T, typename Job, typename Write>
-void answer_from_blocking_worker(const App& app, const Call& call, Job job, Write write) {
+void answer_from_blocking_worker(const DesktopContext& context, const Call& call, Job job, Write write) {
   using Outcome = std::expected<T, std::string>;
-  app.runtime().spawn_blocking<Outcome>(call.command, std::move(job),
-                                        [responder = call.responder, write](std::expected<Outcome, std::string> done) {
-                                          if (!done) return responder.reject(std::move(done).error());
-                                          if (!*done) return responder.reject(std::move(*done).error());
-                                          responder.resolve(write(std::move(**done)));
-                                        });
+  context.app.runtime().spawn_blocking<Outcome>(
+      call.command, std::move(job), [responder = call.responder, write](std::expected<Outcome, std::string> done) {
+        if (!done) return responder.reject(std::move(done).error());
+        if (!*done) return responder.reject(std::move(*done).error());
+        responder.resolve(write(std::move(**done)));
+      });
 }
 
 // The three library commands read their values on a runtime worker, then hand the library work on.
-ArgResult<void> load_library(const App& app, const Call& call) {
-  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+ArgResult<void> load_library(const DesktopContext& context, const Call& call) {
   answer_from_blocking_worker<LibrarySnapshot>(
-      app, call, [database = std::move(database)] { return state_load(*database); },
+      context, call, [library = context.library] { return state_load(*library); },
       [](const LibrarySnapshot& snapshot) { return write_library_json(snapshot); });
   return {};
 }
 
-ArgResult<void> change_library(const App& app, const Call& call) {
-  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+ArgResult<void> change_library(const DesktopContext& context, const Call& call) {
   Change change = QS_TRY(read_change_library_args(call));
   answer_from_blocking_worker<ChangeResult>(
-      app, call,
-      [database = std::move(database), change = std::move(change)]() mutable {
-        return state_apply(*database, std::move(change));
+      context, call,
+      [library = context.library, change = std::move(change)]() mutable {
+        return state_apply(*library, std::move(change));
       },
       [](ChangeResult result) { return write_change_result_json(std::move(result)); });
   return {};
 }
 
-ArgResult<void> compose_draft(const App& app, const Call& call) {
-  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+ArgResult<void> compose_draft(const DesktopContext& context, const Call& call) {
   ComposeDraftArgs args = QS_TRY(read_compose_draft_args(call));
   answer_from_blocking_worker<std::string>(
-      app, call,
-      [database = std::move(database), args = std::move(args)] {
-        return state_compose(*database, args.text, args.blocks, args.chosen);
+      context, call,
+      [library = context.library, args = std::move(args)] {
+        return state_compose(*library, args.text, args.blocks, args.chosen);
       },
       [](const std::string& text) {
         std::string out;
@@ -81,24 +68,21 @@ ArgResult<void> compose_draft(const App& app, const Call& call) {
 }
 
 // The six short commands answer at once on the main loop with their JSON text.
-ArgResult<std::string> runtime_info(const App& app, const Call& call) {
-  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
-  std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
+ArgResult<std::string> runtime_info(const DesktopContext& context, const Call&) {
   return serialize_runtime_info({
-      .test_library = database->copy == ProgramCopy::Testing,
+      .test_library = context.library->copy == ProgramCopy::Testing,
       .mac_os = false,
-      .updater_log_path = diagnostics->log_path.string(),
-      .app_version = version_text(app.context().config.version),
+      .updater_log_path = context.diagnostics->log_path.string(),
+      .app_version = version_text(context.app.context().config.version),
   });
 }
 
-ArgResult<std::string> install_agent_skill(const App& app, const Call& call) {
-  std::shared_ptr<LibraryState> database = QS_TRY(state_value<LibraryState>(app, call, "database"));
+ArgResult<std::string> install_agent_skill(const DesktopContext& context, const Call&) {
   const std::filesystem::path home = QS_TRY(home_dir());
   // The path taken at the start: once an update or a rebuild has renamed a new file over the
   // program, the system names the running one "... (deleted)".
   const std::vector<std::filesystem::path> written =
-      QS_TRY(install_agent_skill_files(home, app.program_path(), database->path, database->copy));
+      QS_TRY(install_agent_skill_files(home, context.app.program_path(), context.library->path, context.library->copy));
   std::string out;
   JsonArrayWriter array(out);
   for (const std::filesystem::path& path : written) write_json_string(array.item(), path.string());
@@ -106,39 +90,37 @@ ArgResult<std::string> install_agent_skill(const App& app, const Call& call) {
   return out;
 }
 
-ArgResult<std::string> quit_app(const App& app, const Call&) {
-  app.exit(0);
+ArgResult<std::string> quit_app(const DesktopContext& context, const Call&) {
+  context.app.exit(0);
   return "null";
 }
 
-ArgResult<std::string> restart_app(const App& app, const Call& call) {
-  std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
-  diagnostics->record_event_or_report("restart.requested", std::nullopt);
-  app.restart();
+ArgResult<std::string> restart_app(const DesktopContext& context, const Call&) {
+  context.diagnostics->record_event_or_report("restart.requested", std::nullopt);
+  context.app.restart();
   return "null";
 }
 
 // Only a page on a platform with a native title bar region needs it; the numbers go unused.
-ArgResult<std::string> set_drag_region(const App&, const Call& call) {
+ArgResult<std::string> set_drag_region(const DesktopContext&, const Call& call) {
   QS_TRY(read_set_drag_region_args(call));
   return "null";
 }
 
-ArgResult<std::string> updater_trace(const App& app, const Call& call) {
-  std::shared_ptr<UpdaterDiagnostics> diagnostics = QS_TRY(state_value<UpdaterDiagnostics>(app, call, "diagnostics"));
+ArgResult<std::string> updater_trace(const DesktopContext& context, const Call& call) {
   const UpdaterTraceArgs args = QS_TRY(read_updater_trace_args(call));
-  QS_TRY(diagnostics->record_event(args.event, args.detail));
+  QS_TRY(context.diagnostics->record_event(args.event, args.detail));
   return "null";
 }
 
 struct LibraryCommand {
   std::string_view name;
-  ArgResult<void> (*start)(const App&, const Call&);
+  ArgResult<void> (*start)(const DesktopContext&, const Call&);
 };
 
 struct ShortCommand {
   std::string_view name;
-  ArgResult<std::string> (*run)(const App&, const Call&);
+  ArgResult<std::string> (*run)(const DesktopContext&, const Call&);
 };
 
 constexpr std::array<LibraryCommand, 3> kLibraryCommands{{
@@ -158,20 +140,20 @@ constexpr std::array<ShortCommand, 6> kShortCommands{{
 
 }  // namespace
 
-bool app_invoke_handler(App& app, Call& call) {
+bool dispatch_page_command(const DesktopContext& context, Call& call) {
   for (const LibraryCommand& command : kLibraryCommands) {
     if (call.command != command.name) continue;
     // The arguments, which may be the whole library's size, are read on the task's worker too.
-    app.runtime().spawn([app, call = std::move(call), start = command.start]() mutable {
+    context.app.runtime().spawn([context, call = std::move(call), start = command.start]() mutable {
       if (auto read = read_call_args(call); !read) return call.responder.reject(std::move(read).error());
-      if (auto started = start(app, call); !started) call.responder.reject(std::move(started).error());
+      if (auto started = start(context, call); !started) call.responder.reject(std::move(started).error());
     });
     return true;
   }
   for (const ShortCommand& command : kShortCommands) {
     if (call.command != command.name) continue;
     auto read = read_call_args(call);
-    ArgResult<std::string> answer = read ? command.run(app, call) : std::unexpected(std::move(read).error());
+    ArgResult<std::string> answer = read ? command.run(context, call) : std::unexpected(std::move(read).error());
     if (answer) {
       call.responder.resolve(std::move(*answer));
     } else {

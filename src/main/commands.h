@@ -1,7 +1,7 @@
 // The page's nine commands and their dispatch.
 #pragma once
 
-#include "shell/app.h"
+#include "main/desktop_context.h"
 #include "shell/call.h"
 
 namespace qs {
@@ -9,6 +9,6 @@ namespace qs {
 // Takes the call when its name is one of the nine, compared byte for byte, and answers it: the
 // three library commands later from the runtime, the six others at once on the main loop.
 // Answers false for any other name, leaving the call to the bridge.
-bool app_invoke_handler(App& app, Call& call);
+bool dispatch_page_command(const DesktopContext& context, Call& call);
 
 }  // namespace qs

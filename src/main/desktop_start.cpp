@@ -5,6 +5,7 @@
 #include "main/panel_control.h"
 #include "main/setup.h"
 #include "platform/threads.h"
+#include "platform/try.h"
 #include "shell/embedded_page_assets.h"
 
 #include <cstdio>
@@ -23,6 +24,15 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
   std::exit(101);
 }
 
+// The page's commands and the run's end, served with the context that the setup step made.
+ShellResult<ProgramHandlers> start_program(App& app) {
+  auto context = std::make_shared<const DesktopContext>(QS_TRY(setup_app(app)));
+  return ProgramHandlers{
+      .command_handler = [context](Call& call) { return dispatch_page_command(*context, call); },
+      .on_run_event = [context](const RunEvent& event) { record_run_event(*context->diagnostics, event); },
+  };
+}
+
 }  // namespace
 
 void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
@@ -32,8 +42,7 @@ void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
   builder.on_second_instance = on_second_instance;
   // The updater service is one of the shell's own operations, as the clipboard is; its settings
   // come with the packaged context.
-  builder.command_handler = app_invoke_handler;
-  builder.setup = setup_app;
+  builder.setup = start_program;
   builder.window_listeners.push_back(hide_panel_on_close);
 
   std::optional<AppContext> context;
@@ -50,7 +59,7 @@ void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
 
   ShellResult<App> app = build(std::move(builder), std::move(*context));
   if (!app) fail_start("could not build quillstacks: " + app.error());
-  run(std::move(*app), on_run_event);
+  run(std::move(*app));
 }
 
 }  // namespace qs

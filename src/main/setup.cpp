@@ -33,10 +33,9 @@ ShortcutActions panel_shortcut_actions(const App& app) {
 
 }  // namespace
 
-ShellResult<void> setup_app(App& app) {
+ShellResult<DesktopContext> setup_app(App& app) {
   auto diagnostics = std::make_shared<UpdaterDiagnostics>(app.log_dir() / "updater.jsonl");
   diagnostics->record_event_or_report("app.started", started_detail(app.context().config.version));
-  app.manage(diagnostics);
 
   const LibraryPlaces places = library_places(QS_TRY(local_data_dir()));
   remove_leftovers(places);
@@ -52,9 +51,9 @@ ShellResult<void> setup_app(App& app) {
     });
   });
   if (!watcher) return std::unexpected("Could not start the library watcher: " + watcher.error());
-  app.manage(library);
   QS_TRY(start_double_control_shortcut(panel_shortcut_actions(app)));
-  return create_panel_tray(app, library->copy);
+  QS_TRY(create_panel_tray(app, library->copy));
+  return DesktopContext{app, std::move(library), std::move(diagnostics)};
 }
 
 }  // namespace qs

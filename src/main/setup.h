@@ -2,11 +2,13 @@
 // the change watcher, the shared library state, the Double-Control shortcut and the tray icon.
 #pragma once
 
+#include "main/desktop_context.h"
 #include "shell/app.h"
 
 namespace qs {
 
-// Runs once on the main loop when the window exists. An error ends the process (status 101).
-ShellResult<void> setup_app(App& app);
+// Runs once on the main loop when the window exists; gives the page's commands their context. An
+// error ends the process (status 101).
+ShellResult<DesktopContext> setup_app(App& app);
 
 }  // namespace qs

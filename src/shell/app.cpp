@@ -35,11 +35,13 @@ gboolean run_setup(gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
   if (state.setup) {
     App app = state.app();
-    ShellResult<void> result = state.setup(app);
-    if (!result) {
-      std::fprintf(stderr, "%s\n", result.error().c_str());
+    ShellResult<ProgramHandlers> handlers = state.setup(app);
+    if (!handlers) {
+      std::fprintf(stderr, "%s\n", handlers.error().c_str());
       end_process(101);
     }
+    state.command_handler = std::move(handlers->command_handler);
+    state.on_run_event = std::move(handlers->on_run_event);
   }
   if (state.trial_confirmation.get() >= 0) confirm_update_trial(state.trial_confirmation);
   return G_SOURCE_REMOVE;
@@ -99,10 +101,7 @@ void request_exit(AppState& state, int code) {
   // A start from now on becomes the instance, rather than hand over to this ending one; a
   // relaunch's new process waits for this one's end instead.
   if (state.single_instance) state.single_instance->release();
-  if (state.on_run_event) {
-    App app = state.app();
-    state.on_run_event(app, RunEvent{RunEventKind::exit_requested, code});
-  }
+  if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::exit_requested, code});
   gtk_main_quit();
 }
 
@@ -197,17 +196,6 @@ const std::filesystem::path& App::program_path() const { return state_->program_
 
 std::filesystem::path App::log_dir() const { return state_->app_data_dir / "logs"; }
 
-void App::manage_any(std::type_index type, std::shared_ptr<void> value) const {
-  std::lock_guard lock(state_->states_mutex);
-  state_->states[type] = std::move(value);
-}
-
-std::shared_ptr<void> App::state_any(std::type_index type) const {
-  std::lock_guard lock(state_->states_mutex);
-  auto found = state_->states.find(type);
-  return found == state_->states.end() ? nullptr : found->second;
-}
-
 ShellResult<App> build(Builder builder, AppContext context) {
   // First, before any thread or process of ours that could read the environment.
   follow_relaunching_process();
@@ -233,7 +221,6 @@ ShellResult<App> build(Builder builder, AppContext context) {
   state->window_config = &state->context.config.windows.front();
   state->program_path = std::move(program);
   state->app_data_dir = data / state->context.config.identifier;
-  state->command_handler = std::move(builder.command_handler);
   state->setup = std::move(builder.setup);
   state->window_listeners = std::move(builder.window_listeners);
   state->automation = builder.automation;
@@ -245,15 +232,14 @@ ShellResult<App> build(Builder builder, AppContext context) {
   return App(std::move(state));
 }
 
-void run(App app, RunEventHandler on_run_event) {
+void run(App app) {
   AppState& state = *app.state_;
-  state.on_run_event = std::move(on_run_event);
   create_panel_window(state);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_exit_signal, &state);
   g_idle_add_full(G_PRIORITY_HIGH, run_setup, &state, nullptr);
   gtk_main();
 
-  if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exited, state.exit_code});
+  if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::exited, state.exit_code});
   // Copied text outlives the program where a clipboard manager takes it over.
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   if (state.restart) {

@@ -3,8 +3,9 @@
 // restart, and the task runtime.
 //
 // Use: fill a Builder, `build` it with the AppContext, then `run`, which never returns. The
-// setup hook runs once on the main loop when it has started and the window exists; the window
-// listeners, the command handler and the run-event handler run on the main loop too.
+// setup hook runs once on the main loop when it has started and the window exists, and hands the
+// shell the program's handlers; the window listeners, the command handler and the run-event
+// handler run on the main loop too.
 //
 // Threads: App and Window are cheap handles that may be copied to any thread. Window's show, hide
 // and bring_to_front, `emit`, `exit` and `restart` called off the main loop are queued to it in
@@ -18,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -91,10 +91,9 @@ struct RunEvent {
 };
 
 class App;
-using RunEventHandler = std::function<void(App& app, const RunEvent& event)>;
 
 // Creates the window `main`, runs the setup hook and then the main loop until the program ends.
-[[noreturn]] void run(App app, RunEventHandler on_run_event);
+[[noreturn]] void run(App app);
 
 class App {
  public:
@@ -114,21 +113,9 @@ class App {
   // "logs" in the application's folder (named by the identifier) under the local data folder.
   std::filesystem::path log_dir() const;
 
-  // State registered once and asked for by type from any thread.
-  template <typename T>
-  void manage(std::shared_ptr<T> value) const {
-    manage_any(typeid(T), std::move(value));
-  }
-  template <typename T>
-  std::shared_ptr<T> state() const {
-    return std::static_pointer_cast<T>(state_any(typeid(T)));
-  }
-
  private:
-  friend void run(App app, RunEventHandler on_run_event);
+  friend void run(App app);
   friend ShellResult<void> create_tray_icon(const App& app, TrayIconOptions options);
-  void manage_any(std::type_index type, std::shared_ptr<void> value) const;
-  std::shared_ptr<void> state_any(std::type_index type) const;
 
   std::shared_ptr<AppState> state_;
 };
@@ -136,16 +123,23 @@ class App {
 // The program's command dispatcher: takes the call when it knows the command (and then answers
 // it through the responder, now or later, from any thread) and says whether it took it. Called on
 // the main loop for every call that is not one of the shell's own operations.
-using CommandHandler = std::function<bool(App& app, Call& call)>;
+using CommandHandler = std::function<bool(Call& call)>;
+using RunEventHandler = std::function<void(const RunEvent& event)>;
 using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
 // Test builds only: switches WebDriver automation on for the page's web view (see webdriver/).
 using AutomationHook = void (*)(WebKitWebContext* context, WebKitWebView* view);
 
+// What the program's setup step hands the shell: it serves the page's calls and hears of the exit
+// only from then on.
+struct ProgramHandlers {
+  CommandHandler command_handler;
+  RunEventHandler on_run_event;
+};
+
 struct Builder {
   std::vector<std::string> argv;  // the process's arguments, argv[0] first: a restart reuses them
-  CommandHandler command_handler;
   // Runs once; an error ends the process with status 101 after its text on standard error.
-  std::function<ShellResult<void>(App& app)> setup;
+  std::function<ShellResult<ProgramHandlers>(App& app)> setup;
   std::vector<WindowListener> window_listeners;
   // Set, the program runs once per user: a later start hands this instance its arguments and
   // working folder during its build, before it has a window, and ends with status 0; the

@@ -10,8 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <typeindex>
-#include <unordered_map>
 
 #include "platform/unique_fd.h"
 #include "shell/app.h"
@@ -48,8 +46,10 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::vector<std::string> argv;
   std::filesystem::path program_path;
   std::filesystem::path app_data_dir;  // the application's folder under the local data folder
+  std::function<ShellResult<ProgramHandlers>(App&)> setup;
+  // Given by the setup step.
   CommandHandler command_handler;
-  std::function<ShellResult<void>(App&)> setup;
+  RunEventHandler on_run_event;
   std::vector<WindowListener> window_listeners;
   std::function<void(App&, const SecondStart&)> on_second_instance;
   // Released when the exit begins, and while an update's new version is on trial.
@@ -59,9 +59,6 @@ struct AppState : std::enable_shared_from_this<AppState> {
   AutomationHook automation = nullptr;
   std::thread::id main_thread;
   TaskRuntime runtime;
-
-  std::mutex states_mutex;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states;
 
   // Set when the window is made, before the setup step; read from any thread.
   unsigned long x11_window = 0;
@@ -82,7 +79,6 @@ struct AppState : std::enable_shared_from_this<AppState> {
   // Calls that the end of the program answers: kept, so that they are never answered otherwise.
   std::vector<Responder> calls_ended_by_exit;
   std::unique_ptr<TrayIcon> tray_icon;
-  RunEventHandler on_run_event;
   bool exiting = false;
   bool restart = false;
   int exit_code = 0;

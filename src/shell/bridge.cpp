@@ -87,8 +87,7 @@ void serve_call(WebKitURISchemeRequest* request, gpointer data) {
       [[fallthrough]];
     case RouteKind::refused: call.responder.reject("The shell operation `" + call.command + "` is not allowed."); break;
     case RouteKind::program_command:
-      App app = state.app();
-      if (!state.command_handler || !state.command_handler(app, call)) {
+      if (!state.command_handler || !state.command_handler(call)) {
         call.responder.reject("Command `" + call.command + "` not found.");
       }
       break;

@@ -94,12 +94,19 @@ int main(int argc, char** argv) {
   Builder builder;
   builder.argv.assign(argv, argv + argc);
   builder.automation = allow_webdriver_automation;
-  builder.command_handler = dispatch;
   std::string arguments;
   for (int i = 1; i < argc; ++i) arguments += std::string(" ") + argv[i];
-  builder.setup = [arguments](App&) -> ShellResult<void> {
+  builder.setup = [arguments](App& app) -> ShellResult<ProgramHandlers> {
     report("ready " + std::to_string(getpid()) + arguments);
-    return {};
+    return ProgramHandlers{
+        .command_handler = [app](Call& call) { return dispatch(app, call); },
+        .on_run_event =
+            [](const RunEvent& event) {
+              report(std::string("run-event ") +
+                     (event.kind == RunEventKind::exit_requested ? "exit-requested " : "exited ") +
+                     std::to_string(event.exit_code));
+            },
+    };
   };
   builder.window_listeners.push_back([](Window& window, WindowEvent& event) {
     if (event.kind() != WindowEventKind::close_requested) return;
@@ -112,8 +119,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not build the shell: %s\n", app.error().c_str());
     return 101;
   }
-  run(*app, [](App&, const RunEvent& event) {
-    report(std::string("run-event ") + (event.kind == RunEventKind::exit_requested ? "exit-requested " : "exited ") +
-           std::to_string(event.exit_code));
-  });
+  run(*app);
 }
