@@ -3,6 +3,7 @@
 #include "composition/json_writer.h"
 #include "platform/os_error.h"
 #include "platform/private_files.h"
+#include "platform/text_result.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -73,8 +74,7 @@ std::expected<void, int> append_whole_line(int fd, std::string_view line) {
 
 }  // namespace
 
-std::expected<void, std::string> UpdaterDiagnostics::record_event(std::string_view event,
-                                                                  std::optional<std::string_view> detail) {
+TextResult<void> UpdaterDiagnostics::record_event(std::string_view event, std::optional<std::string_view> detail) {
   const std::lock_guard lock(append_lock);
   if (auto made = create_private_folders(log_path.parent_path()); !made) {
     return std::unexpected(os_error_text(made.error()));

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 struct UpdaterDiagnostics {
@@ -20,7 +22,7 @@ struct UpdaterDiagnostics {
   // opened and closed again for every record. A record is a whole line or nothing: one that does
   // not fit is taken back, and one after a torn last line starts a line of its own. Fails with
   // the OS error's text.
-  std::expected<void, std::string> record_event(std::string_view event, std::optional<std::string_view> detail);
+  TextResult<void> record_event(std::string_view event, std::optional<std::string_view> detail);
   // The same where a failure only needs telling: it goes to standard error as
   // "Updater diagnostics: <text>".
   void record_event_or_report(std::string_view event, std::optional<std::string_view> detail);

@@ -4,6 +4,7 @@
 #include "composition/unicode_text.h"
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,7 +84,7 @@ std::string render_skill_markdown(const fs::path& program, const fs::path& libra
   return text;
 }
 
-std::expected<void, std::string> write_skill_file(const fs::path& target, const std::string& text) {
+TextResult<void> write_skill_file(const fs::path& target, const std::string& text) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   const std::expected<void, int> written = error ? std::unexpected(error.value()) : write_file(target, text, 0666);
@@ -92,9 +93,8 @@ std::expected<void, std::string> write_skill_file(const fs::path& target, const 
   return {};
 }
 
-std::expected<std::vector<fs::path>, std::string> install_agent_skill_files(const fs::path& home,
-                                                                            const fs::path& program,
-                                                                            const fs::path& library, ProgramCopy copy) {
+TextResult<std::vector<fs::path>> install_agent_skill_files(const fs::path& home, const fs::path& program,
+                                                            const fs::path& library, ProgramCopy copy) {
   std::vector<fs::path> targets = find_skill_targets(home, copy);
   if (targets.empty()) {
     std::string folders;

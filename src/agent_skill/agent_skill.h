@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/program_path.h"
+#include "platform/text_result.h"
 
 #include <expected>
 #include <filesystem>
@@ -26,12 +27,13 @@ std::string render_skill_markdown(const std::filesystem::path& program, const st
                                   ProgramCopy copy);
 
 // Creates the missing folders and replaces the file's content.
-std::expected<void, std::string> write_skill_file(const std::filesystem::path& target, const std::string& text);
+TextResult<void> write_skill_file(const std::filesystem::path& target, const std::string& text);
 
 // Writes every target; answers the paths written.
-std::expected<std::vector<std::filesystem::path>, std::string> install_agent_skill_files(
-    const std::filesystem::path& home, const std::filesystem::path& program, const std::filesystem::path& library,
-    ProgramCopy copy);
+TextResult<std::vector<std::filesystem::path>> install_agent_skill_files(const std::filesystem::path& home,
+                                                                         const std::filesystem::path& program,
+                                                                         const std::filesystem::path& library,
+                                                                         ProgramCopy copy);
 
 // Rewrites the instruction files that exist and differ; creates none. Problems go to standard error.
 void refresh_agent_skill_files(const std::filesystem::path& home, const std::filesystem::path& program,

@@ -2,6 +2,7 @@
 
 #include "cli/cli_text.h"
 #include "composition/unicode_text.h"
+#include "platform/text_result.h"
 
 #include <array>
 #include <charconv>
@@ -25,7 +26,7 @@ std::string not_utf8_message(std::string_view arg) {
 
 }  // namespace
 
-std::expected<CliArgs, std::string> parse_cli_args(std::span<const std::string> args) {
+TextResult<CliArgs> parse_cli_args(std::span<const std::string> args) {
   CliArgs parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -67,14 +68,14 @@ std::string missing_argument_message(std::string_view description) {
   return "Missing " + std::string(description) + ".\n" + std::string(usage_text());
 }
 
-std::expected<std::int64_t, std::string> parse_id_argument(const std::string* argument, std::string_view description) {
+TextResult<std::int64_t> parse_id_argument(const std::string* argument, std::string_view description) {
   if (argument == nullptr) return std::unexpected(missing_argument_message(description));
   if (auto id = parse_int64(*argument)) return *id;
   return std::unexpected(quoted_text(*argument) + " is not " + std::string(description) + ".");
 }
 
-std::expected<std::string, std::string> positional_argument(std::span<const std::string> command_args,
-                                                            std::size_t index, std::string_view description) {
+TextResult<std::string> positional_argument(std::span<const std::string> command_args, std::size_t index,
+                                            std::string_view description) {
   if (index >= command_args.size()) return std::unexpected(missing_argument_message(description));
   return command_args[index];
 }

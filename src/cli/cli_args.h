@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 struct CliArgs {
@@ -21,15 +23,15 @@ struct CliArgs {
 
 // Every argument but the value of "--library" must be UTF-8: those become names, texts and
 // searches. The library path stays the bytes it was given, as file names on Linux are.
-std::expected<CliArgs, std::string> parse_cli_args(std::span<const std::string> args);
+TextResult<CliArgs> parse_cli_args(std::span<const std::string> args);
 
 // An optional sign, then ASCII digits and nothing else, within the signed 64-bit range.
 std::optional<std::int64_t> parse_int64(std::string_view text);
 
-std::expected<std::int64_t, std::string> parse_id_argument(const std::string* argument, std::string_view description);
+TextResult<std::int64_t> parse_id_argument(const std::string* argument, std::string_view description);
 
-std::expected<std::string, std::string> positional_argument(std::span<const std::string> command_args,
-                                                            std::size_t index, std::string_view description);
+TextResult<std::string> positional_argument(std::span<const std::string> command_args, std::size_t index,
+                                            std::string_view description);
 
 // "Missing <description>.", a line feed and the usage text.
 std::string missing_argument_message(std::string_view description);

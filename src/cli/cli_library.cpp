@@ -3,6 +3,7 @@
 #include "cli/cli_text.h"
 #include "library/apply_change.h"
 #include "library/snapshot_read.h"
+#include "platform/text_result.h"
 
 #include <utility>
 
@@ -10,15 +11,14 @@ namespace qs {
 
 namespace {
 
-std::expected<PromptReading, std::string> found_prompt(LibResult<std::optional<PromptReading>> reading,
-                                                       std::int64_t id) {
+TextResult<PromptReading> found_prompt(LibResult<std::optional<PromptReading>> reading, std::int64_t id) {
   std::optional<PromptReading> found = QS_TRY(with_display_text(std::move(reading)));
   if (!found) return std::unexpected(no_prompt_message(id));
   return std::move(*found);
 }
 
 // The whole library with every prompt, whatever the desktop's selection.
-std::expected<LibrarySnapshot, std::string> load_cli_snapshot(Connection& connection) {
+TextResult<LibrarySnapshot> load_cli_snapshot(Connection& connection) {
   return with_display_text(read_library_in_transaction(connection, PromptFilter::All));
 }
 
@@ -31,11 +31,11 @@ std::vector<NamedId> names_of(const std::vector<NamedCount>& records) {
 
 }  // namespace
 
-std::expected<LibraryOverview, std::string> load_cli_overview(Connection& connection) {
+TextResult<LibraryOverview> load_cli_overview(Connection& connection) {
   return with_display_text(in_read_transaction(connection, [&] { return read_overview(connection); }));
 }
 
-std::expected<PromptList, std::string> load_cli_prompt_list(Connection& connection, ComposedTexts composed) {
+TextResult<PromptList> load_cli_prompt_list(Connection& connection, ComposedTexts composed) {
   if (composed == ComposedTexts::Yes) {
     LibrarySnapshot snapshot = QS_TRY(load_cli_snapshot(connection));
     return PromptList{names_of(snapshot.banks), std::move(snapshot.prompt_types), names_of(snapshot.tags),
@@ -44,20 +44,20 @@ std::expected<PromptList, std::string> load_cli_prompt_list(Connection& connecti
   return with_display_text(in_read_transaction(connection, [&] { return read_prompt_list(connection); }));
 }
 
-std::expected<PromptReading, std::string> load_cli_prompt(Connection& connection, std::int64_t id) {
+TextResult<PromptReading> load_cli_prompt(Connection& connection, std::int64_t id) {
   return found_prompt(in_read_transaction(connection, [&] { return read_prompt(connection, id); }), id);
 }
 
-std::expected<LibraryOverview, std::string> read_cli_overview(Connection& connection) {
+TextResult<LibraryOverview> read_cli_overview(Connection& connection) {
   return with_display_text(read_overview(connection));
 }
 
-std::expected<PromptReading, std::string> read_cli_prompt(Connection& connection, std::int64_t id) {
+TextResult<PromptReading> read_cli_prompt(Connection& connection, std::int64_t id) {
   return found_prompt(read_prompt(connection, id), id);
 }
 
-std::expected<std::string, std::string> apply_cli_change(Connection& connection, const ChangeBuilder& build,
-                                                         const AnswerReader& answer) {
+TextResult<std::string> apply_cli_change(Connection& connection, const ChangeBuilder& build,
+                                         const AnswerReader& answer) {
   Transaction transaction = QS_TRY(with_display_text(Transaction::begin(connection, Transaction::Kind::Immediate)));
   const Change change = QS_TRY(build());
   const std::optional<std::int64_t> prompt_id =
@@ -67,10 +67,9 @@ std::expected<std::string, std::string> apply_cli_change(Connection& connection,
   return text;
 }
 
-std::expected<std::string, std::string> apply_cli_change(Connection& connection, Change change,
-                                                         const AnswerReader& answer) {
+TextResult<std::string> apply_cli_change(Connection& connection, Change change, const AnswerReader& answer) {
   return apply_cli_change(
-      connection, [&]() -> std::expected<Change, std::string> { return std::move(change); }, answer);
+      connection, [&]() -> TextResult<Change> { return std::move(change); }, answer);
 }
 
 }  // namespace qs

@@ -5,6 +5,7 @@
 #include "library/json_output.h"
 #include "library/library_error.h"
 #include "library/shared_block_users.h"
+#include "platform/text_result.h"
 
 #include <algorithm>
 #include <optional>
@@ -129,9 +130,8 @@ std::string print_overview(const LibraryOverview& overview) {
   return out;
 }
 
-std::expected<ListFilter, std::string> ListFilter::of(const CliArgs& args, std::span<const NamedId> banks,
-                                                      std::span<const PromptType> types,
-                                                      std::span<const NamedId> tags) {
+TextResult<ListFilter> ListFilter::of(const CliArgs& args, std::span<const NamedId> banks,
+                                      std::span<const PromptType> types, std::span<const NamedId> tags) {
   ListFilter filter;
   if (const std::string* value = option_value(args, "--bank")) {
     filter.bank_id_ = QS_TRY(id_by_id_or_name<NamedId>("bank", banks, *value));
@@ -160,7 +160,7 @@ bool ListFilter::keeps(const Prompt& prompt) const {
          contains(to_lower(prompt.composed), *needle_);
 }
 
-std::expected<std::string, std::string> list_prompts(const PromptList& list, const CliArgs& args) {
+TextResult<std::string> list_prompts(const PromptList& list, const CliArgs& args) {
   const ListFilter filter = QS_TRY(ListFilter::of(args, list.banks, list.prompt_types, list.tags));
   const NameMap banks = names_by_id<NamedId>(list.banks);
   const NameMap types = names_by_id<PromptType>(list.prompt_types);

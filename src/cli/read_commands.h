@@ -7,6 +7,7 @@
 #include "library/prompt_list_read.h"
 #include "library/prompt_read.h"
 #include "library/records.h"
+#include "platform/text_result.h"
 
 #include <cstdint>
 #include <expected>
@@ -26,8 +27,8 @@ std::string nothing_named_message(std::string_view kind, std::string_view trimme
 
 // The record whose id the trimmed value is, else the first whose name equals it ignoring case.
 template <typename Record>
-std::expected<const Record*, std::string> find_by_id_or_name(std::string_view kind, std::span<const Record> records,
-                                                             std::string_view value) {
+TextResult<const Record*> find_by_id_or_name(std::string_view kind, std::span<const Record> records,
+                                             std::string_view value) {
   const std::string_view trimmed = trim(value);
   if (const auto id = parse_int64(trimmed)) {
     for (const Record& record : records) {
@@ -43,8 +44,8 @@ std::expected<const Record*, std::string> find_by_id_or_name(std::string_view ki
 
 // The id of what find_by_id_or_name finds.
 template <typename Record>
-std::expected<std::int64_t, std::string> id_by_id_or_name(std::string_view kind, std::span<const Record> records,
-                                                          std::string_view value) {
+TextResult<std::int64_t> id_by_id_or_name(std::string_view kind, std::span<const Record> records,
+                                          std::string_view value) {
   const auto found = find_by_id_or_name<Record>(kind, records, value);
   if (!found) return std::unexpected(found.error());
   return (*found)->id;
@@ -63,8 +64,8 @@ std::string print_overview(const LibraryOverview& overview);
 class ListFilter {
  public:
   // The message of the first of --bank and --type that finds nothing.
-  static std::expected<ListFilter, std::string> of(const CliArgs& args, std::span<const NamedId> banks,
-                                                   std::span<const PromptType> types, std::span<const NamedId> tags);
+  static TextResult<ListFilter> of(const CliArgs& args, std::span<const NamedId> banks,
+                                   std::span<const PromptType> types, std::span<const NamedId> tags);
   bool keeps(const Prompt& prompt) const;
 
  private:
@@ -77,7 +78,7 @@ class ListFilter {
 
 // The prompts that the filter of the arguments keeps, as list answers them: its JSON text. With
 // --search the list must hold the composed texts.
-std::expected<std::string, std::string> list_prompts(const PromptList& list, const CliArgs& args);
+TextResult<std::string> list_prompts(const PromptList& list, const CliArgs& args);
 // The prompt in full, as get answers it: its JSON text.
 std::string print_prompt(const PromptReading& reading);
 

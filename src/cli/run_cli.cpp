@@ -11,6 +11,7 @@
 #include "library/library_file.h"
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,95 +31,95 @@ namespace qs {
 namespace {
 
 // The answer's JSON text, or the error message.
-using Answer = std::expected<std::string, std::string>;
 using Arguments = std::span<const std::string>;
 
 const std::string* argument_at(Arguments command_args, std::size_t index) {
   return index < command_args.size() ? &command_args[index] : nullptr;
 }
 
-std::expected<void, std::string> require_yes(const CliArgs& args, std::string_view action) {
+TextResult<void> require_yes(const CliArgs& args, std::string_view action) {
   if (args.yes) return {};
   return std::unexpected("Refusing to " + std::string(action) +
                          " without --yes. Ask the owner first, then repeat with --yes.");
 }
 
 // A change command answers the overview as the change leaves it.
-Answer change_then_overview(Connection& connection, Change change) {
-  return apply_cli_change(connection, std::move(change), [&](std::optional<std::int64_t>) -> Answer {
+TextResult<std::string> change_then_overview(Connection& connection, Change change) {
+  return apply_cli_change(connection, std::move(change), [&](std::optional<std::int64_t>) -> TextResult<std::string> {
     return print_overview(QS_TRY(read_cli_overview(connection)));
   });
 }
 
-Answer run_overview(Connection& connection, const CliArgs&, Arguments) {
+TextResult<std::string> run_overview(Connection& connection, const CliArgs&, Arguments) {
   return print_overview(QS_TRY(load_cli_overview(connection)));
 }
 
-Answer run_list(Connection& connection, const CliArgs& args, Arguments) {
+TextResult<std::string> run_list(Connection& connection, const CliArgs& args, Arguments) {
   // Only a search looks at the composed texts.
   const ComposedTexts composed = args.options.contains("--search") ? ComposedTexts::Yes : ComposedTexts::No;
   return list_prompts(QS_TRY(load_cli_prompt_list(connection, composed)), args);
 }
 
-Answer run_get(Connection& connection, const CliArgs&, Arguments command_args) {
+TextResult<std::string> run_get(Connection& connection, const CliArgs&, Arguments command_args) {
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
   return print_prompt(QS_TRY(load_cli_prompt(connection, id)));
 }
 
-Answer run_save(Connection& connection, const CliArgs&, Arguments command_args) {
+TextResult<std::string> run_save(Connection& connection, const CliArgs&, Arguments command_args) {
   std::string json_text = QS_TRY(read_json_argument(argument_at(command_args, 0), STDIN_FILENO));
   return save_from_json(connection, std::move(json_text));
 }
 
-Answer run_delete_prompt(Connection& connection, const CliArgs& args, Arguments command_args) {
+TextResult<std::string> run_delete_prompt(Connection& connection, const CliArgs& args, Arguments command_args) {
   QS_TRY(require_yes(args, "delete a prompt"));
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a prompt id"));
   // The library is not read again.
-  return apply_cli_change(connection, change::DeletePrompts{.ids = {id}}, [id](std::optional<std::int64_t>) -> Answer {
-    std::string out;
-    JsonObjectWriter answer(out);
-    answer.int_field("deleted", id);
-    answer.close();
-    return out;
-  });
+  return apply_cli_change(connection, change::DeletePrompts{.ids = {id}},
+                          [id](std::optional<std::int64_t>) -> TextResult<std::string> {
+                            std::string out;
+                            JsonObjectWriter answer(out);
+                            answer.int_field("deleted", id);
+                            answer.close();
+                            return out;
+                          });
 }
 
-Answer run_bank_create(Connection& connection, const CliArgs&, Arguments command_args) {
+TextResult<std::string> run_bank_create(Connection& connection, const CliArgs&, Arguments command_args) {
   std::string name = QS_TRY(positional_argument(command_args, 0, "a bank name"));
   return change_then_overview(connection, change::CreateBank{.name = std::move(name)});
 }
 
-Answer run_bank_rename(Connection& connection, const CliArgs&, Arguments command_args) {
+TextResult<std::string> run_bank_rename(Connection& connection, const CliArgs&, Arguments command_args) {
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a bank id"));
   std::string name = QS_TRY(positional_argument(command_args, 1, "a bank name"));
   return change_then_overview(connection, change::RenameBank{.id = id, .name = std::move(name)});
 }
 
-Answer run_bank_delete(Connection& connection, const CliArgs& args, Arguments command_args) {
+TextResult<std::string> run_bank_delete(Connection& connection, const CliArgs& args, Arguments command_args) {
   QS_TRY(require_yes(args, "delete a bank and all of its prompts"));
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a bank id"));
   return change_then_overview(connection, change::DeleteBank{.id = id});
 }
 
-Answer run_tag_rename(Connection& connection, const CliArgs&, Arguments command_args) {
+TextResult<std::string> run_tag_rename(Connection& connection, const CliArgs&, Arguments command_args) {
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a tag id"));
   std::string name = QS_TRY(positional_argument(command_args, 1, "a tag name"));
   return change_then_overview(connection, change::RenameTag{.id = id, .name = std::move(name)});
 }
 
-Answer run_tag_delete(Connection& connection, const CliArgs& args, Arguments command_args) {
+TextResult<std::string> run_tag_delete(Connection& connection, const CliArgs& args, Arguments command_args) {
   QS_TRY(require_yes(args, "remove a tag from every prompt"));
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a tag id"));
   return change_then_overview(connection, change::DeleteTag{.id = id});
 }
 
-Answer run_type_create(Connection& connection, const CliArgs&, Arguments command_args) {
+TextResult<std::string> run_type_create(Connection& connection, const CliArgs&, Arguments command_args) {
   std::string name = QS_TRY(positional_argument(command_args, 0, "a type name"));
   std::string icon = QS_TRY(positional_argument(command_args, 1, "an icon name"));
   return change_then_overview(connection, change::CreatePromptType{.name = std::move(name), .icon = std::move(icon)});
 }
 
-Answer run_type_update(Connection& connection, const CliArgs&, Arguments command_args) {
+TextResult<std::string> run_type_update(Connection& connection, const CliArgs&, Arguments command_args) {
   const std::int64_t id = QS_TRY(parse_id_argument(argument_at(command_args, 0), "a type id"));
   std::string name = QS_TRY(positional_argument(command_args, 1, "a type name"));
   std::string icon = QS_TRY(positional_argument(command_args, 2, "an icon name"));
@@ -128,7 +129,7 @@ Answer run_type_update(Connection& connection, const CliArgs&, Arguments command
 
 struct Command {
   std::string_view name;
-  Answer (*run)(Connection&, const CliArgs&, Arguments);
+  TextResult<std::string> (*run)(Connection&, const CliArgs&, Arguments);
 };
 
 constexpr std::array<Command, 12> kCommands{{
@@ -153,7 +154,7 @@ bool is_regular_file(const std::string& path) {
 
 int run_cli_once(Arguments args) {
   std::signal(SIGPIPE, SIG_IGN);
-  Answer answer = run_cli_command(args);
+  TextResult<std::string> answer = run_cli_command(args);
   if (answer) {
     std::string line = std::move(*answer);
     line += '\n';
@@ -169,7 +170,7 @@ int run_cli_once(Arguments args) {
 }  // namespace
 
 // The connection lives only in here, so it is closed before anything is written.
-std::expected<std::string, std::string> run_cli_command(std::span<const std::string> raw_args) {
+TextResult<std::string> run_cli_command(std::span<const std::string> raw_args) {
   const CliArgs args = QS_TRY(parse_cli_args(raw_args));
   const auto library = args.options.find("--library");
   if (library == args.options.end()) {

@@ -5,11 +5,13 @@
 #include <span>
 #include <string>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 // Everything of a run up to its output: the answer's line of JSON without its line feed, or the
 // error message. The library is closed again when it returns.
-std::expected<std::string, std::string> run_cli_command(std::span<const std::string> args);
+TextResult<std::string> run_cli_command(std::span<const std::string> args);
 
 // Takes the arguments after "cli". Ends the process: 0 after an answer on standard output, 1
 // after "error: <message>" on standard error.

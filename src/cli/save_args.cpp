@@ -6,6 +6,7 @@
 #include "library/library_error.h"
 #include "library/record_forms.h"
 #include "library/records.h"
+#include "platform/text_result.h"
 
 #include <array>
 #include <bitset>
@@ -244,7 +245,7 @@ JsonRead<SaveArgs> read_save_value(JsonTextReader& reader) {
 
 }  // namespace
 
-std::expected<SaveArgs, std::string> read_save_args(std::string_view text) {
+TextResult<SaveArgs> read_save_args(std::string_view text) {
   JsonTextReader reader(text);
   auto args = read_save_value(reader);
   if (args) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "composition/block.h"
+#include "platform/text_result.h"
 
 #include <cstdint>
 #include <expected>
@@ -24,6 +25,6 @@ struct SaveArgs {
 };
 
 // Reads the whole text strictly; a failure is one line ending in "at line L column C".
-std::expected<SaveArgs, std::string> read_save_args(std::string_view text);
+TextResult<SaveArgs> read_save_args(std::string_view text);
 
 }  // namespace qs

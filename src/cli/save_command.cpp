@@ -15,6 +15,7 @@
 #include "library/record_rows.h"
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +29,7 @@ namespace {
 // Far above any prompt, and a bound on what an endless input (a device, a runaway pipe) can take.
 constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
 
-std::expected<std::string, std::string> read_all_input(int fd) {
+TextResult<std::string> read_all_input(int fd) {
   auto read = read_to_end(fd, kMaxInputBytes);
   if (!read && read.error() == EFBIG) return std::unexpected(std::string("The input is larger than 256 MiB."));
   // No standard input at all reads as empty.
@@ -41,7 +42,7 @@ std::expected<std::string, std::string> read_all_input(int fd) {
 
 }  // namespace
 
-std::expected<std::string, std::string> read_json_argument(const std::string* argument, int input_fd) {
+TextResult<std::string> read_json_argument(const std::string* argument, int input_fd) {
   if (argument == nullptr) return std::unexpected(missing_argument_message("a JSON object"));
   if (*argument == "-") return read_all_input(input_fd);
   return *argument;
@@ -69,7 +70,7 @@ namespace {
 
 // The savePrompt change that the input and the saved prompt make. It runs inside the change's
 // write transaction: what it reads stays as it was until the change is written.
-std::expected<Change, std::string> merge_save(Connection& connection, SaveArgs args) {
+TextResult<Change> merge_save(Connection& connection, SaveArgs args) {
   std::optional<PromptReading> saved;
   if (args.id) {
     saved = QS_TRY(with_display_text(read_prompt(connection, *args.id)));
@@ -134,13 +135,13 @@ std::expected<Change, std::string> merge_save(Connection& connection, SaveArgs a
 
 }  // namespace
 
-std::expected<std::string, std::string> save_from_json(Connection& connection, std::string json_text) {
+TextResult<std::string> save_from_json(Connection& connection, std::string json_text) {
   auto read = read_save_args(json_text);
   std::string().swap(json_text);  // what was read from it holds all that is needed
   if (!read) return std::unexpected("Invalid prompt JSON: " + read.error());
   return apply_cli_change(
       connection, [&] { return merge_save(connection, std::move(*read)); },
-      [&](std::optional<std::int64_t> prompt_id) -> std::expected<std::string, std::string> {
+      [&](std::optional<std::int64_t> prompt_id) -> TextResult<std::string> {
         if (!prompt_id) return std::unexpected(std::string("The library did not return the saved prompt."));
         return print_prompt(QS_TRY(read_cli_prompt(connection, *prompt_id)));
       });

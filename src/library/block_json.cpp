@@ -3,6 +3,7 @@
 #include "library/json_record_read.h"
 #include "library/json_value_text.h"
 #include "library/record_forms.h"
+#include "platform/text_result.h"
 
 #include <array>
 #include <span>
@@ -16,8 +17,8 @@ constexpr auto kOptionFields = json_fields_of_form<BlockOption, JsonFormOf<Block
 constexpr auto kBlockFields = json_fields_of_form<Block, JsonFormOf<Block>::kForm>();
 
 template <typename R, std::size_t N>
-JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place,
-                       const std::array<JsonField<R>, N>& fields) {
+TextResult<void> read_record(const nlohmann::json& value, R& out, JsonPlace place,
+                             const std::array<JsonField<R>, N>& fields) {
   const auto name = [] { return "struct " + std::string(JsonFormOf<R>::kForm.name); };
   const std::span<const JsonField<R>> field_span(fields);
   if (value.is_object()) return read_json_object_fields(value, field_span, out, place, OtherKeys::Ignore);
@@ -34,10 +35,10 @@ JsonStatus read_record(const nlohmann::json& value, R& out, JsonPlace place,
 // A text of the enumeration, or an object whose one entry names it with a null value (inside a
 // change an empty object stands for null too).
 template <typename E, std::size_t N>
-JsonStatus read_enum_json(const nlohmann::json& value, const EnumTexts<E, N>& table, E& out, JsonPlace place) {
+TextResult<void> read_enum_json(const nlohmann::json& value, const EnumTexts<E, N>& table, E& out, JsonPlace place) {
   std::array<std::string_view, N> texts;
   for (std::size_t i = 0; i < N; ++i) texts[i] = table[i].second;
-  const auto match = [&](const std::string& text) -> JsonStatus {
+  const auto match = [&](const std::string& text) -> TextResult<void> {
     for (const auto& [v, name] : table) {
       if (name == text) {
         out = v;
@@ -60,31 +61,31 @@ JsonStatus read_enum_json(const nlohmann::json& value, const EnumTexts<E, N>& ta
 
 }  // namespace
 
-JsonStatus read_json_into(const nlohmann::json& value, Block& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, Block& out, JsonPlace place) {
   return read_record(value, out, place, kBlockFields);
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, BlockOption& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, BlockOption& out, JsonPlace place) {
   return read_record(value, out, place, kOptionFields);
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place) {
   return read_enum_json(value, kBlockModeTexts, out, place);
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, Theme& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, Theme& out, JsonPlace place) {
   return read_enum_json(value, kThemeTexts, out, place);
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, ViewMode& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, ViewMode& out, JsonPlace place) {
   return read_enum_json(value, kViewModeTexts, out, place);
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, OrderBy& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, OrderBy& out, JsonPlace place) {
   return read_enum_json(value, kOrderByTexts, out, place);
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, std::optional<GroupBy>& out, JsonPlace place) {
   if (value.is_null()) {
     out.reset();
     return {};
@@ -95,7 +96,7 @@ JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& o
   return {};
 }
 
-std::expected<std::vector<Block>, std::string> read_block_list_json(const nlohmann::json& value, JsonPlace place) {
+TextResult<std::vector<Block>> read_block_list_json(const nlohmann::json& value, JsonPlace place) {
   std::vector<Block> blocks;
   QS_TRY(read_json_into(value, blocks, place));
   return blocks;

@@ -5,6 +5,7 @@
 #include "composition/block.h"
 #include "library/json_value_read.h"
 #include "library/records.h"
+#include "platform/text_result.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,16 +16,16 @@
 
 namespace qs {
 
-std::expected<std::vector<Block>, std::string> read_block_list_json(const nlohmann::json& value, JsonPlace place);
+TextResult<std::vector<Block>> read_block_list_json(const nlohmann::json& value, JsonPlace place);
 
 // The readers of each type, as the Change reader takes them for its fields.
-JsonStatus read_json_into(const nlohmann::json& value, Block& out, JsonPlace place);
-JsonStatus read_json_into(const nlohmann::json& value, BlockOption& out, JsonPlace place);
-JsonStatus read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place);
-JsonStatus read_json_into(const nlohmann::json& value, Theme& out, JsonPlace place);
-JsonStatus read_json_into(const nlohmann::json& value, ViewMode& out, JsonPlace place);
-JsonStatus read_json_into(const nlohmann::json& value, OrderBy& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, Block& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, BlockOption& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, BlockMode& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, Theme& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, ViewMode& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, OrderBy& out, JsonPlace place);
 // Null gives none (no grouping).
-JsonStatus read_json_into(const nlohmann::json& value, std::optional<GroupBy>& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, std::optional<GroupBy>& out, JsonPlace place);
 
 }  // namespace qs

@@ -3,6 +3,7 @@
 #include "library/block_json.h"
 #include "library/json_record_read.h"
 #include "library/json_value_text.h"
+#include "platform/text_result.h"
 
 #include <array>
 #include <cstddef>
@@ -95,7 +96,7 @@ static_assert(kKindCount == std::variant_size_v<Change>);
 std::string element_count(std::size_t count) { return std::to_string(count) + (count == 1 ? " element" : " elements"); }
 
 template <std::size_t I>
-std::expected<Change, std::string> read_kind(const nlohmann::json& value) {
+TextResult<Change> read_kind(const nlohmann::json& value) {
   const auto& form = std::get<I>(kKinds);
   using K = typename std::remove_cvref_t<decltype(form)>::Kind;
   static_assert(std::is_same_v<K, std::variant_alternative_t<I, Change>>);
@@ -114,7 +115,7 @@ std::expected<Change, std::string> read_kind(const nlohmann::json& value) {
   return Change(std::in_place_index<I>, std::move(record));
 }
 
-using KindReader = std::expected<Change, std::string> (*)(const nlohmann::json&);
+using KindReader = TextResult<Change> (*)(const nlohmann::json&);
 
 template <std::size_t... I>
 constexpr std::array<KindReader, kKindCount> kind_readers(std::index_sequence<I...>) {
@@ -130,7 +131,7 @@ constexpr auto kReaders = kind_readers(std::make_index_sequence<kKindCount>());
 constexpr auto kTags = kind_tags(std::make_index_sequence<kKindCount>());
 
 // The kind that the value of "type" (or the array's first element) names.
-std::expected<std::size_t, std::string> read_kind_index(const nlohmann::json& tag) {
+TextResult<std::size_t> read_kind_index(const nlohmann::json& tag) {
   const auto* text = tag.get_ptr<const nlohmann::json::string_t*>();
   if (text == nullptr) return std::unexpected(invalid_type_message(tag, "variant identifier"));
   for (std::size_t i = 0; i < kTags.size(); ++i) {
@@ -141,7 +142,7 @@ std::expected<std::size_t, std::string> read_kind_index(const nlohmann::json& ta
 
 }  // namespace
 
-std::expected<Change, std::string> read_change_json(const nlohmann::json& value) {
+TextResult<Change> read_change_json(const nlohmann::json& value) {
   const nlohmann::json* tag = nullptr;
   if (value.is_object()) {
     const auto found = value.find("type");

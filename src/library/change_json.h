@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/change.h"
+#include "platform/text_result.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,6 @@
 namespace qs {
 
 // A failure is the reader's message; the caller adds its own lead.
-std::expected<Change, std::string> read_change_json(const nlohmann::json& value);
+TextResult<Change> read_change_json(const nlohmann::json& value);
 
 }  // namespace qs

@@ -5,6 +5,7 @@
 
 #include "library/json_form.h"
 #include "library/json_value_read.h"
+#include "platform/text_result.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,7 @@ template <typename R>
 struct JsonField {
   std::string_view key;
   Required required;
-  JsonStatus (*read)(const nlohmann::json& value, R& record, JsonPlace place);
+  TextResult<void> (*read)(const nlohmann::json& value, R& record, JsonPlace place);
 };
 
 template <typename>
@@ -36,8 +37,8 @@ struct MemberPointer<T R::*> {
 };
 
 template <auto Member>
-JsonStatus read_json_member(const nlohmann::json& value, typename MemberPointer<decltype(Member)>::Record& record,
-                            JsonPlace place) {
+TextResult<void> read_json_member(const nlohmann::json& value, typename MemberPointer<decltype(Member)>::Record& record,
+                                  JsonPlace place) {
   return read_json_into(value, record.*Member, place);
 }
 
@@ -66,8 +67,8 @@ enum class OtherKeys {
 // Entries in ascending byte order of their keys (the order of nlohmann's object), then the first
 // missing required field in declaration order.
 template <typename R>
-JsonStatus read_json_object_fields(const nlohmann::json& object, std::span<const JsonField<R>> fields, R& record,
-                                   JsonPlace place, OtherKeys other_keys) {
+TextResult<void> read_json_object_fields(const nlohmann::json& object, std::span<const JsonField<R>> fields, R& record,
+                                         JsonPlace place, OtherKeys other_keys) {
   std::vector<bool> met(fields.size(), false);
   for (const auto& [key, value] : object.get_ref<const nlohmann::json::object_t&>()) {
     std::optional<std::size_t> index;
@@ -100,8 +101,8 @@ struct JsonArrayShape {
 // The elements present are read in order first; then a missing element is reported by the index
 // of its field, and a surplus by the number of field elements.
 template <typename R>
-JsonStatus read_json_array_fields(const nlohmann::json& array, std::span<const JsonField<R>> fields, R& record,
-                                  JsonPlace place, const JsonArrayShape& shape) {
+TextResult<void> read_json_array_fields(const nlohmann::json& array, std::span<const JsonField<R>> fields, R& record,
+                                        JsonPlace place, const JsonArrayShape& shape) {
   const std::size_t count = array.size() > shape.first ? array.size() - shape.first : 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i < count) {

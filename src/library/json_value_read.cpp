@@ -2,9 +2,11 @@
 
 #include <limits>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
-JsonStatus read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPlace) {
+TextResult<void> read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPlace) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
     case Type::number_integer: out = value.get<std::int64_t>(); return {};
@@ -20,7 +22,7 @@ JsonStatus read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPl
   }
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, std::optional<std::int64_t>& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, std::optional<std::int64_t>& out, JsonPlace place) {
   if (value.is_null()) {
     out.reset();
     return {};
@@ -31,14 +33,14 @@ JsonStatus read_json_into(const nlohmann::json& value, std::optional<std::int64_
   return {};
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, std::string& out, JsonPlace) {
+TextResult<void> read_json_into(const nlohmann::json& value, std::string& out, JsonPlace) {
   const auto* text = value.get_ptr<const nlohmann::json::string_t*>();
   if (text == nullptr) return std::unexpected(invalid_type_message(value, "a string"));
   out = *text;
   return {};
 }
 
-JsonStatus read_json_into(const nlohmann::json& value, bool& out, JsonPlace) {
+TextResult<void> read_json_into(const nlohmann::json& value, bool& out, JsonPlace) {
   const auto* flag = value.get_ptr<const nlohmann::json::boolean_t*>();
   if (flag == nullptr) return std::unexpected(invalid_type_message(value, "a boolean"));
   out = *flag;

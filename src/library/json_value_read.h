@@ -4,6 +4,7 @@
 
 #include "library/json_value_text.h"
 #include "library/library_error.h"
+#include "platform/text_result.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,18 +21,16 @@ namespace qs {
 // enumeration value.
 enum class JsonPlace { Standalone, InChange };
 
-using JsonStatus = std::expected<void, std::string>;
-
 // A signed 64-bit integer written without fraction or exponent.
-JsonStatus read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPlace place);
 // Null gives none.
-JsonStatus read_json_into(const nlohmann::json& value, std::optional<std::int64_t>& out, JsonPlace place);
-JsonStatus read_json_into(const nlohmann::json& value, std::string& out, JsonPlace place);
-JsonStatus read_json_into(const nlohmann::json& value, bool& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, std::optional<std::int64_t>& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, std::string& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, bool& out, JsonPlace place);
 
 // A JSON array, its elements read in order; the first element that does not fit ends the reading.
 template <typename T>
-JsonStatus read_json_into(const nlohmann::json& value, std::vector<T>& out, JsonPlace place) {
+TextResult<void> read_json_into(const nlohmann::json& value, std::vector<T>& out, JsonPlace place) {
   if (!value.is_array()) return std::unexpected(invalid_type_message(value, "a sequence"));
   out.clear();
   out.reserve(value.size());

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 
 namespace qs {
@@ -47,7 +48,7 @@ std::string display_text(const LibraryError& error);
 
 // The result with its error as the text the user sees.
 template <typename T>
-std::expected<T, std::string> with_display_text(std::expected<T, LibraryError> result) {
+TextResult<T> with_display_text(std::expected<T, LibraryError> result) {
   if (!result) return std::unexpected(display_text(result.error()));
   if constexpr (std::is_void_v<T>) {
     return {};

@@ -6,7 +6,7 @@
 namespace qs {
 
 void hide_panel_on_close(Window& window, WindowEvent& event) {
-  if (event.kind() != WindowEventKind::close_requested) return;
+  if (event.kind() != WindowEventKind::CloseRequested) return;
   event.prevent_close();
   if (auto hidden = window.hide(); !hidden) std::fprintf(stderr, "Could not hide panel: %s\n", hidden.error().c_str());
 }
@@ -14,8 +14,8 @@ void hide_panel_on_close(Window& window, WindowEvent& event) {
 void record_run_event(UpdaterDiagnostics& diagnostics, const RunEvent& event) {
   const char* name = nullptr;
   switch (event.kind) {
-    case RunEventKind::exit_requested: name = "app.exitRequested"; break;
-    case RunEventKind::exited: name = "app.exited"; break;
+    case RunEventKind::ExitRequested: name = "app.exitRequested"; break;
+    case RunEventKind::Exited: name = "app.exited"; break;
   }
   if (name != nullptr) diagnostics.record_event_or_report(name, std::nullopt);
 }

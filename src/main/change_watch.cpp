@@ -1,8 +1,10 @@
 #include "main/change_watch.h"
 
+#include "platform/text_result.h"
+
 namespace qs {
 
-bool observe_data_version(ChangeWatch& watch, const std::expected<std::int64_t, std::string>& reading) {
+bool observe_data_version(ChangeWatch& watch, const TextResult<std::int64_t>& reading) {
   if (!reading) return false;
   const bool changed = watch.remembered && *watch.remembered != *reading;
   watch.remembered = *reading;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 // The counter of the last successful reading; none before the first.
@@ -16,6 +18,6 @@ struct ChangeWatch {
 // Takes one reading of the counter. True when it differs from the remembered one: another
 // connection has committed since. The first reading only remembers, and a failed reading changes
 // nothing.
-bool observe_data_version(ChangeWatch& watch, const std::expected<std::int64_t, std::string>& reading);
+bool observe_data_version(ChangeWatch& watch, const TextResult<std::int64_t>& reading);
 
 }  // namespace qs

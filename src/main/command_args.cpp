@@ -3,6 +3,7 @@
 #include "library/block_json.h"
 #include "library/change_json.h"
 #include "library/json_value_read.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 
 namespace qs {
@@ -13,7 +14,7 @@ namespace {
 // command `<command>`: " and the reader's message, or the missing key's.
 template <typename Read>
 auto read_with(const Call& call, std::string_view key, Read&& read)
-    -> ArgResult<typename std::invoke_result_t<Read, const nlohmann::json&>::value_type> {
+    -> TextResult<typename std::invoke_result_t<Read, const nlohmann::json&>::value_type> {
   const std::string lead = "invalid args `" + std::string(key) + "` for command `" + call.command + "`: ";
   const auto found = call.args.find(key);
   if (found == call.args.end()) {
@@ -26,9 +27,9 @@ auto read_with(const Call& call, std::string_view key, Read&& read)
 
 }  // namespace
 
-ArgResult<Change> read_change_library_args(const Call& call) { return read_with(call, "change", read_change_json); }
+TextResult<Change> read_change_library_args(const Call& call) { return read_with(call, "change", read_change_json); }
 
-ArgResult<ComposeDraftArgs> read_compose_draft_args(const Call& call) {
+TextResult<ComposeDraftArgs> read_compose_draft_args(const Call& call) {
   ComposeDraftArgs out;
   out.text = QS_TRY(string_arg(call, "text"));
   out.blocks = QS_TRY(read_with(
@@ -37,14 +38,14 @@ ArgResult<ComposeDraftArgs> read_compose_draft_args(const Call& call) {
   return out;
 }
 
-ArgResult<DragRegionArgs> read_set_drag_region_args(const Call& call) {
+TextResult<DragRegionArgs> read_set_drag_region_args(const Call& call) {
   DragRegionArgs out;
   out.width = QS_TRY(number_arg(call, "width"));
   out.height = QS_TRY(number_arg(call, "height"));
   return out;
 }
 
-ArgResult<UpdaterTraceArgs> read_updater_trace_args(const Call& call) {
+TextResult<UpdaterTraceArgs> read_updater_trace_args(const Call& call) {
   UpdaterTraceArgs out;
   out.event = QS_TRY(string_arg(call, "event"));
   out.detail = QS_TRY(optional_string_arg(call, "detail"));

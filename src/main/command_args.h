@@ -4,6 +4,7 @@
 
 #include "composition/block.h"
 #include "library/change.h"
+#include "platform/text_result.h"
 #include "shell/call.h"
 #include "shell/call_args.h"
 
@@ -31,12 +32,12 @@ struct UpdaterTraceArgs {
 };
 
 // `change`: one Change, read strictly.
-ArgResult<Change> read_change_library_args(const Call& call);
+TextResult<Change> read_change_library_args(const Call& call);
 // `text`, then `blocks` (Block objects or arrays), then `chosen` (signed 64-bit option ids).
-ArgResult<ComposeDraftArgs> read_compose_draft_args(const Call& call);
+TextResult<ComposeDraftArgs> read_compose_draft_args(const Call& call);
 // `width`, then `height`: any JSON numbers.
-ArgResult<DragRegionArgs> read_set_drag_region_args(const Call& call);
+TextResult<DragRegionArgs> read_set_drag_region_args(const Call& call);
 // `event`, then `detail`: a string, null or missing.
-ArgResult<UpdaterTraceArgs> read_updater_trace_args(const Call& call);
+TextResult<UpdaterTraceArgs> read_updater_trace_args(const Call& call);
 
 }  // namespace qs

@@ -7,6 +7,7 @@
 #include "main/library_state.h"
 #include "main/runtime_info.h"
 #include "platform/known_folders.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "updater_diagnostics.h"
 
@@ -24,24 +25,24 @@ namespace {
 // result written as JSON, or with its error text unchanged.
 template <typename T, typename Job, typename Write>
 void answer_from_blocking_worker(const DesktopContext& context, const Call& call, Job job, Write write) {
-  using Outcome = std::expected<T, std::string>;
-  context.app.runtime().spawn_blocking<Outcome>(
-      call.command, std::move(job), [responder = call.responder, write](std::expected<Outcome, std::string> done) {
-        if (!done) return responder.reject(std::move(done).error());
-        if (!*done) return responder.reject(std::move(*done).error());
-        responder.resolve(write(std::move(**done)));
-      });
+  using Outcome = TextResult<T>;
+  context.app.runtime().spawn_blocking<Outcome>(call.command, std::move(job),
+                                                [responder = call.responder, write](TextResult<Outcome> done) {
+                                                  if (!done) return responder.reject(std::move(done).error());
+                                                  if (!*done) return responder.reject(std::move(*done).error());
+                                                  responder.resolve(write(std::move(**done)));
+                                                });
 }
 
 // The three library commands read their values on a runtime worker, then hand the library work on.
-ArgResult<void> load_library(const DesktopContext& context, const Call& call) {
+TextResult<void> load_library(const DesktopContext& context, const Call& call) {
   answer_from_blocking_worker<LibrarySnapshot>(
       context, call, [library = context.library] { return state_load(*library); },
       [](const LibrarySnapshot& snapshot) { return write_library_json(snapshot); });
   return {};
 }
 
-ArgResult<void> change_library(const DesktopContext& context, const Call& call) {
+TextResult<void> change_library(const DesktopContext& context, const Call& call) {
   Change change = QS_TRY(read_change_library_args(call));
   answer_from_blocking_worker<ChangeResult>(
       context, call,
@@ -52,7 +53,7 @@ ArgResult<void> change_library(const DesktopContext& context, const Call& call) 
   return {};
 }
 
-ArgResult<void> compose_draft(const DesktopContext& context, const Call& call) {
+TextResult<void> compose_draft(const DesktopContext& context, const Call& call) {
   ComposeDraftArgs args = QS_TRY(read_compose_draft_args(call));
   answer_from_blocking_worker<std::string>(
       context, call,
@@ -68,7 +69,7 @@ ArgResult<void> compose_draft(const DesktopContext& context, const Call& call) {
 }
 
 // The six short commands answer at once on the main loop with their JSON text.
-ArgResult<std::string> runtime_info(const DesktopContext& context, const Call&) {
+TextResult<std::string> runtime_info(const DesktopContext& context, const Call&) {
   return serialize_runtime_info({
       .test_library = context.library->copy == ProgramCopy::Testing,
       .mac_os = false,
@@ -77,7 +78,7 @@ ArgResult<std::string> runtime_info(const DesktopContext& context, const Call&) 
   });
 }
 
-ArgResult<std::string> install_agent_skill(const DesktopContext& context, const Call&) {
+TextResult<std::string> install_agent_skill(const DesktopContext& context, const Call&) {
   const std::filesystem::path home = QS_TRY(home_dir());
   // The path taken at the start: once an update or a rebuild has renamed a new file over the
   // program, the system names the running one "... (deleted)".
@@ -90,24 +91,24 @@ ArgResult<std::string> install_agent_skill(const DesktopContext& context, const 
   return out;
 }
 
-ArgResult<std::string> quit_app(const DesktopContext& context, const Call&) {
+TextResult<std::string> quit_app(const DesktopContext& context, const Call&) {
   context.app.exit(0);
   return "null";
 }
 
-ArgResult<std::string> restart_app(const DesktopContext& context, const Call&) {
+TextResult<std::string> restart_app(const DesktopContext& context, const Call&) {
   context.diagnostics->record_event_or_report("restart.requested", std::nullopt);
   context.app.restart();
   return "null";
 }
 
 // Only a page on a platform with a native title bar region needs it; the numbers go unused.
-ArgResult<std::string> set_drag_region(const DesktopContext&, const Call& call) {
+TextResult<std::string> set_drag_region(const DesktopContext&, const Call& call) {
   QS_TRY(read_set_drag_region_args(call));
   return "null";
 }
 
-ArgResult<std::string> updater_trace(const DesktopContext& context, const Call& call) {
+TextResult<std::string> updater_trace(const DesktopContext& context, const Call& call) {
   const UpdaterTraceArgs args = QS_TRY(read_updater_trace_args(call));
   QS_TRY(context.diagnostics->record_event(args.event, args.detail));
   return "null";
@@ -115,12 +116,12 @@ ArgResult<std::string> updater_trace(const DesktopContext& context, const Call& 
 
 struct LibraryCommand {
   std::string_view name;
-  ArgResult<void> (*start)(const DesktopContext&, const Call&);
+  TextResult<void> (*start)(const DesktopContext&, const Call&);
 };
 
 struct ShortCommand {
   std::string_view name;
-  ArgResult<std::string> (*run)(const DesktopContext&, const Call&);
+  TextResult<std::string> (*run)(const DesktopContext&, const Call&);
 };
 
 constexpr std::array<LibraryCommand, 3> kLibraryCommands{{
@@ -153,12 +154,7 @@ bool dispatch_page_command(const DesktopContext& context, Call& call) {
   for (const ShortCommand& command : kShortCommands) {
     if (call.command != command.name) continue;
     auto read = read_call_args(call);
-    ArgResult<std::string> answer = read ? command.run(context, call) : std::unexpected(std::move(read).error());
-    if (answer) {
-      call.responder.resolve(std::move(*answer));
-    } else {
-      call.responder.reject(std::move(answer).error());
-    }
+    call.responder.answer(read ? command.run(context, call) : std::unexpected(std::move(read).error()));
     return true;
   }
   return false;

@@ -4,6 +4,7 @@
 #include "main/commands.h"
 #include "main/panel_control.h"
 #include "main/setup.h"
+#include "platform/text_result.h"
 #include "platform/threads.h"
 #include "platform/try.h"
 #include "shell/embedded_page_assets.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 }
 
 // The page's commands and the run's end, served with the context that the setup step made.
-ShellResult<ProgramHandlers> start_program(App& app) {
+TextResult<ProgramHandlers> start_program(App& app) {
   auto context = std::make_shared<const DesktopContext>(QS_TRY(setup_app(app)));
   return ProgramHandlers{
       .command_handler = [context](Call& call) { return dispatch_page_command(*context, call); },
@@ -57,7 +58,7 @@ void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
     if (test_build->version) context->config.version = context->package.version = *test_build->version;
   }
 
-  ShellResult<App> app = build(std::move(builder), std::move(*context));
+  TextResult<App> app = build(std::move(builder), std::move(*context));
   if (!app) fail_start("could not build quillstacks: " + app.error());
   run(std::move(*app));
 }

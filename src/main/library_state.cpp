@@ -5,6 +5,7 @@
 #include "library/compose_draft.h"
 #include "library/library_file.h"
 #include "library/snapshot_read.h"
+#include "platform/text_result.h"
 
 #include <utility>
 
@@ -13,7 +14,7 @@ namespace qs {
 namespace {
 
 // The change counter, or the failure's text, as the watch takes its readings.
-std::expected<std::int64_t, std::string> data_version_reading(Connection& connection) {
+TextResult<std::int64_t> data_version_reading(Connection& connection) {
   return with_display_text(read_data_version(connection));
 }
 
@@ -29,7 +30,7 @@ bool drop_connection_left_behind(LibraryState& state) {
 
 // With the lock held: opens the library unless a connection is there. A failed opening leaves
 // the connection absent, so the next operation tries again.
-std::expected<void, std::string> open_if_absent(LibraryState& state) {
+TextResult<void> open_if_absent(LibraryState& state) {
   if (state.connection) return {};
   auto opened = open_library(state.path);
   if (!opened) {
@@ -45,7 +46,7 @@ std::expected<void, std::string> open_if_absent(LibraryState& state) {
 // Runs `call` with the lock held on a connection to the file at the path.
 template <typename Call>
 auto with_connection(LibraryState& state, const Call& call)
-    -> std::expected<typename std::invoke_result_t<Call, Connection&>::value_type, std::string> {
+    -> TextResult<typename std::invoke_result_t<Call, Connection&>::value_type> {
   std::lock_guard guard(state.lock);
   drop_connection_left_behind(state);
   QS_TRY(open_if_absent(state));
@@ -67,24 +68,23 @@ std::string error_text(const LibraryError& error) {
   return display_text(error);
 }
 
-std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change) {
+TextResult<ChangeResult> state_apply(LibraryState& state, Change change) {
   // A copy for each run of the call.
   return with_connection(
       state, [&](Connection& connection) { return apply_change(connection, change, FollowSelection::Yes); });
 }
 
-std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state) {
+TextResult<LibrarySnapshot> state_load(LibraryState& state) {
   return with_connection(state, [](Connection& connection) { return read_library_in_transaction(connection); });
 }
 
-std::expected<std::string, std::string> state_compose(LibraryState& state, std::string_view text,
-                                                      std::span<const Block> blocks,
-                                                      std::span<const std::int64_t> chosen_option_ids) {
+TextResult<std::string> state_compose(LibraryState& state, std::string_view text, std::span<const Block> blocks,
+                                      std::span<const std::int64_t> chosen_option_ids) {
   return with_connection(
       state, [&](Connection& connection) { return compose_draft_text(connection, text, blocks, chosen_option_ids); });
 }
 
-std::expected<bool, std::string> state_changed_elsewhere(LibraryState& state) {
+TextResult<bool> state_changed_elsewhere(LibraryState& state) {
   return with_connection(state, [&](Connection& connection) -> LibResult<bool> {
     return observe_data_version(state.others_commits, data_version_reading(connection));
   });

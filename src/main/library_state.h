@@ -11,6 +11,7 @@
 #include "main/change_watch.h"
 #include "platform/file_identity.h"
 #include "platform/program_path.h"
+#include "platform/text_result.h"
 
 #include <cstdint>
 #include <expected>
@@ -46,14 +47,13 @@ std::string error_text(const LibraryError& error);
 // file at the path: a connection whose file was deleted or replaced is dropped first, and a call
 // during which that happened runs again on the file there now. They block their thread: never
 // call them on the main loop.
-std::expected<ChangeResult, std::string> state_apply(LibraryState& state, Change change);
-std::expected<LibrarySnapshot, std::string> state_load(LibraryState& state);
-std::expected<std::string, std::string> state_compose(LibraryState& state, std::string_view text,
-                                                      std::span<const Block> blocks,
-                                                      std::span<const std::int64_t> chosen_option_ids);
+TextResult<ChangeResult> state_apply(LibraryState& state, Change change);
+TextResult<LibrarySnapshot> state_load(LibraryState& state);
+TextResult<std::string> state_compose(LibraryState& state, std::string_view text, std::span<const Block> blocks,
+                                      std::span<const std::int64_t> chosen_option_ids);
 // True when another connection has committed since the last call, or since the opening for the
 // first call on a connection. A failed reading counts as no change.
-std::expected<bool, std::string> state_changed_elsewhere(LibraryState& state);
+TextResult<bool> state_changed_elsewhere(LibraryState& state);
 // Drops the connection when the path no longer names the file it works on (a restored backup or
 // a sync tool renamed a new file over it, or it was deleted), so the next operation opens what is
 // there now, as a start would. True once for every connection dropped so, here or by an

@@ -1,5 +1,6 @@
 #include "main/panel_control.h"
 
+#include "platform/text_result.h"
 #include "platform/try.h"
 
 #include <cstdio>
@@ -23,7 +24,7 @@ Window panel_of(const App& app) {
 
 }  // namespace
 
-ShellResult<void> show_panel(const App& app) {
+TextResult<void> show_panel(const App& app) {
   const Window panel = panel_of(app);
   QS_TRY(panel.show());
   if (!panel.x11_window()) return std::unexpected(std::string("The panel has no X11 window to bring to the front."));
@@ -31,7 +32,7 @@ ShellResult<void> show_panel(const App& app) {
   return {};
 }
 
-ShellResult<void> toggle_panel(const App& app) {
+TextResult<void> toggle_panel(const App& app) {
   const Window panel = panel_of(app);
   if (QS_TRY(panel.is_visible())) return panel.hide();
   return show_panel(app);
@@ -44,14 +45,14 @@ void on_second_instance(App& app, const SecondStart&) {
 }
 
 void on_tray_click(const App& app, const TrayIconEvent& event) {
-  const bool counts = event.kind == TrayIconEventKind::click && event.button == TrayButton::left &&
-                      event.state == TrayButtonState::released;
+  const bool counts = event.kind == TrayIconEventKind::Click && event.button == TrayButton::Left &&
+                      event.state == TrayButtonState::Released;
   if (!counts) return;
   if (auto shown = show_panel(app); !shown) std::fprintf(stderr, "Could not show panel: %s\n", shown.error().c_str());
 }
 
 void on_tray_menu(const App& app, const TrayMenuEvent& event) {
-  ShellResult<void> done;
+  TextResult<void> done;
   if (event.id == "show") {
     done = show_panel(app);
   } else if (event.id == "hide") {
@@ -64,7 +65,7 @@ void on_tray_menu(const App& app, const TrayMenuEvent& event) {
   if (!done) std::fprintf(stderr, "Tray action failed: %s\n", done.error().c_str());
 }
 
-ShellResult<void> create_panel_tray(const App& app, ProgramCopy copy) {
+TextResult<void> create_panel_tray(const App& app, ProgramCopy copy) {
   return create_tray_icon(app, TrayIconOptions{
                                    .id = "quillstacks",
                                    .icon = app.context().default_window_icon,

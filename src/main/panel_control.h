@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/program_path.h"
+#include "platform/text_result.h"
 #include "shell/app.h"
 #include "shell/tray.h"
 
@@ -11,12 +12,12 @@ namespace qs {
 // Shows the panel and brings it to the front. Callable from any thread: off the main loop the
 // work is queued to it and the call returns at once. Fails with the shell's text; a panel without
 // an X11 window has been shown already.
-ShellResult<void> show_panel(const App& app);
+TextResult<void> show_panel(const App& app);
 
 // Hides a visible panel, else shows it as `show_panel` does; visibility alone decides, so a
 // covered panel is hidden. Callable from any thread: the visibility query waits for the main
 // loop's answer, show and hide are queued.
-ShellResult<void> toggle_panel(const App& app);
+TextResult<void> toggle_panel(const App& app);
 
 // A later start of the program handed over: the panel is toggled. Its arguments and working
 // folder are not looked at. A failure is written to standard error.
@@ -31,6 +32,6 @@ void on_tray_click(const App& app, const TrayIconEvent& event);
 void on_tray_menu(const App& app, const TrayMenuEvent& event);
 
 // The tray icon with its menu, the packaged window icon and the tooltip of this copy.
-ShellResult<void> create_panel_tray(const App& app, ProgramCopy copy);
+TextResult<void> create_panel_tray(const App& app, ProgramCopy copy);
 
 }  // namespace qs

@@ -8,6 +8,7 @@
 #include "main/library_watcher.h"
 #include "main/panel_control.h"
 #include "platform/known_folders.h"
+#include "platform/text_result.h"
 #include "platform/threads.h"
 #include "platform/try.h"
 #include "shortcut/double_control_shortcut.h"
@@ -33,7 +34,7 @@ ShortcutActions panel_shortcut_actions(const App& app) {
 
 }  // namespace
 
-ShellResult<DesktopContext> setup_app(App& app) {
+TextResult<DesktopContext> setup_app(App& app) {
   auto diagnostics = std::make_shared<UpdaterDiagnostics>(app.log_dir() / "updater.jsonl");
   diagnostics->record_event_or_report("app.started", started_detail(app.context().config.version));
 

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "main/desktop_context.h"
+#include "platform/text_result.h"
 #include "shell/app.h"
 
 namespace qs {
 
 // Runs once on the main loop when the window exists; gives the page's commands their context. An
 // error ends the process (status 101).
-ShellResult<DesktopContext> setup_app(App& app);
+TextResult<DesktopContext> setup_app(App& app);
 
 }  // namespace qs

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 
 namespace qs {
 
-std::expected<std::filesystem::path, std::string> home_dir() {
+TextResult<std::filesystem::path> home_dir() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     return std::filesystem::path(home);
   }
@@ -28,7 +29,7 @@ std::expected<std::filesystem::path, std::string> home_dir() {
   return std::unexpected(std::string("unknown path: the home folder is not known"));
 }
 
-std::expected<std::filesystem::path, std::string> local_data_dir() {
+TextResult<std::filesystem::path> local_data_dir() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
     return std::filesystem::path(data);
   }
@@ -44,7 +45,7 @@ std::optional<std::filesystem::path> xdg_runtime_dir() {
   return std::nullopt;
 }
 
-std::expected<std::filesystem::path, std::string> private_runtime_dir() {
+TextResult<std::filesystem::path> private_runtime_dir() {
   std::error_code ignored;
   if (auto runtime = xdg_runtime_dir(); runtime && std::filesystem::is_directory(*runtime, ignored)) return *runtime;
   std::filesystem::path temp = std::filesystem::temp_directory_path(ignored);

@@ -12,6 +12,7 @@
 #include "platform/fd_io.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 
 namespace qs {
 namespace {
@@ -24,7 +25,7 @@ std::string dl_error_text() {
 // Loads the module from the fresh file open as `fd` (negative: the errno of its failed opening).
 // The file stays open while the module is loaded: its /proc/self/fd path is the module's name in
 // the loader's list, which debuggers and sanitizer reports read the module's symbols from.
-std::expected<void*, std::string> load_from(int fd, std::span<const unsigned char> image) {
+TextResult<void*> load_from(int fd, std::span<const unsigned char> image) {
   if (fd < 0) return std::unexpected(os_error_text(errno));
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
   if (auto written = write_all(fd, bytes); !written) {
@@ -51,8 +52,7 @@ std::filesystem::path runtime_dir() {
 
 }  // namespace
 
-std::expected<void*, std::string> load_module_symbol(std::string_view name, std::span<const unsigned char> image,
-                                                     const char* symbol) {
+TextResult<void*> load_module_symbol(std::string_view name, std::span<const unsigned char> image, const char* symbol) {
   auto module = load_from(memfd_create(std::string(name).c_str(), MFD_CLOEXEC), image);
   if (!module) {
     const std::filesystem::path folder = runtime_dir();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 // Writes the module's bytes to an anonymous memory file named `name` and loads it from there.
@@ -14,7 +16,6 @@ namespace qs {
 // from an unlinked file in $XDG_RUNTIME_DIR, or the system's temporary folder when that is not
 // set. Answers the address of `symbol` in the module, which stays loaded until the process ends.
 // Fails with a one-line text of both attempts' reasons.
-std::expected<void*, std::string> load_module_symbol(std::string_view name, std::span<const unsigned char> image,
-                                                     const char* symbol);
+TextResult<void*> load_module_symbol(std::string_view name, std::span<const unsigned char> image, const char* symbol);
 
 }  // namespace qs

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 
 namespace qs {
 
-std::expected<std::filesystem::path, std::string> current_program_path() {
+TextResult<std::filesystem::path> current_program_path() {
   std::vector<char> buffer(256);
   for (;;) {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());

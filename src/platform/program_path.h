@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 // Which copy of the program runs: the installed one, which works on the real library, or any
@@ -12,6 +14,6 @@ namespace qs {
 enum class ProgramCopy { Installed, Testing };
 
 // Reads /proc/self/exe; fails with the OS error's text.
-std::expected<std::filesystem::path, std::string> current_program_path();
+TextResult<std::filesystem::path> current_program_path();
 
 }  // namespace qs

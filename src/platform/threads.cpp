@@ -1,6 +1,7 @@
 #include "platform/threads.h"
 
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 
 #include <memory>
@@ -18,8 +19,7 @@ void* run_body(void* raw) {
 enum class Detached { No, Yes };
 
 // Starts the thread; on success the thread owns `body`.
-std::expected<pthread_t, std::string> start_thread(std::function<void()> body, std::size_t stack_bytes,
-                                                   Detached detached) {
+TextResult<pthread_t> start_thread(std::function<void()> body, std::size_t stack_bytes, Detached detached) {
   pthread_attr_t attributes;
   if (const int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(os_error_text(error));
   int error = 0;
@@ -43,16 +43,16 @@ void JoinableThread::join() {
   pthread_join(thread_, nullptr);
 }
 
-std::expected<void, std::string> start_detached_thread(std::function<void()> body) {
+TextResult<void> start_detached_thread(std::function<void()> body) {
   QS_TRY(start_thread(std::move(body), 0, Detached::Yes));
   return {};
 }
 
-std::expected<JoinableThread, std::string> start_joinable_thread(std::function<void()> body) {
+TextResult<JoinableThread> start_joinable_thread(std::function<void()> body) {
   return JoinableThread(QS_TRY(start_thread(std::move(body), 0, Detached::No)));
 }
 
-std::expected<void, std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
+TextResult<void> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
   JoinableThread(QS_TRY(start_thread(std::move(body), stack_bytes, Detached::No))).join();
   return {};
 }

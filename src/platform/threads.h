@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 // A started thread that is waited for: by `join`, else when the handle goes.
@@ -29,13 +31,13 @@ class JoinableThread {
 };
 
 // Starts `body` on a new detached thread. Fails with the OS error's text.
-std::expected<void, std::string> start_detached_thread(std::function<void()> body);
+TextResult<void> start_detached_thread(std::function<void()> body);
 
 // Starts `body` on a new thread that is waited for. Fails with the OS error's text.
-std::expected<JoinableThread, std::string> start_joinable_thread(std::function<void()> body);
+TextResult<JoinableThread> start_joinable_thread(std::function<void()> body);
 
 // Runs `body` on a new thread with a stack of `stack_bytes` and waits for it to end. Fails with
 // the OS error's text when the thread cannot be started.
-std::expected<void, std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body);
+TextResult<void> run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body);
 
 }  // namespace qs

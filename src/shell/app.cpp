@@ -11,6 +11,7 @@
 
 #include "platform/known_folders.h"
 #include "platform/program_path.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "shell/app_state.h"
 #include "shell/relaunch.h"
@@ -35,7 +36,7 @@ gboolean run_setup(gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
   if (state.setup) {
     App app = state.app();
-    ShellResult<ProgramHandlers> handlers = state.setup(app);
+    TextResult<ProgramHandlers> handlers = state.setup(app);
     if (!handlers) {
       std::fprintf(stderr, "%s\n", handlers.error().c_str());
       end_process(101);
@@ -54,7 +55,7 @@ void run_on_main_loop(const std::shared_ptr<AppState>& state, void (*work)(AppSt
 }
 
 // Takes the guard, or finds the instance that holds it and hands this start over to it.
-ShellResult<GuardOutcome> take_guard(const std::shared_ptr<AppState>& state, const AppConfig& config) {
+TextResult<GuardOutcome> take_guard(const std::shared_ptr<AppState>& state, const AppConfig& config) {
   const std::filesystem::path folder = QS_TRY(private_runtime_dir());
   std::error_code unknown;
   const SecondStart own{state->argv, std::filesystem::current_path(unknown).string()};
@@ -70,8 +71,8 @@ ShellResult<GuardOutcome> take_guard(const std::shared_ptr<AppState>& state, con
 
 // This start becomes the instance and answers the guard, or it hands over to the instance that
 // runs already and ends here; a hand-over that could not be delivered is said in one line.
-ShellResult<std::unique_ptr<SingleInstanceGuard>> guard_single_instance(const std::shared_ptr<AppState>& state,
-                                                                        const AppConfig& config) {
+TextResult<std::unique_ptr<SingleInstanceGuard>> guard_single_instance(const std::shared_ptr<AppState>& state,
+                                                                       const AppConfig& config) {
   GuardOutcome outcome = QS_TRY(take_guard(state, config));
   if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&outcome)) return std::move(*guard);
   if (const auto* failed = std::get_if<NotHandedOver>(&outcome)) {
@@ -101,13 +102,13 @@ void request_exit(AppState& state, int code) {
   // A start from now on becomes the instance, rather than hand over to this ending one; a
   // relaunch's new process waits for this one's end instead.
   if (state.single_instance) state.single_instance->release();
-  if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::exit_requested, code});
+  if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::ExitRequested, code});
   gtk_main_quit();
 }
 
 void take_single_instance_again(AppState& state) {
   if (!state.on_second_instance || state.exiting) return;
-  ShellResult<GuardOutcome> outcome = take_guard(state.shared_from_this(), state.context.config);
+  TextResult<GuardOutcome> outcome = take_guard(state.shared_from_this(), state.context.config);
   if (!outcome) return;
   if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&*outcome)) {
     state.single_instance = std::move(*guard);
@@ -131,17 +132,17 @@ GdkPixbuf* image_pixbuf(const Image& image) {
 Window::Window(std::shared_ptr<AppState> state, std::string label)
     : state_(std::move(state)), label_(std::move(label)) {}
 
-ShellResult<void> Window::show() const {
+TextResult<void> Window::show() const {
   run_on_main_loop(state_, [](AppState& state) { gtk_widget_show(state.window); });
   return {};
 }
 
-ShellResult<void> Window::hide() const {
+TextResult<void> Window::hide() const {
   run_on_main_loop(state_, [](AppState& state) { gtk_widget_hide(state.window); });
   return {};
 }
 
-ShellResult<bool> Window::is_visible() const {
+TextResult<bool> Window::is_visible() const {
   if (state_->on_main_thread()) return gtk_widget_get_visible(state_->window) != FALSE;
   auto answer = std::make_shared<std::promise<bool>>();
   std::future<bool> visible = answer->get_future();
@@ -196,7 +197,7 @@ const std::filesystem::path& App::program_path() const { return state_->program_
 
 std::filesystem::path App::log_dir() const { return state_->app_data_dir / "logs"; }
 
-ShellResult<App> build(Builder builder, AppContext context) {
+TextResult<App> build(Builder builder, AppContext context) {
   // First, before any thread or process of ours that could read the environment.
   follow_relaunching_process();
   const std::filesystem::path own_file = QS_TRY(current_program_path());
@@ -239,11 +240,11 @@ void run(App app) {
   g_idle_add_full(G_PRIORITY_HIGH, run_setup, &state, nullptr);
   gtk_main();
 
-  if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::exited, state.exit_code});
+  if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::Exited, state.exit_code});
   // Copied text outlives the program where a clipboard manager takes it over.
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   if (state.restart) {
-    if (ShellResult<void> started = relaunch_program(state, state.program_path); !started) {
+    if (TextResult<void> started = relaunch_program(state, state.program_path); !started) {
       std::fprintf(stderr, "Could not restart: %s\n", started.error().c_str());
     }
   }

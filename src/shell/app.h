@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text_result.h"
 #include "shell/app_context.h"
 #include "shell/call.h"
 #include "shell/hand_over.h"
@@ -33,10 +34,6 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace qs {
 
-// The shell's errors are texts.
-template <typename T>
-using ShellResult = std::expected<T, std::string>;
-
 struct AppState;
 struct TrayIconOptions;
 
@@ -46,9 +43,9 @@ class Window {
 
   const std::string& label() const { return label_; }
   // Maps the window where it was; it is not raised and takes no focus.
-  ShellResult<void> show() const;
-  ShellResult<void> hide() const;
-  ShellResult<bool> is_visible() const;
+  TextResult<void> show() const;
+  TextResult<void> hide() const;
+  TextResult<bool> is_visible() const;
   // The X11 window behind the window, made with it and fixed for the run; none on another
   // window system.
   std::optional<unsigned long> x11_window() const;
@@ -65,7 +62,7 @@ class Window {
   std::string label_;
 };
 
-enum class WindowEventKind { close_requested };
+enum class WindowEventKind { CloseRequested };
 
 class WindowEvent {
  public:
@@ -81,8 +78,8 @@ class WindowEvent {
 };
 
 enum class RunEventKind {
-  exit_requested,  // the exit was asked for (exit, restart, SIGTERM, SIGINT or SIGHUP)
-  exited,          // the main loop has ended; the process ends right after the handler
+  ExitRequested,  // the exit was asked for (exit, restart, SIGTERM, SIGINT or SIGHUP)
+  Exited,         // the main loop has ended; the process ends right after the handler
 };
 
 struct RunEvent {
@@ -115,7 +112,7 @@ class App {
 
  private:
   friend void run(App app);
-  friend ShellResult<void> create_tray_icon(const App& app, TrayIconOptions options);
+  friend TextResult<void> create_tray_icon(const App& app, TrayIconOptions options);
 
   std::shared_ptr<AppState> state_;
 };
@@ -139,7 +136,7 @@ struct ProgramHandlers {
 struct Builder {
   std::vector<std::string> argv;  // the process's arguments, argv[0] first: a restart reuses them
   // Runs once; an error ends the process with status 101 after its text on standard error.
-  std::function<ShellResult<ProgramHandlers>(App& app)> setup;
+  std::function<TextResult<ProgramHandlers>(App& app)> setup;
   std::vector<WindowListener> window_listeners;
   // Set, the program runs once per user: a later start hands this instance its arguments and
   // working folder during its build, before it has a window, and ends with status 0; the
@@ -152,6 +149,6 @@ struct Builder {
 // and readies the shell; fails with a text. Started by a restart, it first waits for the process
 // before it to end; started as an update's new version, it confirms its start to that process
 // once the setup step has run (see update_trial.h).
-ShellResult<App> build(Builder builder, AppContext context);
+TextResult<App> build(Builder builder, AppContext context);
 
 }  // namespace qs

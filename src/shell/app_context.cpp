@@ -1,7 +1,8 @@
 #include "shell/app_context.h"
 
 #include <algorithm>
-#include <array>
+
+#include "shell/shell_operations.h"
 
 namespace qs {
 namespace {
@@ -21,13 +22,6 @@ constexpr std::string_view kUpdateFeed = "https://updates.quillstacks.invalid/up
 constexpr std::string_view kUpdatePublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgN0Y5RThCNkYyRkNFRjFFClJXUWU3L3p5dHVqNUI0Ni9qL3BGbTIwYzlC"
     "bHplSGJVTDVCUW1JWW5rUmFaRzZIT2ZxWStqV2RQCg==";
-
-constexpr std::array<std::string_view, 18> kPageOperations{
-    "clipboard.writeText", "event.listen",         "event.unlisten",       "resources.close",       "updater.check",
-    "updater.download",    "updater.install",      "webview.setZoom",      "window.currentMonitor", "window.hide",
-    "window.innerSize",    "window.outerPosition", "window.outerSize",     "window.scaleFactor",    "window.setMinSize",
-    "window.setPosition",  "window.setSize",       "window.startDragging",
-};
 
 WindowConfig main_window() {
   WindowConfig window;
@@ -54,7 +48,7 @@ AppContext build_app_context(PageAssets page_assets) {
   context.config.updater.endpoints.emplace_back(kUpdateFeed);
   context.config.updater.public_key = std::string(kUpdatePublicKey);
   context.package = PackageInfo{std::string(kProductName), version, "Private desktop prompt library", {}};
-  for (std::string_view operation : kPageOperations) {
+  for (std::string_view operation : shell_operation_names()) {
     context.page_permissions.push_back(PermissionGrant{std::string(operation), "main"});
   }
   context.default_window_icon = default_window_icon();

@@ -19,7 +19,7 @@ struct Rgba {
   std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
 };
 
-enum class WindowTheme { light, dark };
+enum class WindowTheme { Light, Dark };
 
 struct WindowConfig {
   std::string label;
@@ -39,7 +39,7 @@ struct WindowConfig {
   Rgba background;
   bool always_on_top = true;
   bool skip_taskbar = true;
-  WindowTheme theme = WindowTheme::light;
+  WindowTheme theme = WindowTheme::Light;
   bool zoom_hotkeys = false;  // keyboard and gesture zoom of the web view
 };
 

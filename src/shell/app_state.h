@@ -11,9 +11,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/text_result.h"
 #include "platform/unique_fd.h"
 #include "shell/app.h"
 #include "shell/event_listeners.h"
+#include "shell/shell_operations.h"
 #include "shell/single_instance.h"
 #include "shell/tray_icon.h"
 #include "shell/updater.h"
@@ -46,7 +48,7 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::vector<std::string> argv;
   std::filesystem::path program_path;
   std::filesystem::path app_data_dir;  // the application's folder under the local data folder
-  std::function<ShellResult<ProgramHandlers>(App&)> setup;
+  std::function<TextResult<ProgramHandlers>(App&)> setup;
   // Given by the setup step.
   CommandHandler command_handler;
   RunEventHandler on_run_event;
@@ -113,16 +115,15 @@ void register_bridge(AppState& state, WebKitWebContext* context);
 void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body,
                            SoupMessageHeaders* headers);
 
-// shell_operations.cpp: whether the shell has the operation: a handler, or a deliberate refusal.
-bool has_shell_operation(std::string_view operation);
-// Runs one of the shell's own operations that it has, granted to the page already.
-void run_shell_operation(AppState& state, std::string_view operation, const Call& call);
+// shell_operations.cpp: runs the operation, granted to the page already, once its arguments are
+// read; a name the shell does not have is refused.
+OperationAnswer run_shell_operation(AppState& state, std::string_view operation, Call& call);
 
 // updater_operations.cpp: the updater's operations of the page.
-void updater_check(AppState& state, const Call& call);
-void updater_download(AppState& state, const Call& call);
-void updater_install(AppState& state, const Call& call);
-void resources_close(AppState& state, const Call& call);
+OperationAnswer updater_check(AppState& state, const Call& call);
+OperationAnswer updater_download(AppState& state, const Call& call);
+OperationAnswer updater_install(AppState& state, const Call& call);
+OperationAnswer resources_close(AppState& state, const Call& call);
 
 // app.cpp
 void request_exit(AppState& state, int code);

@@ -7,6 +7,7 @@
 // ("frame-src 'none'") and the web view refuses every navigation away from the page's origin.
 #include <libsoup/soup.h>
 
+#include "platform/text_result.h"
 #include "shell/app_state.h"
 #include "shell/bridge_message.h"
 #include "shell/page_origin.h"
@@ -26,7 +27,7 @@ void finish_call(WebKitURISchemeRequest* request, int status, const char* conten
 // The answer goes back on the main loop, whichever thread gives it.
 Responder responder_for(std::string command, WebKitURISchemeRequest* request) {
   g_object_ref(request);
-  return Responder(std::move(command), [request](Answer answer) {
+  return Responder(std::move(command), [request](TextResult<std::string> answer) {
     post_to_main_loop([request, answer = std::move(answer)]() mutable {
       if (answer) {
         finish_call(request, 200, "application/json", std::move(*answer));
@@ -77,16 +78,15 @@ void serve_call(WebKitURISchemeRequest* request, gpointer data) {
   Call call{*command, {}, responder_for(*command, request), body_reader(request)};
   const Route route = route_of(state.context, state.window_config->label, call.command);
   switch (route.kind) {
-    case RouteKind::shell_operation:
-      if (has_shell_operation(route.operation)) {
-        // The shell's operations run here, on the main loop, and take small arguments.
-        if (auto read = read_call_args(call); !read) return call.responder.reject(std::move(read).error());
-        run_shell_operation(state, route.operation, call);
-        break;
-      }
-      [[fallthrough]];
-    case RouteKind::refused: call.responder.reject("The shell operation `" + call.command + "` is not allowed."); break;
-    case RouteKind::program_command:
+    case RouteKind::ShellOperation: {
+      // The shell's operations run here, on the main loop, and take small arguments.
+      OperationAnswer answer = run_shell_operation(state, route.operation, call);
+      if (!answer) return call.responder.reject(std::move(answer).error());
+      if (*answer) call.responder.resolve(std::move(**answer));
+      break;
+    }
+    case RouteKind::Refused: call.responder.reject("The shell operation `" + call.command + "` is not allowed."); break;
+    case RouteKind::ProgramCommand:
       if (!state.command_handler || !state.command_handler(call)) {
         call.responder.reject("Command `" + call.command + "` not found.");
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/text_result.h"
 #include "shell/page_origin.h"
 
 namespace qs {
@@ -85,17 +86,17 @@ std::expected<std::string, BridgeFailure> read_bridge_request(const BridgeReques
   return std::move(*command);
 }
 
-std::expected<nlohmann::json, std::string> parse_call_args(const std::string& command, std::string_view body) {
+TextResult<nlohmann::json> parse_call_args(const std::string& command, std::string_view body) {
   nlohmann::json args = nlohmann::json::parse(body, nullptr, false);
   if (!args.is_object()) return std::unexpected(refusal_of_body(command, body));
   return args;
 }
 
 Route route_of(const AppContext& context, std::string_view window_label, std::string_view command) {
-  if (!command.starts_with(kShellPrefix)) return {RouteKind::program_command, {}};
+  if (!command.starts_with(kShellPrefix)) return {RouteKind::ProgramCommand, {}};
   std::string operation(command.substr(kShellPrefix.size()));
-  if (!is_granted(context, operation, window_label)) return {RouteKind::refused, {}};
-  return {RouteKind::shell_operation, std::move(operation)};
+  if (!is_granted(context, operation, window_label)) return {RouteKind::Refused, {}};
+  return {RouteKind::ShellOperation, std::move(operation)};
 }
 
 }  // namespace qs

@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text_result.h"
 #include "shell/app_context.h"
 
 namespace qs {
@@ -54,9 +55,9 @@ struct BridgeFailure {
 std::expected<std::string, BridgeFailure> read_bridge_request(const BridgeRequest& request);
 
 // The argument object in the body of a call of the command, or why it is none (the page's text).
-std::expected<nlohmann::json, std::string> parse_call_args(const std::string& command, std::string_view body);
+TextResult<nlohmann::json> parse_call_args(const std::string& command, std::string_view body);
 
-enum class RouteKind { shell_operation, program_command, refused };
+enum class RouteKind { ShellOperation, ProgramCommand, Refused };
 
 struct Route {
   RouteKind kind;

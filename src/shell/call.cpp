@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "shell/bridge_message.h"
 
@@ -9,10 +10,10 @@ namespace qs {
 
 struct Responder::State {
   std::string command;
-  std::function<void(Answer)> sink;
+  std::function<void(TextResult<std::string>)> sink;
   std::atomic<bool> answered{false};
 
-  void answer(Answer answer) {
+  void answer(TextResult<std::string> answer) {
     if (answered.exchange(true) || !sink) return;
     sink(std::move(answer));
   }
@@ -22,7 +23,7 @@ struct Responder::State {
   }
 };
 
-Responder::Responder(std::string command, std::function<void(Answer)> sink)
+Responder::Responder(std::string command, std::function<void(TextResult<std::string>)> sink)
     : state_(std::make_shared<State>(std::move(command), std::move(sink))) {}
 
 void Responder::resolve(std::string json_text) const {
@@ -33,7 +34,11 @@ void Responder::reject(std::string text) const {
   if (state_) state_->answer(std::unexpected(std::move(text)));
 }
 
-std::expected<void, std::string> read_call_args(Call& call) {
+void Responder::answer(TextResult<std::string> answer) const {
+  if (state_) state_->answer(std::move(answer));
+}
+
+TextResult<void> read_call_args(Call& call) {
   if (!call.args_text) return {};
   const std::string text = std::exchange(call.args_text, nullptr)();
   call.args = QS_TRY(parse_call_args(call.command, text));

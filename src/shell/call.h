@@ -11,22 +11,22 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qs {
+#include "platform/text_result.h"
 
-// Success: the answer as JSON text ("null" for a command that answers nothing). Failure: a
-// plain error text.
-using Answer = std::expected<std::string, std::string>;
+namespace qs {
 
 // The way back to the page. Copies share one answer: the first resolve or reject counts and
 // later ones are ignored. Usable from any thread; the bridge delivers the answer on the main loop.
+// An answer is the JSON text ("null" for a command that answers nothing), or a plain error text.
 class Responder {
  public:
   Responder() = default;  // answers go nowhere
   // `sink` gets the one answer, on the thread that gives it or that drops the last copy.
-  Responder(std::string command, std::function<void(Answer)> sink);
+  Responder(std::string command, std::function<void(TextResult<std::string>)> sink);
 
   void resolve(std::string json_text) const;
   void reject(std::string text) const;
+  void answer(TextResult<std::string> answer) const;
 
  private:
   struct State;
@@ -44,6 +44,6 @@ struct Call {
 
 // Reads and parses the argument object into `args`, once; fails with the page's text when the
 // text is no object. A call without a text to read keeps its `args`.
-std::expected<void, std::string> read_call_args(Call& call);
+TextResult<void> read_call_args(Call& call);
 
 }  // namespace qs

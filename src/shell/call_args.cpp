@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/text_result.h"
 #include "platform/try.h"
 
 namespace qs {
@@ -40,33 +41,33 @@ std::string invalid_argument_text(const Call& call, std::string_view key, std::s
   return "Invalid argument `" + std::string(key) + "` of command `" + call.command + "`: " + std::string(reason) + ".";
 }
 
-ArgResult<const nlohmann::json*> value_arg(const Call& call, std::string_view key) {
+TextResult<const nlohmann::json*> value_arg(const Call& call, std::string_view key) {
   if (call.args.is_object()) {
     if (auto found = call.args.find(key); found != call.args.end()) return &*found;
   }
   return std::unexpected("Missing argument `" + std::string(key) + "` of command `" + call.command + "`.");
 }
 
-ArgResult<std::string> string_arg(const Call& call, std::string_view key) {
+TextResult<std::string> string_arg(const Call& call, std::string_view key) {
   const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_string()) return std::unexpected(wrong_type(call, key, "a string", *value));
   return value->get<std::string>();
 }
 
-ArgResult<std::optional<std::string>> optional_string_arg(const Call& call, std::string_view key) {
+TextResult<std::optional<std::string>> optional_string_arg(const Call& call, std::string_view key) {
   auto value = value_arg(call, key);
   if (!value || (*value)->is_null()) return std::optional<std::string>();
   if (!(*value)->is_string()) return std::unexpected(wrong_type(call, key, "a string or null", **value));
   return std::optional<std::string>((*value)->get<std::string>());
 }
 
-ArgResult<double> number_arg(const Call& call, std::string_view key) {
+TextResult<double> number_arg(const Call& call, std::string_view key) {
   const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_number()) return std::unexpected(wrong_type(call, key, "a number", *value));
   return value->get<double>();
 }
 
-ArgResult<std::int64_t> int64_arg(const Call& call, std::string_view key) {
+TextResult<std::int64_t> int64_arg(const Call& call, std::string_view key) {
   const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_number()) return std::unexpected(wrong_type(call, key, "an integer", *value));
   std::optional<std::int64_t> integer = as_int64(*value);
@@ -74,13 +75,13 @@ ArgResult<std::int64_t> int64_arg(const Call& call, std::string_view key) {
   return *integer;
 }
 
-ArgResult<const nlohmann::json*> array_arg(const Call& call, std::string_view key) {
+TextResult<const nlohmann::json*> array_arg(const Call& call, std::string_view key) {
   const nlohmann::json* value = QS_TRY(value_arg(call, key));
   if (!value->is_array()) return std::unexpected(wrong_type(call, key, "an array", *value));
   return value;
 }
 
-ArgResult<std::vector<std::int64_t>> int64_array_arg(const Call& call, std::string_view key) {
+TextResult<std::vector<std::int64_t>> int64_array_arg(const Call& call, std::string_view key) {
   const nlohmann::json* array = QS_TRY(array_arg(call, key));
   std::vector<std::int64_t> out;
   out.reserve(array->size());

@@ -1,8 +1,10 @@
 #include "shell/hand_over.h"
 
+#include "platform/text_result.h"
+
 namespace qs {
 
-std::expected<std::string, std::string> encode_hand_over(const SecondStart& start) {
+TextResult<std::string> encode_hand_over(const SecondStart& start) {
   std::vector<const std::string*> texts{&start.working_dir};
   for (const std::string& arg : start.args) texts.push_back(&arg);
   std::string payload;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 struct SecondStart {
@@ -23,7 +25,7 @@ inline constexpr std::size_t kMaxHandOverPayload = 64 * 1024;
 
 // The whole message. Fails when a text holds a NUL byte or the message is over the bound, with a
 // reason in a few words without a final full stop.
-std::expected<std::string, std::string> encode_hand_over(const SecondStart& start);
+TextResult<std::string> encode_hand_over(const SecondStart& start);
 
 // The payload's length, from the first 4 bytes; none when it is 0 or over the bound.
 std::optional<std::size_t> hand_over_payload_size(const std::array<unsigned char, 4>& header);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/text_result.h"
+
 namespace qs {
 namespace {
 
@@ -71,7 +73,7 @@ struct CurlDeleter {
 
 }  // namespace
 
-std::expected<std::string, std::string> https_get(const FetchRequest& request) {
+TextResult<std::string> https_get(const FetchRequest& request) {
   if (!request.url.starts_with("https://")) {
     return std::unexpected("The " + request.what + " is not at an HTTPS address: " + request.url);
   }

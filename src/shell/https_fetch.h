@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 struct FetchRequest {
@@ -26,6 +28,6 @@ struct FetchRequest {
 };
 
 // The whole body of a 200 answer; any other outcome fails with a text for the user.
-std::expected<std::string, std::string> https_get(const FetchRequest& request);
+TextResult<std::string> https_get(const FetchRequest& request);
 
 }  // namespace qs

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text_result.h"
+
 namespace qs {
 namespace {
 
@@ -55,7 +57,7 @@ std::string hex_key_id(const std::array<std::uint8_t, 8>& id) {
 
 }  // namespace
 
-std::expected<MinisignKey, std::string> read_minisign_key(std::string_view base64_file) {
+TextResult<MinisignKey> read_minisign_key(std::string_view base64_file) {
   const std::optional<std::string> file = from_base64(base64_file);
   const std::vector<std::string_view> lines = file ? lines_of(*file) : std::vector<std::string_view>{};
   std::optional<std::string> key_line;
@@ -69,8 +71,8 @@ std::expected<MinisignKey, std::string> read_minisign_key(std::string_view base6
   return key;
 }
 
-std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
-                                                        std::string_view data) {
+TextResult<std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
+                                        std::string_view data) {
   if (sodium_init() < 0) return std::unexpected(std::string("The signature checker could not start."));
   const std::vector<std::string_view> lines = lines_of(signature_file);
   std::optional<std::string> signature, global_signature;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 struct MinisignKey {
@@ -16,13 +18,12 @@ struct MinisignKey {
 };
 
 // The key from the Base64 text of a whole public-key file (its comment line, then its key line).
-std::expected<MinisignKey, std::string> read_minisign_key(std::string_view base64_file);
+TextResult<MinisignKey> read_minisign_key(std::string_view base64_file);
 
 // Verifies the text of a signature file (".minisig") for `data`: the signature of the data, plain
 // or of its BLAKE2b-512 hash ("prehashed"), made by `key`, and the signature over that signature
 // and the trusted comment. Answers the trusted comment, or fails with a text saying what does not
 // hold.
-std::expected<std::string, std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file,
-                                                        std::string_view data);
+TextResult<std::string> verify_minisign(const MinisignKey& key, std::string_view signature_file, std::string_view data);
 
 }  // namespace qs

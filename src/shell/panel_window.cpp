@@ -32,7 +32,7 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
   Window window(state.shared_from_this(), state.window_config->label);
-  WindowEvent event(WindowEventKind::close_requested);
+  WindowEvent event(WindowEventKind::CloseRequested);
   for (WindowListener& listener : state.window_listeners) listener(window, event);
   if (!event.close_prevented()) request_exit(state, 0);
   return TRUE;
@@ -59,14 +59,14 @@ struct EdgeLook {
 
 EdgeLook edge_look(ResizeEdge edge) {
   switch (edge) {
-    case ResizeEdge::north_west: return {GDK_WINDOW_EDGE_NORTH_WEST, "nw-resize"};
-    case ResizeEdge::north: return {GDK_WINDOW_EDGE_NORTH, "n-resize"};
-    case ResizeEdge::north_east: return {GDK_WINDOW_EDGE_NORTH_EAST, "ne-resize"};
-    case ResizeEdge::west: return {GDK_WINDOW_EDGE_WEST, "w-resize"};
-    case ResizeEdge::east: return {GDK_WINDOW_EDGE_EAST, "e-resize"};
-    case ResizeEdge::south_west: return {GDK_WINDOW_EDGE_SOUTH_WEST, "sw-resize"};
-    case ResizeEdge::south: return {GDK_WINDOW_EDGE_SOUTH, "s-resize"};
-    case ResizeEdge::south_east: break;
+    case ResizeEdge::NorthWest: return {GDK_WINDOW_EDGE_NORTH_WEST, "nw-resize"};
+    case ResizeEdge::North: return {GDK_WINDOW_EDGE_NORTH, "n-resize"};
+    case ResizeEdge::NorthEast: return {GDK_WINDOW_EDGE_NORTH_EAST, "ne-resize"};
+    case ResizeEdge::West: return {GDK_WINDOW_EDGE_WEST, "w-resize"};
+    case ResizeEdge::East: return {GDK_WINDOW_EDGE_EAST, "e-resize"};
+    case ResizeEdge::SouthWest: return {GDK_WINDOW_EDGE_SOUTH_WEST, "sw-resize"};
+    case ResizeEdge::South: return {GDK_WINDOW_EDGE_SOUTH, "s-resize"};
+    case ResizeEdge::SouthEast: break;
   }
   return {GDK_WINDOW_EDGE_SOUTH_EAST, "se-resize"};
 }
@@ -138,7 +138,7 @@ void filter_event(GdkEvent* event, gpointer data) {
 void create_panel_window(AppState& state) {
   const WindowConfig& config = *state.window_config;
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-               config.theme == WindowTheme::dark ? TRUE : FALSE, nullptr);
+               config.theme == WindowTheme::Dark ? TRUE : FALSE, nullptr);
 
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);

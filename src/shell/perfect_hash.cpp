@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/text_result.h"
+
 namespace qs {
 namespace {
 
@@ -44,7 +46,7 @@ std::size_t perfect_hash_slot(const PerfectHashIndex& index, std::string_view te
   return slot_of(h, index.displacements[bucket_of(h, index.displacements.size())], size);
 }
 
-std::expected<PerfectHash, std::string> make_perfect_hash(std::span<const std::string_view> texts) {
+TextResult<PerfectHash> make_perfect_hash(std::span<const std::string_view> texts) {
   std::vector<std::string_view> sorted(texts.begin(), texts.end());
   std::ranges::sort(sorted);
   if (std::ranges::adjacent_find(sorted) != sorted.end()) {

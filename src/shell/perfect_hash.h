@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 struct PerfectHashIndex {
@@ -27,6 +29,6 @@ struct PerfectHash {
 };
 
 // Makes the index for distinct texts; repeated texts fail.
-std::expected<PerfectHash, std::string> make_perfect_hash(std::span<const std::string_view> texts);
+TextResult<PerfectHash> make_perfect_hash(std::span<const std::string_view> texts);
 
 }  // namespace qs

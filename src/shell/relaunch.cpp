@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "platform/unique_fd.h"
 
@@ -29,8 +30,8 @@ constexpr std::chrono::milliseconds kPredecessorWait = std::chrono::seconds(5);
 
 }  // namespace
 
-ShellResult<pid_t> spawn_program(const AppState& state, const std::filesystem::path& program, std::string mark,
-                                 int keep_fd, int kept_as) {
+TextResult<pid_t> spawn_program(const AppState& state, const std::filesystem::path& program, std::string mark,
+                                int keep_fd, int kept_as) {
   std::vector<std::string> args = state.argv;
   if (args.empty()) args.push_back(program.string());
   std::vector<char*> argv;
@@ -63,7 +64,7 @@ ShellResult<pid_t> spawn_program(const AppState& state, const std::filesystem::p
   return pid;
 }
 
-ShellResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program) {
+TextResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program) {
   QS_TRY(spawn_program(state, program, std::string(kRelaunchedFrom) + "=" + std::to_string(getpid())));
   return {};
 }

@@ -14,13 +14,13 @@ std::optional<ResizeEdge> resize_edge_at(double x, double y, int width, int heig
   const bool south = bottom || ((left || right) && near_bottom);
   const bool west = left || ((top || bottom) && near_left);
   const bool east = right || ((top || bottom) && near_right);
-  if (north && west) return ResizeEdge::north_west;
-  if (north && east) return ResizeEdge::north_east;
-  if (south && west) return ResizeEdge::south_west;
-  if (south && east) return ResizeEdge::south_east;
-  if (north) return ResizeEdge::north;
-  if (south) return ResizeEdge::south;
-  return west ? ResizeEdge::west : ResizeEdge::east;
+  if (north && west) return ResizeEdge::NorthWest;
+  if (north && east) return ResizeEdge::NorthEast;
+  if (south && west) return ResizeEdge::SouthWest;
+  if (south && east) return ResizeEdge::SouthEast;
+  if (north) return ResizeEdge::North;
+  if (south) return ResizeEdge::South;
+  return west ? ResizeEdge::West : ResizeEdge::East;
 }
 
 }  // namespace qs

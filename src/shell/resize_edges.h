@@ -6,7 +6,7 @@
 
 namespace qs {
 
-enum class ResizeEdge { north_west, north, north_east, west, east, south_west, south, south_east };
+enum class ResizeEdge { NorthWest, North, NorthEast, West, East, SouthWest, South, SouthEast };
 
 // Points within this many logical pixels of a side resize that side.
 inline constexpr int kResizeBand = 5;

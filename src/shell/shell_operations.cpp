@@ -1,9 +1,11 @@
 // The shell's own operations that the page may call: window, web view, events, clipboard and
 // the updater.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "shell/app_state.h"
 #include "shell/call_args.h"
@@ -30,7 +32,7 @@ GdkRectangle frame_of(const AppState& state) {
 }
 
 // A positive, finite number of logical pixels, rounded to a whole one.
-std::expected<int, std::string> pixels_arg(const Call& call, std::string_view key) {
+TextResult<int> pixels_arg(const Call& call, std::string_view key) {
   const double number = QS_TRY(number_arg(call, key));
   if (!std::isfinite(number) || number < 1 || number > std::numeric_limits<int>::max()) {
     return std::unexpected(invalid_argument_text(call, key, "a size of at least one pixel was expected"));
@@ -38,7 +40,7 @@ std::expected<int, std::string> pixels_arg(const Call& call, std::string_view ke
   return static_cast<int>(std::lround(number));
 }
 
-std::expected<int, std::string> coordinate_arg(const Call& call, std::string_view key) {
+TextResult<int> coordinate_arg(const Call& call, std::string_view key) {
   const double number = QS_TRY(number_arg(call, key));
   if (!std::isfinite(number) || std::abs(number) > std::numeric_limits<int>::max() / 2) {
     return std::unexpected(invalid_argument_text(call, key, "a screen coordinate was expected"));
@@ -65,54 +67,51 @@ void answer_when(AppState& state, const Call& call, std::function<bool(const Gdk
       new Timeout{&state, waiter}, [](gpointer data) { delete static_cast<Timeout*>(data); });
 }
 
-void set_size(AppState& state, const Call& call) {
-  auto width = pixels_arg(call, "width");
-  auto height = pixels_arg(call, "height");
-  if (!width || !height) return call.responder.reject(!width ? width.error() : height.error());
+OperationAnswer set_size(AppState& state, const Call& call) {
+  const int width = QS_TRY(pixels_arg(call, "width"));
+  const int height = QS_TRY(pixels_arg(call, "height"));
   // The window cannot be made smaller than its minimum size.
-  const int target_width = std::max(*width, state.min_width), target_height = std::max(*height, state.min_height);
+  const int target_width = std::max(width, state.min_width), target_height = std::max(height, state.min_height);
   int current_width = 0, current_height = 0;
   gtk_window_get_size(GTK_WINDOW(state.window), &current_width, &current_height);
   gtk_window_resize(GTK_WINDOW(state.window), target_width, target_height);
   if (!gtk_widget_get_mapped(state.window) || (current_width == target_width && current_height == target_height)) {
-    return call.responder.resolve("null");
+    return kNullAnswer;
   }
   answer_when(state, call, [target_width, target_height](const GdkEventConfigure& event) {
     return event.width == target_width && event.height == target_height;
   });
+  return kAnswersLater;
 }
 
-void set_position(AppState& state, const Call& call) {
-  auto x = coordinate_arg(call, "x");
-  auto y = coordinate_arg(call, "y");
-  if (!x || !y) return call.responder.reject(!x ? x.error() : y.error());
+OperationAnswer set_position(AppState& state, const Call& call) {
+  const int x = QS_TRY(coordinate_arg(call, "x"));
+  const int y = QS_TRY(coordinate_arg(call, "y"));
   // The page places the window in physical pixels, as it reads them; GTK moves it in logical ones.
   const int scale = scale_of(state);
-  const int logical_x = *x / scale, logical_y = *y / scale;
+  const int logical_x = x / scale, logical_y = y / scale;
   const GdkRectangle frame = frame_of(state);
   gtk_window_move(GTK_WINDOW(state.window), logical_x, logical_y);
-  if (!gtk_widget_get_mapped(state.window) || (frame.x == logical_x && frame.y == logical_y)) {
-    return call.responder.resolve("null");
-  }
+  if (!gtk_widget_get_mapped(state.window) || (frame.x == logical_x && frame.y == logical_y)) return kNullAnswer;
   answer_when(state, call, [&state, x = logical_x, y = logical_y](const GdkEventConfigure&) {
     const GdkRectangle now = frame_of(state);
     return now.x == x && now.y == y;
   });
+  return kAnswersLater;
 }
 
-void set_min_size(AppState& state, const Call& call) {
-  auto width = pixels_arg(call, "width");
-  auto height = pixels_arg(call, "height");
-  if (!width || !height) return call.responder.reject(!width ? width.error() : height.error());
-  apply_min_size(state, *width, *height);
-  call.responder.resolve("null");
+OperationAnswer set_min_size(AppState& state, const Call& call) {
+  const int width = QS_TRY(pixels_arg(call, "width"));
+  const int height = QS_TRY(pixels_arg(call, "height"));
+  apply_min_size(state, width, height);
+  return kNullAnswer;
 }
 
-void current_monitor(AppState& state, const Call& call) {
+OperationAnswer current_monitor(AppState& state, const Call&) {
   GdkWindow* window = gtk_widget_get_window(state.window);
   GdkMonitor* monitor =
       window != nullptr ? gdk_display_get_monitor_at_window(gdk_window_get_display(window), window) : nullptr;
-  if (monitor == nullptr) return call.responder.resolve("null");
+  if (monitor == nullptr) return kNullAnswer;
   const int scale = gdk_monitor_get_scale_factor(monitor);
   GdkRectangle geometry{}, work_area{};
   gdk_monitor_get_geometry(monitor, &geometry);
@@ -127,12 +126,12 @@ void current_monitor(AppState& state, const Call& call) {
         {"size", size_value(work_area.width, work_area.height, scale)}}},
       {"scaleFactor", scale},
   };
-  call.responder.resolve(answer.dump(-1, ' ', false, json::error_handler_t::replace));
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // Moves the window with the pointer, from the button press that asked for it; a button let go
 // already starts nothing.
-void start_dragging(AppState& state, const Call& call) {
+OperationAnswer start_dragging(AppState& state, const Call&) {
   GdkWindow* window = gtk_widget_get_window(state.window);
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(state.window));
   GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
@@ -144,75 +143,72 @@ void start_dragging(AppState& state, const Call& call) {
     gtk_window_begin_move_drag(GTK_WINDOW(state.window), static_cast<gint>(press.button),
                                static_cast<gint>(press.x_root), static_cast<gint>(press.y_root), press.time);
   }
-  call.responder.resolve("null");
+  return kNullAnswer;
 }
 
-void write_clipboard_text(AppState&, const Call& call) {
-  auto text = string_arg(call, "text");
-  if (!text) return call.responder.reject(text.error());
+OperationAnswer write_clipboard_text(AppState&, const Call& call) {
+  const std::string text = QS_TRY(string_arg(call, "text"));
   // GTK serves the clipboard's text up to its first NUL, so such a text would be copied cut short.
-  if (text->contains('\0')) {
-    return call.responder.reject(std::string("The text holds the character U+0000, which the clipboard cannot carry."));
+  if (text.contains('\0')) {
+    return std::unexpected(std::string("The text holds the character U+0000, which the clipboard cannot carry."));
   }
-  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text->data(), static_cast<gint>(text->size()));
-  call.responder.resolve("null");
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(), static_cast<gint>(text.size()));
+  return kNullAnswer;
 }
 
-void set_zoom(AppState& state, const Call& call) {
-  auto value = number_arg(call, "value");
-  if (!value) return call.responder.reject(value.error());
-  if (!std::isfinite(*value) || *value <= 0) {
-    return call.responder.reject(invalid_argument_text(call, "value", "a zoom factor above 0 was expected"));
+OperationAnswer set_zoom(AppState& state, const Call& call) {
+  const double value = QS_TRY(number_arg(call, "value"));
+  if (!std::isfinite(value) || value <= 0) {
+    return std::unexpected(invalid_argument_text(call, "value", "a zoom factor above 0 was expected"));
   }
-  webkit_web_view_set_zoom_level(state.web_view, *value);
-  call.responder.resolve("null");
+  webkit_web_view_set_zoom_level(state.web_view, value);
+  return kNullAnswer;
 }
 
-void listen(AppState& state, const Call& call) {
-  auto event = string_arg(call, "event");
-  if (!event) return call.responder.reject(event.error());
-  const std::uint64_t id = state.listeners.listen(*event);
+OperationAnswer listen(AppState& state, const Call& call) {
+  const std::string event = QS_TRY(string_arg(call, "event"));
+  const std::uint64_t id = state.listeners.listen(event);
   // The page's handler is in place before it asks to listen.
-  if (std::optional<json> held = state.listeners.take_held(*event)) deliver_event(state, *event, *held);
-  call.responder.resolve(std::to_string(id));
+  if (std::optional<json> held = state.listeners.take_held(event)) deliver_event(state, event, *held);
+  return std::to_string(id);
 }
 
-void unlisten(AppState& state, const Call& call) {
-  auto event = string_arg(call, "event");
-  auto id = int64_arg(call, "id");
-  if (!event || !id) return call.responder.reject(!event ? event.error() : id.error());
-  if (*id > 0) state.listeners.unlisten(*event, static_cast<std::uint64_t>(*id));
-  call.responder.resolve("null");
+OperationAnswer unlisten(AppState& state, const Call& call) {
+  const std::string event = QS_TRY(string_arg(call, "event"));
+  const std::int64_t id = QS_TRY(int64_arg(call, "id"));
+  if (id > 0) state.listeners.unlisten(event, static_cast<std::uint64_t>(id));
+  return kNullAnswer;
 }
 
-void hide(AppState& state, const Call& call) {
+OperationAnswer hide(AppState& state, const Call&) {
   gtk_widget_hide(state.window);
-  call.responder.resolve("null");
+  return kNullAnswer;
 }
 
-void inner_size(AppState& state, const Call& call) {
+OperationAnswer inner_size(AppState& state, const Call&) {
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(state.window), &width, &height);
-  call.responder.resolve(size_value(width, height, scale_of(state)).dump());
+  return size_value(width, height, scale_of(state)).dump();
 }
 
-void outer_size(AppState& state, const Call& call) {
+OperationAnswer outer_size(AppState& state, const Call&) {
   const GdkRectangle frame = frame_of(state);
-  call.responder.resolve(size_value(frame.width, frame.height, scale_of(state)).dump());
+  return size_value(frame.width, frame.height, scale_of(state)).dump();
 }
 
-void outer_position(AppState& state, const Call& call) {
+OperationAnswer outer_position(AppState& state, const Call&) {
   const GdkRectangle frame = frame_of(state);
-  call.responder.resolve(position_json(frame.x, frame.y, scale_of(state)).dump());
+  return position_json(frame.x, frame.y, scale_of(state)).dump();
 }
 
-void scale_factor(AppState& state, const Call& call) { call.responder.resolve(std::to_string(scale_of(state))); }
+OperationAnswer scale_factor(AppState& state, const Call&) { return std::to_string(scale_of(state)); }
 
 struct ShellOperation {
   std::string_view name;  // as the page names it after "shell:"
-  void (*run)(AppState&, const Call&);
+  OperationAnswer (*run)(AppState&, const Call&);
 };
 
+// The one list of the shell's operations: the page is granted these and no others.
 constexpr ShellOperation kOperations[] = {
     {"clipboard.writeText", write_clipboard_text},
     {"event.listen", listen},
@@ -234,17 +230,23 @@ constexpr ShellOperation kOperations[] = {
     {"window.startDragging", start_dragging},
 };
 
-const ShellOperation* find_operation(std::string_view name) {
-  const auto found = std::ranges::find(kOperations, name, &ShellOperation::name);
-  return found != std::end(kOperations) ? found : nullptr;
-}
+constexpr std::array<std::string_view, std::size(kOperations)> kOperationNames = [] {
+  std::array<std::string_view, std::size(kOperations)> names{};
+  std::ranges::transform(kOperations, names.begin(), &ShellOperation::name);
+  return names;
+}();
 
 }  // namespace
 
-bool has_shell_operation(std::string_view operation) { return find_operation(operation) != nullptr; }
+std::span<const std::string_view> shell_operation_names() { return kOperationNames; }
 
-void run_shell_operation(AppState& state, std::string_view operation, const Call& call) {
-  if (const ShellOperation* found = find_operation(operation)) found->run(state, call);
+OperationAnswer run_shell_operation(AppState& state, std::string_view operation, Call& call) {
+  const auto found = std::ranges::find(kOperations, operation, &ShellOperation::name);
+  if (found == std::end(kOperations)) {
+    return std::unexpected("The shell operation `" + call.command + "` is not allowed.");
+  }
+  QS_TRY(read_call_args(call));
+  return found->run(state, call);
 }
 
 }  // namespace qs

@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 #include "platform/thread_name.h"
 #include "platform/try.h"
 #include "platform/unique_fd.h"
@@ -78,7 +80,7 @@ bool peer_is_this_user(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
-std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
+TextResult<sockaddr_un> socket_address(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.native().size() >= sizeof address.sun_path) {
@@ -89,9 +91,8 @@ std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::pa
 }
 
 // The lock is ours: a socket left by a killed instance is replaced by our own.
-std::expected<GuardOutcome, std::string> become_instance(UniqueFd& lock, const std::filesystem::path& socket_path,
-                                                         const sockaddr_un& address,
-                                                         std::function<void(SecondStart)> deliver) {
+TextResult<GuardOutcome> become_instance(UniqueFd& lock, const std::filesystem::path& socket_path,
+                                         const sockaddr_un& address, std::function<void(SecondStart)> deliver) {
   const auto failed = [&socket_path](const char* what) {
     return std::unexpected(std::string(what) + " the socket " + socket_path.string() + ": " + os_error_text(errno));
   };
@@ -105,8 +106,8 @@ std::expected<GuardOutcome, std::string> become_instance(UniqueFd& lock, const s
   if (::listen(listener.get(), 16) != 0) return failed("Could not listen on");
   UniqueFd stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (stop.get() < 0) return failed("Could not watch");
-  return std::make_unique<SingleInstanceGuard>(lock.release(), listener.release(), stop.release(), socket_path,
-                                               std::move(deliver));
+  return QS_TRY(SingleInstanceGuard::start(std::move(lock), std::move(listener), std::move(stop), socket_path,
+                                           std::move(deliver)));
 }
 
 GuardOutcome hand_over(int connection, const SecondStart& own) {
@@ -124,47 +125,58 @@ GuardOutcome hand_over(int connection, const SecondStart& own) {
 
 }  // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(int lock_fd, int listen_fd, int stop_fd, std::filesystem::path socket_path,
-                                         std::function<void(SecondStart)> deliver)
-    : lock_fd_(lock_fd),
-      listen_fd_(listen_fd),
-      stop_fd_(stop_fd),
+SingleInstanceGuard::SingleInstanceGuard(UniqueFd lock, UniqueFd listener, UniqueFd stop,
+                                         std::filesystem::path socket_path, std::function<void(SecondStart)> deliver)
+    : lock_(std::move(lock)),
+      listener_(std::move(listener)),
+      stop_(std::move(stop)),
       socket_path_(std::move(socket_path)),
-      deliver_(std::move(deliver)),
-      listener_([this] { listen(); }) {}
+      deliver_(std::move(deliver)) {}
+
+TextResult<std::unique_ptr<SingleInstanceGuard>> SingleInstanceGuard::start(UniqueFd lock, UniqueFd listener,
+                                                                            UniqueFd stop,
+                                                                            std::filesystem::path socket_path,
+                                                                            std::function<void(SecondStart)> deliver) {
+  std::unique_ptr<SingleInstanceGuard> guard(new SingleInstanceGuard(
+      std::move(lock), std::move(listener), std::move(stop), std::move(socket_path), std::move(deliver)));
+  TextResult<JoinableThread> listening = start_joinable_thread([raw = guard.get()] { raw->listen(); });
+  if (!listening) return std::unexpected("Could not start the single-instance listener: " + listening.error());
+  guard->listening_.emplace(std::move(*listening));
+  return guard;
+}
 
 SingleInstanceGuard::~SingleInstanceGuard() { release(); }
 
 void SingleInstanceGuard::release() {
   if (released_) return;
   released_ = true;
-  eventfd_write(stop_fd_, 1);
-  listener_.join();
+  eventfd_write(stop_.get(), 1);
+  if (listening_) listening_->join();
   // The socket goes before the lock: whoever takes the lock next makes its own.
   unlink(socket_path_.c_str());
-  close(listen_fd_);
-  close(stop_fd_);
-  close(lock_fd_);
+  listener_.close();
+  stop_.close();
+  lock_.close();
 }
 
 // One start at a time, each within its own time bound; a start that breaks the rules is dropped.
 void SingleInstanceGuard::listen() {
   set_current_thread_name("single-instance");
   for (;;) {
-    std::array<pollfd, 2> fds{{{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}}};
+    std::array<pollfd, 2> fds{{{listener_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}}};
     if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
     if (fds[1].revents != 0) return;
-    const UniqueFd connection(accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    const UniqueFd connection(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (connection.get() < 0 || !peer_is_this_user(connection.get())) continue;
     const auto deadline = Clock::now() + kReadWait;
     std::array<unsigned char, 4> header{};
-    if (!read_exact(connection.get(), reinterpret_cast<char*>(header.data()), header.size(), deadline, stop_fd_)) {
+    if (!read_exact(connection.get(), reinterpret_cast<char*>(header.data()), header.size(), deadline, stop_.get())) {
       continue;
     }
     const std::optional<std::size_t> size = hand_over_payload_size(header);
     if (!size) continue;
     std::string payload(*size, '\0');
-    if (!read_exact(connection.get(), payload.data(), payload.size(), deadline, stop_fd_)) continue;
+    if (!read_exact(connection.get(), payload.data(), payload.size(), deadline, stop_.get())) continue;
     std::optional<SecondStart> start = decode_hand_over_payload(payload);
     if (!start) continue;
     deliver_(std::move(*start));
@@ -172,9 +184,8 @@ void SingleInstanceGuard::listen() {
   }
 }
 
-std::expected<GuardOutcome, std::string> take_single_instance_guard(const std::filesystem::path& folder,
-                                                                    std::string_view identifier, const SecondStart& own,
-                                                                    std::function<void(SecondStart)> deliver) {
+TextResult<GuardOutcome> take_single_instance_guard(const std::filesystem::path& folder, std::string_view identifier,
+                                                    const SecondStart& own, std::function<void(SecondStart)> deliver) {
   const std::filesystem::path lock_path = folder / (std::string(identifier) + ".lock");
   const std::filesystem::path socket_path = folder / (std::string(identifier) + ".socket");
   const sockaddr_un address = QS_TRY(socket_address(socket_path));

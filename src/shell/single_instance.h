@@ -8,19 +8,25 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 
+#include "platform/text_result.h"
+#include "platform/threads.h"
+#include "platform/unique_fd.h"
 #include "shell/hand_over.h"
 
 namespace qs {
 
 class SingleInstanceGuard {
  public:
-  SingleInstanceGuard(int lock_fd, int listen_fd, int stop_fd, std::filesystem::path socket_path,
-                      std::function<void(SecondStart)> deliver);
+  // Holds the lock and listens on the socket from a thread of its own; fails when that thread
+  // cannot be started, and then gives everything up again.
+  static TextResult<std::unique_ptr<SingleInstanceGuard>> start(UniqueFd lock, UniqueFd listener, UniqueFd stop,
+                                                                std::filesystem::path socket_path,
+                                                                std::function<void(SecondStart)> deliver);
   ~SingleInstanceGuard();
   SingleInstanceGuard(const SingleInstanceGuard&) = delete;
   SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
@@ -30,13 +36,15 @@ class SingleInstanceGuard {
   void release();
 
  private:
+  SingleInstanceGuard(UniqueFd lock, UniqueFd listener, UniqueFd stop, std::filesystem::path socket_path,
+                      std::function<void(SecondStart)> deliver);
   void listen();
 
-  int lock_fd_, listen_fd_, stop_fd_;
+  UniqueFd lock_, listener_, stop_;
   std::filesystem::path socket_path_;
   std::function<void(SecondStart)> deliver_;
   bool released_ = false;
-  std::thread listener_;
+  std::optional<JoinableThread> listening_;
 };
 
 // The running instance took this start's hand-over.
@@ -52,8 +60,7 @@ using GuardOutcome = std::variant<std::unique_ptr<SingleInstanceGuard>, HandedOv
 // Takes the guard of `identifier` in `folder`, or hands `own` to the instance that holds it. The
 // guard gives each later start's hand-over to `deliver`, on a thread of its own. Fails with a
 // text when the folder's lock or socket cannot be used at all.
-std::expected<GuardOutcome, std::string> take_single_instance_guard(const std::filesystem::path& folder,
-                                                                    std::string_view identifier, const SecondStart& own,
-                                                                    std::function<void(SecondStart)> deliver);
+TextResult<GuardOutcome> take_single_instance_guard(const std::filesystem::path& folder, std::string_view identifier,
+                                                    const SecondStart& own, std::function<void(SecondStart)> deliver);
 
 }  // namespace qs

@@ -64,12 +64,12 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
   g_dbus_method_invocation_return_value(invocation, nullptr);
   const std::string_view name = method;
   if (name == "Activate") {
-    tray_icon_event(tray, {TrayIconEventKind::click, TrayButton::left, TrayButtonState::released});
+    tray_icon_event(tray, {TrayIconEventKind::Click, TrayButton::Left, TrayButtonState::Released});
   } else if (name == "SecondaryActivate") {
-    tray_icon_event(tray, {TrayIconEventKind::click, TrayButton::middle, TrayButtonState::released});
+    tray_icon_event(tray, {TrayIconEventKind::Click, TrayButton::Middle, TrayButtonState::Released});
   } else if (name == "ContextMenu") {
     // A host that does not read the menu from the bus asks the item to show it.
-    tray_icon_event(tray, {TrayIconEventKind::click, TrayButton::right, TrayButtonState::released});
+    tray_icon_event(tray, {TrayIconEventKind::Click, TrayButton::Right, TrayButtonState::Released});
     gint32 x = 0, y = 0;
     g_variant_get(parameters, "(ii)", &x, &y);
     popup_tray_menu_at(tray, x, y);

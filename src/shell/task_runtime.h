@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/text_result.h"
 #include "shell/thread_pool.h"
 
 namespace qs {
@@ -23,7 +24,7 @@ class TaskRuntime {
   // a result: <message>".
   template <typename T>
   void spawn_blocking(std::string task, std::move_only_function<T()> job,
-                      std::move_only_function<void(std::expected<T, std::string>)> then);
+                      std::move_only_function<void(TextResult<T>)> then);
 
  private:
   // Declared first, so destroyed last: blocking jobs hand their results on to it.
@@ -33,9 +34,9 @@ class TaskRuntime {
 
 template <typename T>
 void TaskRuntime::spawn_blocking(std::string task, std::move_only_function<T()> job,
-                                 std::move_only_function<void(std::expected<T, std::string>)> then) {
+                                 std::move_only_function<void(TextResult<T>)> then) {
   blocking_.post([this, task = std::move(task), job = std::move(job), then = std::move(then)]() mutable {
-    std::expected<T, std::string> result = std::unexpected("The task " + task + " ended without a result.");
+    TextResult<T> result = std::unexpected("The task " + task + " ended without a result.");
     try {
       result = job();
     } catch (const std::exception& e) {

@@ -16,14 +16,27 @@ ThreadPool::~ThreadPool() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (JoinableThread& thread : threads_) thread.join();
 }
 
 void ThreadPool::post(std::move_only_function<void()> work) {
+  std::move_only_function<void()> dropped;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
-    if (idle_ < queue_.size() && threads_.size() < max_threads_) threads_.emplace_back([this] { run(); });
+    if (idle_ < queue_.size() && threads_.size() < max_threads_) {
+      TextResult<JoinableThread> started = start_joinable_thread([this] { run(); });
+      if (started) {
+        threads_.push_back(std::move(*started));
+      } else {
+        std::fprintf(stderr, "%s: could not start a thread: %s\n", thread_name_.c_str(), started.error().c_str());
+        // Work that waits for no thread at all would never run; dropping it answers its call.
+        if (threads_.empty()) {
+          dropped = std::move(queue_.back());
+          queue_.pop_back();
+        }
+      }
+    }
   }
   wake_.notify_one();
 }

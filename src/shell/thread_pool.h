@@ -7,8 +7,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/threads.h"
 
 namespace qs {
 
@@ -20,7 +21,8 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  // Never blocks: a new thread starts when none is idle and the bound allows it.
+  // Never blocks: a new thread starts when none is idle and the bound allows it. Work that no
+  // thread can take, as none could be started, is dropped after a line on standard error.
   void post(std::move_only_function<void()> work);
 
  private:
@@ -31,7 +33,7 @@ class ThreadPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::move_only_function<void()>> queue_;
-  std::vector<std::thread> threads_;
+  std::vector<JoinableThread> threads_;
   std::size_t idle_ = 0;
   bool stopping_ = false;
 };

@@ -1,5 +1,6 @@
 #include "shell/tray.h"
 
+#include "platform/text_result.h"
 #include "shell/app_state.h"
 #include "shell/tray_icon.h"
 
@@ -52,7 +53,7 @@ void popup_tray_menu_at(TrayIcon& tray, int x, int y) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-ShellResult<void> create_tray_icon(const App& app, TrayIconOptions options) {
+TextResult<void> create_tray_icon(const App& app, TrayIconOptions options) {
   const Image& icon = options.icon;
   if (icon.width <= 0 || icon.height <= 0 ||
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_result.h"
 #include "shell/app.h"
 
 namespace qs {
@@ -22,9 +23,9 @@ struct TrayMenuEvent {
   std::string id;  // of the chosen item
 };
 
-enum class TrayIconEventKind { click, double_click };
-enum class TrayButton { left, right, middle };
-enum class TrayButtonState { pressed, released };
+enum class TrayIconEventKind { Click, DoubleClick };
+enum class TrayButton { Left, Right, Middle };
+enum class TrayButtonState { Pressed, Released };
 
 // A click on the icon. Neither kind of tray tells of the pointer entering, moving or leaving.
 struct TrayIconEvent {
@@ -45,6 +46,6 @@ struct TrayIconOptions {
 // Creates the tray icon, which stays until the process ends; its handlers run on the main loop.
 // Call on the main loop, once. Fails when the icon's image is not whole. No tray host on the
 // display is no failure: the icon is then not seen.
-ShellResult<void> create_tray_icon(const App& app, TrayIconOptions options);
+TextResult<void> create_tray_icon(const App& app, TrayIconOptions options);
 
 }  // namespace qs

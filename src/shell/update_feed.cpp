@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text_result.h"
 #include "platform/try.h"
 
 namespace qs {
@@ -13,7 +14,7 @@ std::string missing(std::string_view field) {
   return "The update feed lacks the field \"" + std::string(field) + "\".";
 }
 
-std::expected<std::string, std::string> string_field(const json& object, std::string_view key, std::string_view field) {
+TextResult<std::string> string_field(const json& object, std::string_view key, std::string_view field) {
   const auto found = object.find(key);
   if (found == object.end()) return std::unexpected(missing(field));
   if (!found->is_string()) {
@@ -22,7 +23,7 @@ std::expected<std::string, std::string> string_field(const json& object, std::st
   return found->get<std::string>();
 }
 
-std::expected<const json*, std::string> object_field(const json& object, std::string_view key, std::string_view field) {
+TextResult<const json*> object_field(const json& object, std::string_view key, std::string_view field) {
   const auto found = object.find(key);
   if (found == object.end()) return std::unexpected(missing(field));
   if (!found->is_object()) {
@@ -33,7 +34,7 @@ std::expected<const json*, std::string> object_field(const json& object, std::st
 
 }  // namespace
 
-std::expected<UpdateFeed, std::string> read_update_feed(std::string_view text) {
+TextResult<UpdateFeed> read_update_feed(std::string_view text) {
   const json feed = json::parse(text, nullptr, false);
   if (feed.is_discarded()) return std::unexpected(std::string("The update feed is not valid JSON."));
   if (!feed.is_object()) return std::unexpected(std::string("The update feed is not a JSON object."));

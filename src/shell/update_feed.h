@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_result.h"
 #include "shell/semver.h"
 
 namespace qs {
@@ -25,6 +26,6 @@ struct UpdateFeed {
 
 // Reads the feed strictly: not JSON, a missing field or a field of the wrong type fails with a
 // text naming it.
-std::expected<UpdateFeed, std::string> read_update_feed(std::string_view text);
+TextResult<UpdateFeed> read_update_feed(std::string_view text);
 
 }  // namespace qs

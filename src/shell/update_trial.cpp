@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "shell/relaunch.h"
 #include "shell/updater.h"
@@ -51,7 +52,7 @@ bool confirmed_within(int fd, std::chrono::milliseconds bound) {
 
 }  // namespace
 
-ShellResult<UpdateTrial> start_update_trial(const AppState& state, const std::filesystem::path& update_file) {
+TextResult<UpdateTrial> start_update_trial(const AppState& state, const std::filesystem::path& update_file) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return std::unexpected(os_error_text(errno));
   UniqueFd ours(ends[0]);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/text_result.h"
 #include "platform/unique_fd.h"
 #include "shell/app_state.h"
 
@@ -24,7 +25,7 @@ struct UpdateTrial {
 
 // Starts the update file as the new version with this run's arguments, and tells it that it is on
 // trial. The system's text when it cannot be started.
-ShellResult<UpdateTrial> start_update_trial(const AppState& state, const std::filesystem::path& update_file);
+TextResult<UpdateTrial> start_update_trial(const AppState& state, const std::filesystem::path& update_file);
 
 // True when the new program confirmed its start within `bound`. Otherwise it has ended, or it is
 // ended now, and it is waited for.

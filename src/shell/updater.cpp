@@ -11,6 +11,7 @@
 #include "platform/fd_io.h"
 #include "platform/held_files.h"
 #include "platform/os_error.h"
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "platform/unique_fd.h"
 #include "shell/https_fetch.h"
@@ -24,7 +25,7 @@ constexpr std::string_view kSignedFor = "quillstacks ";
 
 // A release's signature names the version it was built as, so that a release signed once cannot
 // be offered again under another (a higher) number.
-std::expected<void, std::string> check_signed_version(std::string_view trusted_comment, const std::string& offered) {
+TextResult<void> check_signed_version(std::string_view trusted_comment, const std::string& offered) {
   if (trusted_comment == std::string(kSignedFor) + offered) return {};
   const std::string_view named =
       trusted_comment.starts_with(kSignedFor) ? trusted_comment.substr(kSignedFor.size()) : std::string_view();
@@ -68,7 +69,7 @@ bool same_program_kind(std::string_view program, std::string_view package) {
   return type == ET_EXEC || type == ET_DYN;
 }
 
-std::expected<void, std::string> check_program_kind(const std::filesystem::path& program, std::string_view package) {
+TextResult<void> check_program_kind(const std::filesystem::path& program, std::string_view package) {
   const UniqueFd file(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return install_failure(program.parent_path(), errno);
   std::string head(kElfHeadBytes, '\0');
@@ -93,9 +94,8 @@ int write_program_file(const std::filesystem::path& path, std::string_view bytes
 
 }  // namespace
 
-std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(const UpdaterConfig& config,
-                                                                            const SemVer& running,
-                                                                            std::chrono::milliseconds timeout) {
+TextResult<std::optional<AvailableUpdate>> check_for_update(const UpdaterConfig& config, const SemVer& running,
+                                                            std::chrono::milliseconds timeout) {
   if (config.endpoints.empty()) return std::unexpected(std::string("No update feed is configured."));
   const std::string text = QS_TRY(https_get({.url = config.endpoints.front(),
                                              .what = "update feed",
@@ -108,9 +108,8 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
                          std::move(feed.package_url), std::move(feed.signature)};
 }
 
-std::expected<std::string, std::string> download_update(const UpdaterConfig& config, const AvailableUpdate& update,
-                                                        const DownloadReceiver& receiver,
-                                                        std::chrono::milliseconds timeout) {
+TextResult<std::string> download_update(const UpdaterConfig& config, const AvailableUpdate& update,
+                                        const DownloadReceiver& receiver, std::chrono::milliseconds timeout) {
   const MinisignKey key = QS_TRY(read_minisign_key(config.public_key));
   std::string package =
       QS_TRY(https_get({.url = update.package_url,
@@ -136,7 +135,7 @@ std::optional<std::filesystem::path> program_of_update_file(const std::filesyste
   return file.parent_path() / name.substr(1, infix - 1);
 }
 
-std::expected<HeldFile, std::string> stage_update(const std::filesystem::path& program, std::string_view package) {
+TextResult<HeldFile> stage_update(const std::filesystem::path& program, std::string_view package) {
   const std::filesystem::path folder = program.parent_path();
   struct stat current {};
   if (::stat(program.c_str(), &current) != 0) return install_failure(folder, errno);
@@ -150,7 +149,7 @@ std::expected<HeldFile, std::string> stage_update(const std::filesystem::path& p
   return std::move(*staged);
 }
 
-std::expected<void, std::string> put_update_in_place(const HeldFile& staged, const std::filesystem::path& program) {
+TextResult<void> put_update_in_place(const HeldFile& staged, const std::filesystem::path& program) {
   const std::filesystem::path folder = program.parent_path();
   if (::rename(staged.path.c_str(), program.c_str()) != 0) return install_failure(folder, errno);
   // The rename itself lasts once the folder is flushed.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/held_files.h"
+#include "platform/text_result.h"
 #include "shell/app_context.h"
 
 namespace qs {
@@ -36,15 +37,13 @@ struct DownloadReceiver {
 };
 
 // Nothing when the feed offers no version above the running one.
-std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(const UpdaterConfig& config,
-                                                                            const SemVer& running,
-                                                                            std::chrono::milliseconds timeout);
+TextResult<std::optional<AvailableUpdate>> check_for_update(const UpdaterConfig& config, const SemVer& running,
+                                                            std::chrono::milliseconds timeout);
 
 // The package, once its signature has verified and its trusted comment, "quillstacks <version>",
 // names exactly the offered version.
-std::expected<std::string, std::string> download_update(const UpdaterConfig& config, const AvailableUpdate& update,
-                                                        const DownloadReceiver& receiver,
-                                                        std::chrono::milliseconds timeout);
+TextResult<std::string> download_update(const UpdaterConfig& config, const AvailableUpdate& update,
+                                        const DownloadReceiver& receiver, std::chrono::milliseconds timeout);
 
 // An update is written beside the program it is for as ".<name>.update-" followed by six letters
 // and digits, and tried from there. The program that `file` is the update file of, when it is
@@ -54,9 +53,9 @@ std::optional<std::filesystem::path> program_of_update_file(const std::filesyste
 // Writes the package beside `program` as its update file, flushed and with the program's mode, and
 // holds it. A package that is no program of the kind `program` is, is refused before anything is
 // written. On failure the folder is as it was.
-std::expected<HeldFile, std::string> stage_update(const std::filesystem::path& program, std::string_view package);
+TextResult<HeldFile> stage_update(const std::filesystem::path& program, std::string_view package);
 
 // Renames the staged update over `program` in one step and flushes the folder.
-std::expected<void, std::string> put_update_in_place(const HeldFile& staged, const std::filesystem::path& program);
+TextResult<void> put_update_in_place(const HeldFile& staged, const std::filesystem::path& program);
 
 }  // namespace qs

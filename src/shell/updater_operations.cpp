@@ -7,6 +7,7 @@
 //   {"event": "Finished"}
 #include <cmath>
 
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "shell/app_state.h"
 #include "shell/call_args.h"
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kProgressBytes = 256 * 1024;
 constexpr Clock::duration kProgressInterval = std::chrono::milliseconds(100);
 
-std::expected<std::chrono::milliseconds, std::string> timeout_arg(const Call& call) {
+TextResult<std::chrono::milliseconds> timeout_arg(const Call& call) {
   const double ms = QS_TRY(number_arg(call, "timeout"));
   if (!std::isfinite(ms) || ms < 1 || ms > 24.0 * 60 * 60 * 1000) {
     return std::unexpected(invalid_argument_text(call, "timeout", "a time in milliseconds above 0 was expected"));
@@ -31,7 +32,7 @@ std::expected<std::chrono::milliseconds, std::string> timeout_arg(const Call& ca
   return std::chrono::milliseconds(std::llround(ms));
 }
 
-std::expected<std::shared_ptr<HeldUpdate>, std::string> held_update(const AppState& state, const Call& call) {
+TextResult<std::shared_ptr<HeldUpdate>> held_update(const AppState& state, const Call& call) {
   const std::int64_t id = QS_TRY(int64_arg(call, "rid"));
   const auto found = state.updates.find(id);
   if (found == state.updates.end()) return std::unexpected("No update with the id " + std::to_string(id) + " is held.");
@@ -80,12 +81,12 @@ json update_json(std::int64_t id, const AvailableUpdate& update) {
 
 // Runs the job on a blocking worker and `then` with its outcome on the main loop.
 template <typename T>
-void run_blocking(AppState& state, std::string task, std::move_only_function<std::expected<T, std::string>()> job,
-                  std::move_only_function<void(AppState&, std::expected<T, std::string>)> then) {
-  using Outcome = std::expected<T, std::string>;
+void run_blocking(AppState& state, std::string task, std::move_only_function<TextResult<T>()> job,
+                  std::move_only_function<void(AppState&, TextResult<T>)> then) {
+  using Outcome = TextResult<T>;
   state.runtime.spawn_blocking<Outcome>(
       std::move(task), std::move(job),
-      [self = state.shared_from_this(), then = std::move(then)](std::expected<Outcome, std::string> done) mutable {
+      [self = state.shared_from_this(), then = std::move(then)](TextResult<Outcome> done) mutable {
         Outcome outcome = done ? std::move(*done) : Outcome(std::unexpected(std::move(done).error()));
         post_to_main_loop([self, then = std::move(then), outcome = std::move(outcome)]() mutable {
           then(*self, std::move(outcome));
@@ -109,19 +110,18 @@ void keep_this_version(AppState& state, const Responder& responder, HeldUpdate& 
 void try_new_version(AppState& state, const Responder& responder, const std::shared_ptr<HeldUpdate>& held,
                      HeldFile staged) {
   if (state.single_instance) state.single_instance->release();
-  ShellResult<UpdateTrial> started = start_update_trial(state, staged.path);
+  TextResult<UpdateTrial> started = start_update_trial(state, staged.path);
   if (!started) return keep_this_version(state, responder, *held, staged, kNotStarted);
   auto trial = std::make_shared<UpdateTrial>(std::move(*started));
   run_blocking<bool>(
       state, "updater.trial",
-      [trial, wait = state.context.config.updater.start_confirmation_wait]() -> std::expected<bool, std::string> {
+      [trial, wait = state.context.config.updater.start_confirmation_wait]() -> TextResult<bool> {
         return await_update_trial(*trial, wait);
       },
-      [responder, held, staged = std::move(staged), trial](AppState& state,
-                                                           std::expected<bool, std::string> confirmed) {
+      [responder, held, staged = std::move(staged), trial](AppState& state, TextResult<bool> confirmed) {
         std::string failure = kNotStarted;
         if (confirmed && *confirmed) {
-          std::expected<void, std::string> placed = put_update_in_place(staged, state.program_path);
+          TextResult<void> placed = put_update_in_place(staged, state.program_path);
           if (placed) {
             state.calls_ended_by_exit.push_back(responder);
             return request_exit(state, 0);
@@ -135,15 +135,14 @@ void try_new_version(AppState& state, const Responder& responder, const std::sha
 
 }  // namespace
 
-void updater_check(AppState& state, const Call& call) {
-  auto timeout = timeout_arg(call);
-  if (!timeout) return call.responder.reject(timeout.error());
+OperationAnswer updater_check(AppState& state, const Call& call) {
+  const std::chrono::milliseconds timeout = QS_TRY(timeout_arg(call));
   run_blocking<std::optional<AvailableUpdate>>(
       state, "updater.check",
-      [config = state.context.config.updater, running = state.context.config.version, timeout = *timeout] {
+      [config = state.context.config.updater, running = state.context.config.version, timeout] {
         return check_for_update(config, running, timeout);
       },
-      [responder = call.responder](AppState& state, std::expected<std::optional<AvailableUpdate>, std::string> found) {
+      [responder = call.responder](AppState& state, TextResult<std::optional<AvailableUpdate>> found) {
         if (!found) return responder.reject(std::move(found).error());
         if (!*found) return responder.resolve("null");
         const std::int64_t id = ++state.last_update_id;
@@ -151,21 +150,19 @@ void updater_check(AppState& state, const Call& call) {
         state.updates.emplace(id, std::make_shared<HeldUpdate>(HeldUpdate{std::move(**found), nullptr, false}));
         responder.resolve(answer.dump());
       });
+  return kAnswersLater;
 }
 
-void updater_download(AppState& state, const Call& call) {
-  auto held = held_update(state, call);
-  auto timeout = timeout_arg(call);
-  auto event = string_arg(call, "event");
-  if (!held) return call.responder.reject(held.error());
-  if (!timeout) return call.responder.reject(timeout.error());
-  if (!event) return call.responder.reject(event.error());
-  (*held)->busy = true;
+OperationAnswer updater_download(AppState& state, const Call& call) {
+  const std::shared_ptr<HeldUpdate> held = QS_TRY(held_update(state, call));
+  const std::chrono::milliseconds timeout = QS_TRY(timeout_arg(call));
+  std::string event = QS_TRY(string_arg(call, "event"));
+  held->busy = true;
   auto events =
-      std::make_shared<ProgressEvents>(Window(state.shared_from_this(), state.window_config->label), std::move(*event));
+      std::make_shared<ProgressEvents>(Window(state.shared_from_this(), state.window_config->label), std::move(event));
   run_blocking<std::string>(
       state, "updater.download",
-      [config = state.context.config.updater, update = (*held)->update, events, timeout = *timeout] {
+      [config = state.context.config.updater, update = held->update, events, timeout] {
         const DownloadReceiver receiver{
             [&](std::optional<std::uint64_t> length) { events->started(length); },
             [&](std::uint64_t bytes) { events->progress(bytes); },
@@ -173,12 +170,13 @@ void updater_download(AppState& state, const Call& call) {
         };
         return download_update(config, update, receiver, timeout);
       },
-      [responder = call.responder, held = *held](AppState&, std::expected<std::string, std::string> package) {
+      [responder = call.responder, held](AppState&, TextResult<std::string> package) {
         held->busy = false;
         if (!package) return responder.reject(std::move(package).error());
         held->package = std::make_shared<const std::string>(std::move(*package));
-        responder.resolve("null");
+        responder.resolve(kNullAnswer);
       });
+  return kAnswersLater;
 }
 
 // Writes the verified package beside the program file and starts it as the new version, which
@@ -186,28 +184,26 @@ void updater_download(AppState& state, const Call& call) {
 // program ends through its normal exit; the call is then never answered. A package that is no
 // program for this system is refused before anything is written; a new version that does not
 // come up is ended and its file removed, and this program goes on as the instance: the call fails.
-void updater_install(AppState& state, const Call& call) {
-  auto held = held_update(state, call);
-  if (!held) return call.responder.reject(held.error());
-  if (!(*held)->package) return call.responder.reject(std::string("The update has not been downloaded yet."));
-  (*held)->busy = true;
+OperationAnswer updater_install(AppState& state, const Call& call) {
+  const std::shared_ptr<HeldUpdate> held = QS_TRY(held_update(state, call));
+  if (!held->package) return std::unexpected(std::string("The update has not been downloaded yet."));
+  held->busy = true;
   run_blocking<HeldFile>(
       state, "updater.install",
-      [program = state.program_path, package = (*held)->package] { return stage_update(program, *package); },
-      [responder = call.responder, held = *held](AppState& state, std::expected<HeldFile, std::string> staged) {
+      [program = state.program_path, package = held->package] { return stage_update(program, *package); },
+      [responder = call.responder, held](AppState& state, TextResult<HeldFile> staged) {
         if (!staged) {
           held->busy = false;
           return responder.reject(std::move(staged).error());
         }
         try_new_version(state, responder, held, std::move(*staged));
       });
+  return kAnswersLater;
 }
 
-void resources_close(AppState& state, const Call& call) {
-  auto id = int64_arg(call, "rid");
-  if (!id) return call.responder.reject(id.error());
-  state.updates.erase(*id);
-  call.responder.resolve("null");
+OperationAnswer resources_close(AppState& state, const Call& call) {
+  state.updates.erase(QS_TRY(int64_arg(call, "rid")));
+  return kNullAnswer;
 }
 
 }  // namespace qs

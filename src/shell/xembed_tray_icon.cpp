@@ -13,9 +13,9 @@ namespace {
 
 std::optional<TrayButton> button_of(guint button) {
   switch (button) {
-    case GDK_BUTTON_PRIMARY: return TrayButton::left;
-    case GDK_BUTTON_MIDDLE: return TrayButton::middle;
-    case GDK_BUTTON_SECONDARY: return TrayButton::right;
+    case GDK_BUTTON_PRIMARY: return TrayButton::Left;
+    case GDK_BUTTON_MIDDLE: return TrayButton::Middle;
+    case GDK_BUTTON_SECONDARY: return TrayButton::Right;
     default: return std::nullopt;
   }
 }
@@ -27,14 +27,14 @@ gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
   if (!button || (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS)) return TRUE;
   const bool twice = event->type == GDK_2BUTTON_PRESS;
   tray_icon_event(
-      tray, {twice ? TrayIconEventKind::double_click : TrayIconEventKind::click, *button, TrayButtonState::pressed});
-  if (*button == TrayButton::right && !twice) popup_tray_menu(tray, reinterpret_cast<GdkEvent*>(event));
+      tray, {twice ? TrayIconEventKind::DoubleClick : TrayIconEventKind::Click, *button, TrayButtonState::Pressed});
+  if (*button == TrayButton::Right && !twice) popup_tray_menu(tray, reinterpret_cast<GdkEvent*>(event));
   return TRUE;
 }
 
 gboolean on_release(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
   if (const std::optional<TrayButton> button = button_of(event->button)) {
-    tray_icon_event(*static_cast<TrayIcon*>(data), {TrayIconEventKind::click, *button, TrayButtonState::released});
+    tray_icon_event(*static_cast<TrayIcon*>(data), {TrayIconEventKind::Click, *button, TrayButtonState::Released});
   }
   return TRUE;
 }

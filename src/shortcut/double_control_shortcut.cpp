@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/text_result.h"
 #include "platform/thread_name.h"
 #include "platform/threads.h"
 #include "platform/try.h"
@@ -19,7 +20,7 @@ void report(const ShortcutActions& actions, const std::string& message) {
 
 // Runs the watch with the toggle thread beside it, and waits for that thread once the watch has
 // ended.
-std::expected<void, std::string> run_key_watch(const ShortcutActions& actions) {
+TextResult<void> run_key_watch(const ShortcutActions& actions) {
   ToggleChannel requests;
   JoinableThread toggler = QS_TRY(start_joinable_thread([&requests, &actions] {
     set_current_thread_name("shortcut-toggle");
@@ -34,7 +35,7 @@ std::expected<void, std::string> run_key_watch(const ShortcutActions& actions) {
 
 }  // namespace
 
-std::expected<void, std::string> start_double_control_shortcut(ShortcutActions actions) {
+TextResult<void> start_double_control_shortcut(ShortcutActions actions) {
   return start_detached_thread([actions = std::move(actions)] {
     set_current_thread_name("double-control-hook");
     if (auto watched = run_key_watch(actions); !watched) {

@@ -10,18 +10,20 @@
 #include <functional>
 #include <string>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 struct ShortcutActions {
   // Hides a visible panel, else brings it up; callable from any thread.
-  std::function<std::expected<void, std::string>()> toggle_panel;
+  std::function<TextResult<void>()> toggle_panel;
   // Shows the message on the page; callable from any thread.
   std::function<void(const std::string& message)> show_error;
 };
 
 // Starts the shortcut and returns without waiting for the key watcher. Fails with the OS error's
 // text when its thread cannot be started.
-std::expected<void, std::string> start_double_control_shortcut(ShortcutActions actions);
+TextResult<void> start_double_control_shortcut(ShortcutActions actions);
 
 class ToggleChannel;
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_result.h"
 #include "platform/try.h"
 #include "shortcut/double_control_detector.h"
 #include "shortcut/key_code_table.h"
@@ -51,7 +52,7 @@ std::string failure(xcb_connection_t* connection, std::string_view otherwise) {
 }
 
 // The XInput major opcode, once the server has agreed to XInput 2.
-std::expected<std::uint8_t, std::string> start_xinput2(xcb_connection_t* connection) {
+TextResult<std::uint8_t> start_xinput2(xcb_connection_t* connection) {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
   if (extension == nullptr || extension->present == 0) {
     return std::unexpected(failure(connection, "the X server has no XInput extension"));
@@ -67,7 +68,7 @@ std::expected<std::uint8_t, std::string> start_xinput2(xcb_connection_t* connect
   return extension->major_opcode;
 }
 
-std::expected<void, std::string> select_xinput_events(xcb_connection_t* connection, xcb_window_t root) {
+TextResult<void> select_xinput_events(xcb_connection_t* connection, xcb_window_t root) {
   struct Mask {
     xcb_input_event_mask_t head;
     std::uint32_t bits;
@@ -86,7 +87,7 @@ std::expected<void, std::string> select_xinput_events(xcb_connection_t* connecti
 }
 
 // The ids of the devices that software types on: every XTEST keyboard.
-std::expected<std::vector<std::uint16_t>, std::string> xtest_keyboards(xcb_connection_t* connection) {
+TextResult<std::vector<std::uint16_t>> xtest_keyboards(xcb_connection_t* connection) {
   Reply<xcb_input_xi_query_device_reply_t> devices(xcb_input_xi_query_device_reply(
       connection, xcb_input_xi_query_device(connection, XCB_INPUT_DEVICE_ALL), nullptr));
   if (!devices) return std::unexpected(failure(connection, "the X server did not list its input devices"));
@@ -109,7 +110,7 @@ std::expected<std::vector<std::uint16_t>, std::string> xtest_keyboards(xcb_conne
 // from both.
 class Keyboard {
  public:
-  static std::expected<Keyboard, std::string> start(xcb_connection_t* connection) {
+  static TextResult<Keyboard> start(xcb_connection_t* connection) {
     std::uint8_t event_base = 0;
     if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &event_base, nullptr)) {
@@ -129,7 +130,7 @@ class Keyboard {
   const KeyCodeTable& table() const { return table_; }
 
   // Follows a change of the map or of the layout in effect; other XKB events change nothing.
-  std::expected<void, std::string> handle(const xcb_generic_event_t& event) {
+  TextResult<void> handle(const xcb_generic_event_t& event) {
     switch (reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t&>(event).xkbType) {
       case XCB_XKB_NEW_KEYBOARD_NOTIFY:
       case XCB_XKB_MAP_NOTIFY: return read_keymap();
@@ -153,7 +154,7 @@ class Keyboard {
            std::unique_ptr<xkb_context, ContextUnref> context)
       : connection_(connection), event_base_(event_base), device_(device), context_(std::move(context)) {}
 
-  std::expected<void, std::string> select_events() {
+  TextResult<void> select_events() {
     constexpr std::uint16_t kEvents =
         XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS;
@@ -173,7 +174,7 @@ class Keyboard {
     return {};
   }
 
-  std::expected<void, std::string> read_keymap() {
+  TextResult<void> read_keymap() {
     std::unique_ptr<xkb_keymap, KeymapUnref> keymap(
         xkb_x11_keymap_new_from_device(context_.get(), connection_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) return std::unexpected(failure(connection_, "cannot read the keyboard map of the X server"));
@@ -201,7 +202,7 @@ bool contains(const std::vector<std::uint16_t>& ids, std::uint16_t id) {
   return false;
 }
 
-std::expected<void, std::string> watch(xcb_connection_t* connection, const std::function<void()>& on_double_tap) {
+TextResult<void> watch(xcb_connection_t* connection, const std::function<void()>& on_double_tap) {
   const std::uint8_t xinput_opcode = QS_TRY(start_xinput2(connection));
   Keyboard keyboard = QS_TRY(Keyboard::start(connection));
   std::vector<std::uint16_t> injecting = QS_TRY(xtest_keyboards(connection));
@@ -239,7 +240,7 @@ std::expected<void, std::string> watch(xcb_connection_t* connection, const std::
 
 }  // namespace
 
-std::expected<void, std::string> watch_raw_keys(const std::function<void()>& on_double_tap) {
+TextResult<void> watch_raw_keys(const std::function<void()>& on_double_tap) {
   const std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, nullptr));
   if (xcb_connection_has_error(connection.get()) != 0) {
     return std::unexpected(std::string("cannot connect to the X display"));

@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/text_result.h"
+
 namespace qs {
 
 // Connects to the X display named by DISPLAY and watches the key events of every master keyboard;
 // calls `on_double_tap` on this thread for each double tap of Control typed on a keyboard (keys
 // from an XTEST device count as injected). Returns only when the watch cannot go on, with the
 // reason.
-std::expected<void, std::string> watch_raw_keys(const std::function<void()>& on_double_tap);
+TextResult<void> watch_raw_keys(const std::function<void()>& on_double_tap);
 
 }  // namespace qs

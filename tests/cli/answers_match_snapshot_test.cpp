@@ -3,6 +3,7 @@
 #include "cli/cli_args.h"
 #include "cli/run_cli.h"
 #include "library/snapshot_read.h"
+#include "platform/text_result.h"
 #include "snapshot_answers.h"
 #include "varied_library.h"
 
@@ -21,7 +22,7 @@ class AnswersMatchSnapshot : public testing::TestWithParam<std::uint32_t> {
  protected:
   void SetUp() override { fill_varied_library(library_.connection(), GetParam(), 80); }
 
-  std::expected<std::string, std::string> run(std::vector<std::string> args) const {
+  TextResult<std::string> run(std::vector<std::string> args) const {
     args.insert(args.begin(), {"--library", library_.path()});
     return run_cli_command(args);
   }

@@ -4,6 +4,7 @@
 #include "cli/read_commands.h"
 #include "composition/unicode_text.h"
 #include "library/shared_block_users.h"
+#include "platform/text_result.h"
 
 #include <nlohmann/json.hpp>
 
@@ -134,7 +135,7 @@ std::vector<const SharedBlock*> shared_blocks_used(std::span<const SharedBlock> 
 
 }  // namespace
 
-std::expected<std::string, std::string> snapshot_prompt_answer(const LibrarySnapshot& snapshot, std::int64_t id) {
+TextResult<std::string> snapshot_prompt_answer(const LibrarySnapshot& snapshot, std::int64_t id) {
   const auto prompt = std::ranges::find(snapshot.prompts, id, &Prompt::id);
   if (prompt == snapshot.prompts.end()) return std::unexpected(no_prompt_message(id));
   const CliLookupMaps maps = cli_lookup_maps(snapshot);
@@ -173,7 +174,7 @@ std::string snapshot_overview_answer(const LibrarySnapshot& snapshot) {
   });
 }
 
-std::expected<std::string, std::string> snapshot_list_answer(const LibrarySnapshot& snapshot, const CliArgs& args) {
+TextResult<std::string> snapshot_list_answer(const LibrarySnapshot& snapshot, const CliArgs& args) {
   const auto names = [](const std::vector<NamedCount>& records) {
     std::vector<NamedId> out;
     for (const NamedCount& record : records) out.push_back({record.id, record.name});

@@ -4,6 +4,7 @@
 
 #include "cli/cli_args.h"
 #include "library/records.h"
+#include "platform/text_result.h"
 
 #include <cstdint>
 #include <expected>
@@ -15,9 +16,9 @@ namespace qs {
 std::string snapshot_overview_answer(const LibrarySnapshot& snapshot);
 
 // list with the filters of `args`, or the message that a bank or type named nothing.
-std::expected<std::string, std::string> snapshot_list_answer(const LibrarySnapshot& snapshot, const CliArgs& args);
+TextResult<std::string> snapshot_list_answer(const LibrarySnapshot& snapshot, const CliArgs& args);
 
 // get: the prompt in full, or "There is no prompt <id>.".
-std::expected<std::string, std::string> snapshot_prompt_answer(const LibrarySnapshot& snapshot, std::int64_t id);
+TextResult<std::string> snapshot_prompt_answer(const LibrarySnapshot& snapshot, std::int64_t id);
 
 }  // namespace qs

@@ -1,4 +1,5 @@
 #include "library/block_json.h"
+#include "platform/text_result.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct BlockCase {
   std::optional<std::string> in_change;
 };
 
-std::expected<Block, std::string> read_block(const nlohmann::json& value, JsonPlace place) {
+TextResult<Block> read_block(const nlohmann::json& value, JsonPlace place) {
   Block block;
   QS_TRY(read_json_into(value, block, place));
   return block;

@@ -1,4 +1,5 @@
 #include "main/change_watch.h"
+#include "platform/text_result.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace qs {
 namespace {
 
-using Reading = std::expected<std::int64_t, std::string>;
+using Reading = TextResult<std::int64_t>;
 
 Reading failed() { return std::unexpected(std::string("Could not open /x: no")); }
 

@@ -1,4 +1,5 @@
 #include "main/command_args.h"
+#include "platform/text_result.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct ErrorCase {
 };
 
 template <typename T>
-std::string error_of(const ArgResult<T>& result) {
+std::string error_of(const TextResult<T>& result) {
   return result ? std::string() : result.error();
 }
 

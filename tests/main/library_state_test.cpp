@@ -1,4 +1,5 @@
 #include "main/library_state.h"
+#include "platform/text_result.h"
 
 #include "library/library_file.h"
 #include "library/snapshot_read.h"
@@ -126,7 +127,7 @@ TEST_P(LeftFileTest, AFileTakenAwayDuringAnEditGetsTheEdit) {
   // Another connection holds the write lock, so the edit waits inside its call while the file goes.
   Connection holder = open_library(state.path).value();
   ASSERT_TRUE(holder.execute("BEGIN IMMEDIATE"));
-  std::expected<ChangeResult, std::string> changed = std::unexpected(std::string("not run"));
+  TextResult<ChangeResult> changed = std::unexpected(std::string("not run"));
   std::thread edit([&] { changed = state_apply(state, change::CreateBank{"After"}); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   take_away();

@@ -31,25 +31,7 @@ TEST(AppContext, HasTheOneWindowMain) {
   EXPECT_TRUE(w.resizable && w.closable && w.transparent && w.always_on_top && w.skip_taskbar && w.visible);
   EXPECT_FALSE(w.maximizable || w.minimizable || w.decorations || w.zoom_hotkeys);
   EXPECT_EQ(w.background.alpha, 0);
-  EXPECT_EQ(w.theme, WindowTheme::light);
-}
-
-TEST(AppContext, GrantsTheEighteenOperationsToMainOnly) {
-  const std::vector<std::string> expected{"clipboard.writeText", "event.listen",       "event.unlisten",
-                                          "resources.close",     "updater.check",      "updater.download",
-                                          "updater.install",     "webview.setZoom",    "window.currentMonitor",
-                                          "window.hide",         "window.innerSize",   "window.outerPosition",
-                                          "window.outerSize",    "window.scaleFactor", "window.setMinSize",
-                                          "window.setPosition",  "window.setSize",     "window.startDragging"};
-  std::vector<std::string> granted;
-  for (const PermissionGrant& grant : context().page_permissions) {
-    EXPECT_EQ(grant.window, "main");
-    granted.push_back(grant.operation);
-  }
-  EXPECT_EQ(granted, expected);
-  EXPECT_TRUE(is_granted(context(), "window.setSize", "main"));
-  EXPECT_FALSE(is_granted(context(), "window.maximize", "main"));
-  EXPECT_FALSE(is_granted(context(), "window.setSize", "settings"));
+  EXPECT_EQ(w.theme, WindowTheme::Light);
 }
 
 TEST(AppContext, HasTheUpdateFeedAndItsMinisignKey) {

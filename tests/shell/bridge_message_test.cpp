@@ -108,16 +108,16 @@ TEST_P(Routes, RunOnlyGrantedShellOperations) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Routes,
-    testing::Values(RouteCase{"main", "shell:window.hide", RouteKind::shell_operation, "window.hide"},
-                    RouteCase{"main", "shell:updater.check", RouteKind::shell_operation, "updater.check"},
-                    RouteCase{"main", "shell:window.maximize", RouteKind::refused, ""},
-                    RouteCase{"main", "shell:window.close", RouteKind::refused, ""},
-                    RouteCase{"main", "shell:", RouteKind::refused, ""},
-                    RouteCase{"main", "shell:window.hide ", RouteKind::refused, ""},
-                    RouteCase{"main", "shell:Window.hide", RouteKind::refused, ""},
-                    RouteCase{"other", "shell:window.hide", RouteKind::refused, ""},
-                    RouteCase{"main", "load_library", RouteKind::program_command, ""},
-                    RouteCase{"main", "Shell:window.hide", RouteKind::program_command, ""}));
+    testing::Values(RouteCase{"main", "shell:window.hide", RouteKind::ShellOperation, "window.hide"},
+                    RouteCase{"main", "shell:updater.check", RouteKind::ShellOperation, "updater.check"},
+                    RouteCase{"main", "shell:window.maximize", RouteKind::Refused, ""},
+                    RouteCase{"main", "shell:window.close", RouteKind::Refused, ""},
+                    RouteCase{"main", "shell:", RouteKind::Refused, ""},
+                    RouteCase{"main", "shell:window.hide ", RouteKind::Refused, ""},
+                    RouteCase{"main", "shell:Window.hide", RouteKind::Refused, ""},
+                    RouteCase{"other", "shell:window.hide", RouteKind::Refused, ""},
+                    RouteCase{"main", "load_library", RouteKind::ProgramCommand, ""},
+                    RouteCase{"main", "Shell:window.hide", RouteKind::ProgramCommand, ""}));
 
 }  // namespace
 }  // namespace qs

@@ -1,4 +1,5 @@
 #include "shell/call.h"
+#include "platform/text_result.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@ namespace qs {
 namespace {
 
 struct Recorder {
-  std::shared_ptr<std::vector<Answer>> answers = std::make_shared<std::vector<Answer>>();
+  std::shared_ptr<std::vector<TextResult<std::string>>> answers =
+      std::make_shared<std::vector<TextResult<std::string>>>();
   Responder responder(std::string command) {
-    return Responder(std::move(command), [answers = answers](Answer a) { answers->push_back(std::move(a)); });
+    return Responder(std::move(command),
+                     [answers = answers](TextResult<std::string> a) { answers->push_back(std::move(a)); });
   }
 };
 
@@ -27,14 +30,15 @@ TEST(Responder, AnswersExactlyOnceWhateverItsCopiesDo) {
     copy.resolve("also too late");
   }
   ASSERT_EQ(recorder.answers->size(), 1u);
-  EXPECT_EQ(recorder.answers->front(), Answer("{\"a\":1}"));
+  EXPECT_EQ(recorder.answers->front(), TextResult<std::string>("{\"a\":1}"));
 }
 
 TEST(Responder, DroppedWithoutAnAnswerFailsNamingTheCommand) {
   Recorder recorder;
   { Responder dropped = recorder.responder("load_library"); }
   ASSERT_EQ(recorder.answers->size(), 1u);
-  EXPECT_EQ(recorder.answers->front(), Answer(std::unexpected("The command load_library ended without an answer.")));
+  EXPECT_EQ(recorder.answers->front(),
+            TextResult<std::string>(std::unexpected("The command load_library ended without an answer.")));
 }
 
 // The bridge leaves the body to be read by whoever runs the command, and read once.

@@ -1,18 +1,34 @@
+#include "shell/shell_operations.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "shell/app_context.h"
-#include "shell/app_state.h"
 
 namespace qs {
 namespace {
 
-TEST(ShellOperations, EveryGrantedOperationIsHandledOrRefusedOnPurpose) {
+TEST(ShellOperations, AreEighteenDistinctNamesInByteOrder) {
+  const std::span<const std::string_view> names = shell_operation_names();
+  EXPECT_EQ(names.size(), 18u);
+  EXPECT_TRUE(std::ranges::adjacent_find(names, std::greater_equal<>()) == names.end());
+  EXPECT_EQ(names.front(), "clipboard.writeText");
+  EXPECT_EQ(names.back(), "window.startDragging");
+}
+
+TEST(ShellOperations, AreWhatThePageOfMainIsGranted) {
   const AppContext context = build_app_context(PageAssets{});
-  ASSERT_FALSE(context.page_permissions.empty());
+  std::vector<std::string_view> granted;
   for (const PermissionGrant& grant : context.page_permissions) {
-    EXPECT_TRUE(has_shell_operation(grant.operation)) << grant.operation;
+    EXPECT_EQ(grant.window, "main");
+    granted.push_back(grant.operation);
   }
-  EXPECT_FALSE(has_shell_operation("window.maximize"));
+  EXPECT_TRUE(std::ranges::equal(granted, shell_operation_names()));
+  EXPECT_TRUE(is_granted(context, "window.setSize", "main"));
+  EXPECT_FALSE(is_granted(context, "window.maximize", "main"));
+  EXPECT_FALSE(is_granted(context, "window.setSize", "settings"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "shell/task_runtime.h"
+#include "platform/text_result.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -27,7 +28,7 @@ TEST(TaskRuntime, RunsTheJobOnABlockingWorkerAndItsResultOnARuntimeWorker) {
         job_thread = thread_name();
         return 42;
       },
-      [&](std::expected<int, std::string> result) {
+      [&](TextResult<int> result) {
         done.set_value({std::to_string(result.value()) + " " + job_thread, thread_name()});
       });
   const auto [result, then_thread] = done.get_future().get();
@@ -37,10 +38,10 @@ TEST(TaskRuntime, RunsTheJobOnABlockingWorkerAndItsResultOnARuntimeWorker) {
 
 TEST(TaskRuntime, ReportsAJobThatEndedWithoutAResult) {
   TaskRuntime runtime;
-  std::promise<std::expected<int, std::string>> done;
+  std::promise<TextResult<int>> done;
   runtime.spawn_blocking<int>(
       "compose_draft", []() -> int { throw std::runtime_error("out of memory"); },
-      [&](std::expected<int, std::string> result) { done.set_value(result); });
+      [&](TextResult<int> result) { done.set_value(result); });
   EXPECT_EQ(done.get_future().get().error(), "The task compose_draft ended without a result: out of memory");
 }
 
@@ -58,7 +59,7 @@ TEST(TaskRuntime, RunsManyWaitingJobsAtOnce) {
           started.arrive_and_wait();
           return 0;
         },
-        [&](std::expected<int, std::string>) {
+        [&](TextResult<int>) {
           if (++finished == kJobs) all_done.set_value();
         });
   }

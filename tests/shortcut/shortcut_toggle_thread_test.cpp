@@ -1,3 +1,4 @@
+#include "platform/text_result.h"
 #include "shortcut/double_control_shortcut.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST(ShortcutToggleThread, ReportsAFailedToggleAndServesTheNextRequest) {
   std::atomic<int> toggles = 0;
   std::vector<std::string> shown;
   const ShortcutActions actions{
-      .toggle_panel = [&toggles]() -> std::expected<void, std::string> {
+      .toggle_panel = [&toggles]() -> TextResult<void> {
         if (++toggles == 1) return std::unexpected(std::string("the main loop did not answer"));
         return {};
       },

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "main/panel_control.h"
+#include "platform/text_result.h"
 #include "shell/app.h"
 #include "shell/call_args.h"
 #include "shell/webdriver/webdriver_automation.h"
@@ -41,7 +42,7 @@ bool dispatch(const App& app, Call& call) {
     // Answered from a runtime worker, after a job on a blocking worker.
     app.runtime().spawn_blocking<std::string>(
         "blocking", [args = call.args] { return args.dump(); },
-        [responder](std::expected<std::string, std::string> result) {
+        [responder](TextResult<std::string> result) {
           result ? responder.resolve(*result) : responder.reject(result.error());
         });
   } else if (call.command == "emit") {
@@ -96,20 +97,20 @@ int main(int argc, char** argv) {
   builder.automation = allow_webdriver_automation;
   std::string arguments;
   for (int i = 1; i < argc; ++i) arguments += std::string(" ") + argv[i];
-  builder.setup = [arguments](App& app) -> ShellResult<ProgramHandlers> {
+  builder.setup = [arguments](App& app) -> TextResult<ProgramHandlers> {
     report("ready " + std::to_string(getpid()) + arguments);
     return ProgramHandlers{
         .command_handler = [app](Call& call) { return dispatch(app, call); },
         .on_run_event =
             [](const RunEvent& event) {
               report(std::string("run-event ") +
-                     (event.kind == RunEventKind::exit_requested ? "exit-requested " : "exited ") +
+                     (event.kind == RunEventKind::ExitRequested ? "exit-requested " : "exited ") +
                      std::to_string(event.exit_code));
             },
     };
   };
   builder.window_listeners.push_back([](Window& window, WindowEvent& event) {
-    if (event.kind() != WindowEventKind::close_requested) return;
+    if (event.kind() != WindowEventKind::CloseRequested) return;
     event.prevent_close();
     report("close-requested");
     (void)window.hide();
