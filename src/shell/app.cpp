@@ -244,7 +244,7 @@ void run(App app) {
   // Copied text outlives the program where a clipboard manager takes it over.
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   if (state.restart) {
-    if (TextResult<void> started = relaunch_program(state, state.program_path); !started) {
+    if (TextResult<void> started = relaunch_program(state.argv, state.program_path); !started) {
       std::fprintf(stderr, "Could not restart: %s\n", started.error().c_str());
     }
   }

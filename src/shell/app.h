@@ -29,9 +29,6 @@
 #include "shell/hand_over.h"
 #include "shell/task_runtime.h"
 
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitWebView WebKitWebView;
-
 namespace qs {
 
 struct AppState;
@@ -124,7 +121,9 @@ using CommandHandler = std::function<bool(Call& call)>;
 using RunEventHandler = std::function<void(const RunEvent& event)>;
 using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
 // Test builds only: switches WebDriver automation on for the page's web view (see webdriver/).
-using AutomationHook = void (*)(WebKitWebContext* context, WebKitWebView* view);
+// The target is the backend's own (shell/automation_target.h).
+struct AutomationTarget;
+using AutomationHook = void (*)(const AutomationTarget& target);
 
 // What the program's setup step hands the shell: it serves the page's calls and hears of the exit
 // only from then on.

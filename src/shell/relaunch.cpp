@@ -30,13 +30,12 @@ constexpr std::chrono::milliseconds kPredecessorWait = std::chrono::seconds(5);
 
 }  // namespace
 
-TextResult<pid_t> spawn_program(const AppState& state, const std::filesystem::path& program, std::string mark,
+TextResult<pid_t> spawn_program(std::vector<std::string> argv, const std::filesystem::path& program, std::string mark,
                                 int keep_fd, int kept_as) {
-  std::vector<std::string> args = state.argv;
-  if (args.empty()) args.push_back(program.string());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  if (argv.empty()) argv.push_back(program.string());
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
   std::vector<char*> envp;
   for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
   envp.push_back(mark.data());
@@ -57,15 +56,15 @@ TextResult<pid_t> spawn_program(const AppState& state, const std::filesystem::pa
   posix_spawn_file_actions_init(&actions);
   if (keep_fd >= 0) posix_spawn_file_actions_adddup2(&actions, keep_fd, kept_as);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return std::unexpected(os_error_text(error));
   return pid;
 }
 
-TextResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program) {
-  QS_TRY(spawn_program(state, program, std::string(kRelaunchedFrom) + "=" + std::to_string(getpid())));
+TextResult<void> relaunch_program(std::vector<std::string> argv, const std::filesystem::path& program) {
+  QS_TRY(spawn_program(std::move(argv), program, std::string(kRelaunchedFrom) + "=" + std::to_string(getpid())));
   return {};
 }
 

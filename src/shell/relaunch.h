@@ -7,22 +7,22 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/text_result.h"
-#include "shell/app_state.h"
 
 namespace qs {
 
-// Starts `program` with this run's arguments, detached, with the signals a shell would give it and
+// Starts `program` with this run's arguments `argv`, detached, with the signals a shell would give it and
 // this process's environment with `mark` ("NAME=value") added. `keep_fd`, unless -1, stays open
 // in it under the number `kept_as`. The new process's id, or the system's text.
-TextResult<pid_t> spawn_program(const AppState& state, const std::filesystem::path& program, std::string mark,
+TextResult<pid_t> spawn_program(std::vector<std::string> argv, const std::filesystem::path& program, std::string mark,
                                 int keep_fd = -1, int kept_as = -1);
 
 // Starts `program` with spawn_program and tells it that it follows this process. The
 // single-instance guard is left as it is, so a program that runs on after a failed start (the
 // system's text) is still the instance.
-TextResult<void> relaunch_program(const AppState& state, const std::filesystem::path& program);
+TextResult<void> relaunch_program(std::vector<std::string> argv, const std::filesystem::path& program);
 
 // In a process that relaunch_program started: waits until the process that started it has ended,
 // for a few seconds at most, so that this run's start comes after that run's exit. The mark goes

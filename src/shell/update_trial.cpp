@@ -52,13 +52,14 @@ bool confirmed_within(int fd, std::chrono::milliseconds bound) {
 
 }  // namespace
 
-TextResult<UpdateTrial> start_update_trial(const AppState& state, const std::filesystem::path& update_file) {
+TextResult<UpdateTrial> start_update_trial(std::vector<std::string> argv, const std::filesystem::path& update_file) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return std::unexpected(os_error_text(errno));
   UniqueFd ours(ends[0]);
   const UniqueFd theirs(ends[1]);
-  const pid_t pid = QS_TRY(spawn_program(state, update_file, std::string(kTrialOf) + "=" + std::to_string(getpid()),
-                                         theirs.get(), kConfirmationFd));
+  const pid_t pid =
+      QS_TRY(spawn_program(std::move(argv), update_file, std::string(kTrialOf) + "=" + std::to_string(getpid()),
+                           theirs.get(), kConfirmationFd));
   return UpdateTrial{pid, std::move(ours)};
 }
 

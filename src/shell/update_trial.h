@@ -11,10 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/text_result.h"
 #include "platform/unique_fd.h"
-#include "shell/app_state.h"
 
 namespace qs {
 
@@ -23,9 +24,9 @@ struct UpdateTrial {
   UniqueFd confirmation;  // the byte of the new program's confirmation arrives here
 };
 
-// Starts the update file as the new version with this run's arguments, and tells it that it is on
-// trial. The system's text when it cannot be started.
-TextResult<UpdateTrial> start_update_trial(const AppState& state, const std::filesystem::path& update_file);
+// Starts the update file as the new version with this run's arguments `argv`, and tells it that it
+// is on trial. The system's text when it cannot be started.
+TextResult<UpdateTrial> start_update_trial(std::vector<std::string> argv, const std::filesystem::path& update_file);
 
 // True when the new program confirmed its start within `bound`. Otherwise it has ended, or it is
 // ended now, and it is waited for.

@@ -110,7 +110,7 @@ void keep_this_version(AppState& state, const Responder& responder, HeldUpdate& 
 void try_new_version(AppState& state, const Responder& responder, const std::shared_ptr<HeldUpdate>& held,
                      HeldFile staged) {
   if (state.single_instance) state.single_instance->release();
-  TextResult<UpdateTrial> started = start_update_trial(state, staged.path);
+  TextResult<UpdateTrial> started = start_update_trial(state.argv, staged.path);
   if (!started) return keep_this_version(state, responder, *held, staged, kNotStarted);
   auto trial = std::make_shared<UpdateTrial>(std::move(*started));
   run_blocking<bool>(

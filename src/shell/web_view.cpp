@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "shell/app_state.h"
+#include "shell/automation_target.h"
 #include "shell/page_origin.h"
 #include "shell/page_response.h"
 
@@ -89,7 +90,7 @@ WebKitWebView* create_web_view(AppState& state) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
-  if (state.automation != nullptr) state.automation(context, view);
+  if (state.automation != nullptr) state.automation(AutomationTarget{context, view});
   g_object_unref(context);
   webkit_web_view_load_uri(view, page_url(state.window_config->page).c_str());
   return view;

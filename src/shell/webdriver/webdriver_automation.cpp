@@ -18,9 +18,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-void allow_webdriver_automation(WebKitWebContext* context, WebKitWebView* view) {
-  webkit_web_context_set_automation_allowed(context, TRUE);
-  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+void allow_webdriver_automation(const AutomationTarget& target) {
+  webkit_web_context_set_automation_allowed(target.context, TRUE);
+  g_signal_connect(target.context, "automation-started", G_CALLBACK(on_automation_started), target.view);
 }
 
 }  // namespace qs

@@ -3,11 +3,10 @@
 // --target=<address> on the WEBKIT_INSPECTOR_SERVER address given to the program).
 #pragma once
 
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitWebView WebKitWebView;
+#include "shell/automation_target.h"
 
 namespace qs {
 
-void allow_webdriver_automation(WebKitWebContext* context, WebKitWebView* view);
+void allow_webdriver_automation(const AutomationTarget& target);
 
 }  // namespace qs
