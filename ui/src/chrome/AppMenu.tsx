@@ -47,9 +47,7 @@ export function AppMenu({ state, offer }: { state: PageState; offer: UpdateOffer
   return (
     <nav
       id={menuId}
-      ref={(element) => {
-        page.elements.menu = element;
-      }}
+      ref={(element) => page.setElement("menu", element)}
       popover="auto"
       className="app-menu"
       aria-label="Application menu"

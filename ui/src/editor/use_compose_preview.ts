@@ -1,6 +1,6 @@
 // The side panel's preview: what copying the draft would give, asked of the library 150 ms
 // after the draft last changed, while the Preview tab is shown.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import type { Block, Id } from "../state/library_types";
 import { usePage } from "../state/page_context";
 
@@ -12,15 +12,14 @@ export function useComposePreview(shown: boolean, text: string, blocks: Block[],
   const page = usePage();
   const [preview, setPreview] = useState<string | null>(null);
   const trigger = JSON.stringify([text, blocks, chosen]);
-  const latest = useRef({ text, blocks, chosen });
-  latest.current = { text, blocks, chosen };
+  // The draft of the moment the wait ends.
+  const compose = useEffectEvent(() => page.calls.composeDraft(text, blocks, [...chosen]));
   useEffect(() => {
     if (!shown) return;
     // A newer draft, or leaving the tab, drops a pending wait and any answer still to come.
     let current = true;
     const timer = setTimeout(() => {
-      const draft = latest.current;
-      page.calls.composeDraft(draft.text, draft.blocks, [...draft.chosen]).then(
+      compose().then(
         (composed) => current && setPreview(composed),
         () => current && setPreview(null),
       );
@@ -29,6 +28,6 @@ export function useComposePreview(shown: boolean, text: string, blocks: Block[],
       current = false;
       clearTimeout(timer);
     };
-  }, [page, shown, trigger]);
+  }, [shown, trigger]);
   return preview;
 }

@@ -29,7 +29,7 @@ function lowerTagNames(tags: readonly Tag[]): Map<number, string> {
 }
 
 /** The snapshot's prompts that match the search text, in the snapshot's order. */
-export function visiblePrompts(snapshot: LibrarySnapshot, searchText: string): Prompt[] {
+export function visiblePrompts(snapshot: Pick<LibrarySnapshot, "prompts" | "tags">, searchText: string): Prompt[] {
   const query = lower(trimWhiteSpace(searchText));
   if (!query) return snapshot.prompts;
   const tagNames = lowerTagNames(snapshot.tags);

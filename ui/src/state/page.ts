@@ -40,6 +40,8 @@ export interface Page {
   readonly calls: PageCalls;
   readonly store: Store<PageState>;
   readonly elements: PageElements;
+  /** Records one of the elements, from its ref callback. */
+  setElement<K extends keyof PageElements>(name: K, element: PageElements[K]): void;
   get(): PageState;
   set(change: StateChange<PageState>): void;
   setError(text: string): void;
@@ -62,6 +64,7 @@ export interface Page {
 
 export function createPage(calls: PageCalls): Page {
   const store = createStore<PageState>(initialPageState);
+  const elements: PageElements = { search: null, menu: null, promptText: null };
   let alive = false;
   let canQuit = () => true;
   const set = store.set;
@@ -98,7 +101,10 @@ export function createPage(calls: PageCalls): Page {
   return {
     calls,
     store,
-    elements: { search: null, menu: null, promptText: null },
+    elements,
+    setElement(name, element) {
+      elements[name] = element;
+    },
     get: store.get,
     set,
     setError,

@@ -51,7 +51,6 @@ function setup(options: { macOS?: boolean; found?: Update | null; checkFails?: s
   };
   const flow = createUpdateFlow(
     {
-      isAlive: () => true,
       isMacOS: () => options.macOS ?? false,
       updateBlocker: () => blocker,
       setState: (change) => {
@@ -108,6 +107,15 @@ describe("the check", () => {
       "check.failed Fetching the update feed timed out after 15000 ms.",
     ]);
     expect(t.state()).toEqual(initialUpdateState);
+  });
+
+  it("shows nothing once disposed, and releases the release it held", async () => {
+    const t = setup();
+    await t.found();
+    t.flow.dispose();
+    await t.flow.installUpdate();
+    expect(t.state()).toEqual({ ...initialUpdateState, phase: "available", release: { version: "1.15.0", notes: "Faster search." } });
+    expect(t.calls.updater.release).toHaveBeenCalledExactlyOnceWith(release);
   });
 
   it("never runs while the flow is not enabled; installing then does nothing", async () => {

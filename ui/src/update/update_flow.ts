@@ -44,7 +44,6 @@ export function updateBlocker(busy: boolean, unsavedWork: boolean): string | nul
 }
 
 export interface UpdateFlowHost {
-  isAlive(): boolean;
   isMacOS(): boolean;
   updateBlocker(): string | null;
   setState(change: (state: UpdateState) => UpdateState): void;
@@ -76,9 +75,10 @@ export function createUpdateFlow(host: UpdateFlowHost, calls: UpdateFlowCalls): 
   let attemptRunning = false;
   let updateOperation: UpdateOperation = null;
   let checkedThisRun = false;
+  let disposed = false;
 
   const set = (change: Partial<UpdateState> | ((state: UpdateState) => Partial<UpdateState>)) => {
-    if (!host.isAlive()) return;
+    if (disposed) return;
     host.setState((state) => ({ ...state, ...(typeof change === "function" ? change(state) : change) }));
   };
 
@@ -196,6 +196,7 @@ export function createUpdateFlow(host: UpdateFlowHost, calls: UpdateFlowCalls): 
     installUpdate,
     canQuit: () => updateOperation === null || (host.isMacOS() && updateOperation === "downloading"),
     dispose() {
+      disposed = true;
       if (held) updater.release(held).catch(() => undefined);
       held = null;
     },

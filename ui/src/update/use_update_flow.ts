@@ -1,5 +1,5 @@
 // The update flow as the page holds it: its state for the dialog, the title bar and the menu.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { invoke } from "../native/bridge";
 import type { Page } from "../state/page";
 import { hasUnsavedWork, type PageState } from "../state/page_state";
@@ -29,11 +29,9 @@ export interface UpdateFlowView {
 
 export function useUpdateFlow(page: Page, state: PageState, calls: UpdateFlowCalls = shellUpdateCalls): UpdateFlowView {
   const [updateState, setUpdateState] = useState(initialUpdateState);
-  const alive = useRef(true);
   const [flow] = useState(() =>
     createUpdateFlow(
       {
-        isAlive: () => alive.current,
         isMacOS: () => page.get().macOS === true,
         updateBlocker: () => updateBlocker(page.isBusy(), hasUnsavedWork(page.get())),
         setState: setUpdateState,
@@ -43,10 +41,8 @@ export function useUpdateFlow(page: Page, state: PageState, calls: UpdateFlowCal
   );
 
   useEffect(() => {
-    alive.current = true;
     page.setQuitGuard(flow.canQuit);
     return () => {
-      alive.current = false;
       page.setQuitGuard(() => true);
       flow.dispose();
     };

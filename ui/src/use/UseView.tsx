@@ -21,7 +21,7 @@ export function UseView() {
   // Typing shows in the field at once; the list follows as soon as it is rendered.
   const searchText = useDeferredValue(state.searchText);
   // The search reads only the prompts and the tags: another snapshot with the same two keeps the list.
-  const visible = useMemo(() => visiblePrompts(snapshot, searchText), [prompts, tags, searchText]);
+  const visible = useMemo(() => visiblePrompts({ prompts, tags }, searchText), [prompts, tags, searchText]);
   const handlers = useMemo(() => rowHandlers(page), [page]);
   const tagNames = useMemo(() => new Map(tags.map((tag) => [tag.id, tag.name])), [tags]);
   const expanded = useMemo(() => new Set(preferences.expandedPromptIds), [preferences.expandedPromptIds]);

@@ -1,5 +1,5 @@
 import { Search, X } from "lucide-react";
-import { useCallback, useRef } from "react";
+import { useCallback } from "react";
 import { usePage, usePageState } from "../state/page_context";
 import { focusByInput } from "./focus_by_input";
 
@@ -8,14 +8,7 @@ import { focusByInput } from "./focus_by_input";
 export function SearchField() {
   const page = usePage();
   const { searchText } = usePageState();
-  const input = useRef<HTMLInputElement | null>(null);
-  const register = useCallback(
-    (element: HTMLInputElement | null) => {
-      input.current = element;
-      page.elements.search = element;
-    },
-    [page],
-  );
+  const register = useCallback((element: HTMLInputElement | null) => page.setElement("search", element), [page]);
   return (
     <label className="search-field">
       <Search size={15} aria-hidden="true" />
@@ -34,7 +27,7 @@ export function SearchField() {
           title="Clear search"
           onClick={() => {
             page.set({ searchText: "" });
-            focusByInput(input.current);
+            focusByInput(page.elements.search);
           }}
         >
           <X size={12} aria-hidden="true" />

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useEffectEvent, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { Id } from "../state/library_types";
 
 /**
@@ -124,6 +124,8 @@ interface Rendered {
   rows: ReadonlyMap<string, readonly Id[]>;
 }
 
+const nothingRendered: Rendered = { windowed: false, rows: new Map() };
+
 /** The list's row elements with their rows, or null when the document does not hold the rows
  *  rendered. */
 function rowsIn(list: HTMLElement, options: ListWindowOptions, rendered: Rendered) {
@@ -186,6 +188,12 @@ function look(list: HTMLElement, options: ListWindowOptions, rendered: Rendered,
   return seen;
 }
 
+// Apart, since the compiler takes an element reached through the list's ref for part of the
+// hook's argument, which a hook must not change.
+function scrollFurther(scroller: HTMLElement, by: number): void {
+  scroller.scrollTop += by;
+}
+
 const differs = (a: number | undefined, b: number) => a === undefined || Math.abs(a - b) >= 0.5;
 
 /**
@@ -196,26 +204,24 @@ const differs = (a: number | undefined, b: number) => a === undefined || Math.ab
 export function useListWindow(list: RefObject<HTMLElement | null>, options: ListWindowOptions) {
   // What a render put in; a render that React throws away must not be measured, so the rows in
   // the document are those of the last render committed.
-  const rendering = useRef<Rendered>({ windowed: false, rows: new Map() });
-  const committed = useRef(rendering.current);
+  const rendering = useRef<Rendered>(nothingRendered);
+  const committed = useRef<Rendered>(nothingRendered);
   const pitches = useRef(new Map<Id, number>());
   const gap = useRef(0);
   const [view, setView] = useState<ListView>(() => ({
     top: -windowMargin,
     bottom: window.innerHeight + windowMargin,
     rowsTop: new Map(),
-    pitches: pitches.current,
+    pitches: new Map(),
     assumed: assumedPitch,
     gap: 0,
   }));
+  // The view and the options of the last render committed, for the looks that follow it.
   const current = useRef(view);
-  current.current = view;
   const anchor = useRef<Seen["anchor"]>(null);
   const optionsRef = useRef(options);
-  optionsRef.current = options;
 
-  const refresh = useRef(() => {});
-  refresh.current = () => {
+  const refresh = useEffectEvent(() => {
     const element = list.current;
     if (!element || !committed.current.windowed) return;
     const before = current.current;
@@ -243,23 +249,25 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
       assumed: pitches.current.size > 0 ? sum / pitches.current.size : assumedPitch,
       gap: gap.current,
     });
-  };
+  });
 
   // After every render: keep the anchored row in place, then look again, since what the render
   // placed may have moved what comes after it.
   useLayoutEffect(() => {
     committed.current = rendering.current;
+    current.current = view;
+    optionsRef.current = options;
     const element = list.current;
     const kept = anchor.current;
     anchor.current = null;
     if (element && kept && committed.current.windowed) {
-      const now = look(element, optionsRef.current, committed.current, gap.current)?.anchor;
-      const scroller = optionsRef.current.scrollsItself ? element : element.parentElement;
+      const now = look(element, options, committed.current, gap.current)?.anchor;
+      const scroller = options.scrollsItself ? element : element.parentElement;
       if (scroller && now && now.row === kept.row && Math.abs(now.offset - kept.offset) >= 0.5) {
-        scroller.scrollTop += now.offset - kept.offset;
+        scrollFurther(scroller, now.offset - kept.offset);
       }
     }
-    refresh.current();
+    refresh();
   });
 
   useLayoutEffect(() => {
@@ -271,7 +279,7 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
       if (frame === 0) {
         frame = requestAnimationFrame(() => {
           frame = 0;
-          refresh.current();
+          refresh();
         });
       }
     };
@@ -291,7 +299,7 @@ export function useListWindow(list: RefObject<HTMLElement | null>, options: List
     for (const group of groups) count += group.rows.length;
     const windowed = count > wholeListRows;
     // The row holding the focus is not taken out of the document.
-    const kept = windowed && list.current ? focusedRow(list.current, optionsRef.current, committed.current) : null;
+    const kept = windowed && list.current ? focusedRow(list.current, options, committed.current) : null;
     const tops = windowed ? estimatedRowsTop(view, groups, heading) : [];
     const slots = groups.map((group, index) =>
       windowed ? rowSlots(view, tops[index], group.rows, kept) : rowsFrom(0, group.rows.length),

@@ -1,0 +1,20 @@
+// The page's lint: JavaScript's and TypeScript's recommended rules and the rules of React's
+// hooks. Warnings fail too (`npm run lint` allows none), so a new finding stops the test command.
+import js from "@eslint/js";
+import reactHooks from "eslint-plugin-react-hooks";
+import { defineConfig } from "eslint/config";
+import tseslint from "typescript-eslint";
+
+export default defineConfig(
+  { ignores: ["dist/", "node_modules/"] },
+  js.configs.recommended,
+  tseslint.configs.recommended,
+  reactHooks.configs.flat.recommended,
+  { linterOptions: { reportUnusedDisableDirectives: "error" } },
+  {
+    // Still to be reworked: the option rows' keys live in a ref written during render, and the
+    // editor stores its text area by assignment instead of `page.setElement`.
+    files: ["src/blocks/OptionList.tsx", "src/editor/PromptEditor.tsx"],
+    rules: { "react-hooks/refs": "off", "react-hooks/immutability": "off" },
+  },
+);
