@@ -5,7 +5,9 @@ import { onSearchShortcut } from "./chrome/search_shortcut";
 import { TitleBar } from "./chrome/TitleBar";
 import type { UpdateOffer } from "./chrome/update_offer";
 import { useWindowLayout } from "./chrome/use_window_layout";
+import { openUpdatesDialog } from "./dialogs/dialog_actions";
 import { Dialogs } from "./dialogs/Dialogs";
+import { updatesDialogShown } from "./dialogs/shown_dialog";
 import { ManageView } from "./manage/ManageView";
 import { nativeCalls } from "./native/native_commands";
 import { createPage, type Page } from "./state/page";
@@ -58,12 +60,12 @@ function Panel({ updateCalls }: { updateCalls?: UpdateFlowCalls }) {
           opening={state.busy || !state.firstLoadAnswered}
           offer={offer}
           onRetry={() => void page.loadLibrary()}
-          onUpdate={() => page.set({ updatesDialogOpen: true })}
+          onUpdate={() => openUpdatesDialog(page)}
         />
       )}
       {!anyDialogOpen(state) && <ErrorBar error={state.error} onDismiss={() => page.setError("")} />}
       {state.toast && <FeedbackToast key={state.toast.id} message={state.toast.message} />}
-      {state.updatesDialogOpen && <UpdatesDialog state={state} updates={updates} />}
+      {updatesDialogShown(state) && <UpdatesDialog state={state} updates={updates} />}
       <Dialogs state={state} />
     </div>
   );

@@ -4,6 +4,7 @@ import {
   openNameDialog,
   openPromptTypesDialog,
   openTagsDialog,
+  openUpdatesDialog,
 } from "../dialogs/dialog_actions";
 import type { Page } from "../state/page";
 import { usePage } from "../state/page_context";
@@ -97,9 +98,7 @@ export function AppMenu({ state, offer }: { state: PageState; offer: UpdateOffer
       {offer && (
         <>
           <hr />
-          {entry(`Update available · v${offer.version}`, state.busy || offer.installing, () =>
-            page.set({ updatesDialogOpen: true }),
-          )}
+          {entry(`Update available · v${offer.version}`, state.busy || offer.installing, () => openUpdatesDialog(page))}
         </>
       )}
       {(state.snapshot || offer) && <hr />}

@@ -3,8 +3,8 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import { App } from "../App";
-import type { PageState } from "../state/page_state";
-import { snapshot } from "../state/test_fixtures";
+import { confirmRequestOf, type PageState } from "../state/page_state";
+import { opened, snapshot } from "../state/test_fixtures";
 import type { PageCalls } from "../state/page";
 import { settle, testPage } from "../state/test_page";
 import { isSearchShortcut, searchShortcutActs } from "./search_shortcut";
@@ -81,7 +81,7 @@ describe("the application menu", () => {
   it("asks before deleting the selected bank", async () => {
     const { page } = await showPage({ snapshot: snapshot("x", ["Work"], { bankId: 1 }), macOS: false });
     fireEvent.click(screen.getByRole("button", { name: "Delete bank…", hidden: true }));
-    expect(page.get().confirmRequest?.title).toBe("Delete “Work”?");
+    expect(confirmRequestOf(page.get())?.title).toBe("Delete “Work”?");
   });
 
   it("counts the folders an agent skill went to", async () => {
@@ -114,13 +114,13 @@ describe("the prompt types dialog", () => {
     [9, false],
     [10, true],
   ])("with %i types New type is disabled: %s", async (count, disabled) => {
-    await showPage({ snapshot: { ...library, promptTypes: types(count) }, promptTypesDialogOpen: true });
+    await showPage({ snapshot: { ...library, promptTypes: types(count) }, dialog: opened({ kind: "promptTypes", form: null }) });
     expect((screen.getByRole("button", { name: "New type" }) as HTMLButtonElement).disabled).toBe(disabled);
     expect(screen.getByText(`${count} of 10`)).toBeTruthy();
   });
 
   it("keeps Save type disabled until the name or icon changes", async () => {
-    await showPage({ snapshot: { ...library, promptTypes: types(2) }, promptTypesDialogOpen: true });
+    await showPage({ snapshot: { ...library, promptTypes: types(2) }, dialog: opened({ kind: "promptTypes", form: null }) });
     // The Use view behind the dialog has a type chip of the same name.
     fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Type 2" }));
     const save = screen.getByRole("button", { name: "Save type" }) as HTMLButtonElement;
@@ -136,7 +136,7 @@ describe("the arrange dialog", () => {
     ["Group by", "Grouping"],
     ["Order", "Prompt order"],
   ])("labels the field %s by its menu's trigger, which keeps the name %s", async (field, menu) => {
-    await showPage({ snapshot: library, arrangeDialogOpen: true });
+    await showPage({ snapshot: library, dialog: opened({ kind: "arrange" }) });
     const dialog = within(screen.getByRole("dialog"));
     const trigger = dialog.getByRole("button", { name: menu });
     expect(dialog.getByLabelText(field)).toBe(trigger);
@@ -153,7 +153,7 @@ describe("the focus in a dialog", () => {
   const focused = () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent;
 
   it("goes to the type's name whenever the form opens, and to Done when it closes", async () => {
-    await showPage({ snapshot: { ...library, promptTypes: types }, promptTypesDialogOpen: true });
+    await showPage({ snapshot: { ...library, promptTypes: types }, dialog: opened({ kind: "promptTypes", form: null }) });
     const name = () => inDialog().getByRole("textbox", { name: "Name" });
     await userEvent.click(inDialog().getByRole("button", { name: "Code" }));
     expect(document.activeElement).toBe(name());
@@ -166,7 +166,7 @@ describe("the focus in a dialog", () => {
   });
 
   it("goes back to the type's name when the discard question is cancelled", async () => {
-    await showPage({ snapshot: { ...library, promptTypes: types }, promptTypesDialogOpen: true });
+    await showPage({ snapshot: { ...library, promptTypes: types }, dialog: opened({ kind: "promptTypes", form: null }) });
     await userEvent.click(inDialog().getByRole("button", { name: "Code" }));
     await userEvent.type(inDialog().getByRole("textbox", { name: "Name" }), "s");
     await userEvent.click(inDialog().getByRole("button", { name: "Close dialog" }));
@@ -179,7 +179,7 @@ describe("the focus in a dialog", () => {
   it("goes to Cancel again when another confirmation takes the place of the shown one", async () => {
     const { page } = await showPage({
       snapshot: library,
-      confirmRequest: { title: "Delete “Work”?", detail: "d", action: { type: "deleteBank", id: 1 } },
+      dialog: opened({ kind: "confirm", request: { title: "Delete “Work”?", detail: "d", action: { type: "deleteBank", id: 1 } } }),
     });
     inDialog().getByRole("button", { name: "Delete" }).focus();
     act(() => page.confirm({ title: "Discard changes and quit?", detail: "d", action: "quit" }));
@@ -209,7 +209,7 @@ describe("the search shortcut", () => {
     expect(searchShortcutActs(page.get())).toBe(false);
     page.set({ snapshot: snapshot("x", ["Work"]) });
     expect(searchShortcutActs(page.get())).toBe(true);
-    page.set({ arrangeDialogOpen: true });
+    page.set({ dialog: opened({ kind: "arrange" }) });
     expect(searchShortcutActs(page.get())).toBe(false);
   });
 });

@@ -5,14 +5,14 @@ import { ErrorBar } from "../widgets/ErrorBar";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { AppDialog } from "./AppDialog";
 import { groupLabels, orderLabels } from "./arrangement";
-import { setArrangement } from "./dialog_actions";
+import { closeDialog, setArrangement } from "./dialog_actions";
 
 export function ArrangeDialog({ preferences, busy, error }: { preferences: Preferences; busy: boolean; error: string }) {
   const page = usePage();
   const groupId = useId();
   const orderId = useId();
   return (
-    <AppDialog title="Arrange prompts" busy={busy} onCancel={() => page.set({ arrangeDialogOpen: false, error: "" })}>
+    <AppDialog title="Arrange prompts" busy={busy} onCancel={() => closeDialog(page, "arrange", true)}>
       <p>Optionally group prompts by type, then choose the order within each group.</p>
       <div className="arrangement-fields">
         <div className="field-control">
@@ -49,7 +49,7 @@ export function ArrangeDialog({ preferences, busy, error }: { preferences: Prefe
           className="solid-button"
           data-autofocus=""
           disabled={busy}
-          onClick={() => page.set({ arrangeDialogOpen: false })}
+          onClick={() => closeDialog(page, "arrange")}
         >
           Done
         </button>

@@ -9,13 +9,14 @@ import { TagsDialog } from "./TagsDialog";
 /** The one dialog of the page that is shown beside the updates dialog, if any. */
 export function Dialogs({ state }: { state: PageState }) {
   const { busy, error, snapshot } = state;
-  switch (shownDialog(state)) {
+  const dialog = shownDialog(state);
+  switch (dialog?.kind) {
     case "confirm":
-      return <ConfirmDialog request={state.confirmRequest!} busy={busy} error={error} />;
+      return <ConfirmDialog request={dialog.request} busy={busy} error={error} />;
     case "promptTypes":
-      return <PromptTypesDialog promptTypes={snapshot!.promptTypes} form={state.promptTypeForm} busy={busy} error={error} />;
+      return <PromptTypesDialog promptTypes={snapshot!.promptTypes} form={dialog.form} busy={busy} error={error} />;
     case "name":
-      return <NameDialog dialog={state.nameDialog!} busy={busy} error={error} />;
+      return <NameDialog form={dialog.form} busy={busy} error={error} />;
     case "tags":
       return <TagsDialog tags={snapshot!.tags} busy={busy} error={error} />;
     case "arrange":

@@ -1,15 +1,15 @@
 import { useId } from "react";
-import type { NameDialogState } from "../state/dialog_state";
+import type { NameForm } from "../state/dialog_state";
 import { usePage } from "../state/page_context";
 import { isBlank } from "../text";
 import { ErrorBar } from "../widgets/ErrorBar";
 import { AppDialog } from "./AppDialog";
-import { closeNameDialog, submitName } from "./dialog_actions";
+import { closeNameDialog, editName, submitName } from "./dialog_actions";
 
-export function NameDialog({ dialog, busy, error }: { dialog: NameDialogState; busy: boolean; error: string }) {
+export function NameDialog({ form, busy, error }: { form: NameForm; busy: boolean; error: string }) {
   const page = usePage();
   const fieldId = useId();
-  const title = `${dialog.kind === "bank" && dialog.id === null ? "New" : "Rename"} ${dialog.kind}`;
+  const title = `${form.target === "bank" && form.id === null ? "New" : "Rename"} ${form.target}`;
   return (
     <AppDialog title={title} busy={busy} onCancel={() => closeNameDialog(page)}>
       <form
@@ -28,8 +28,8 @@ export function NameDialog({ dialog, busy, error }: { dialog: NameDialogState; b
             required
             data-autofocus=""
             disabled={busy}
-            value={dialog.name}
-            onChange={(event) => page.set((s) => ({ nameDialog: s.nameDialog && { ...s.nameDialog, name: event.target.value } }))}
+            value={form.name}
+            onChange={(event) => editName(page, event.target.value)}
           />
         </div>
         <ErrorBar error={error} onDismiss={() => page.setError("")} />
@@ -37,7 +37,7 @@ export function NameDialog({ dialog, busy, error }: { dialog: NameDialogState; b
           <button type="button" className="text-button" disabled={busy} onClick={() => closeNameDialog(page)}>
             Cancel
           </button>
-          <button type="submit" className="solid-button" disabled={busy || isBlank(dialog.name)}>
+          <button type="submit" className="solid-button" disabled={busy || isBlank(form.name)}>
             {busy ? "Saving…" : "Save name"}
           </button>
         </div>

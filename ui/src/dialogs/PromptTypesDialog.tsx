@@ -1,9 +1,8 @@
 import { Pencil, Plus } from "lucide-react";
 import { useId } from "react";
-import type { PromptTypeForm } from "../state/dialog_state";
+import { promptTypeFormChanged, type PromptTypeForm } from "../state/dialog_state";
 import type { PromptType } from "../state/library_types";
 import { usePage } from "../state/page_context";
-import { promptTypeFormChanged } from "../state/page_state";
 import { isBlank } from "../text";
 import { ErrorBar } from "../widgets/ErrorBar";
 import { promptTypeIcons } from "../widgets/prompt_type_icons";
@@ -12,6 +11,7 @@ import { AppDialog } from "./AppDialog";
 import {
   cancelPromptTypeForm,
   closePromptTypesDialog,
+  editPromptTypeForm,
   openPromptTypeForm,
   submitPromptType,
 } from "./dialog_actions";
@@ -101,8 +101,7 @@ function PromptTypeFormFields({
 }) {
   const page = usePage();
   const fieldId = useId();
-  const edit = (change: Partial<PromptTypeForm>) =>
-    page.set((s) => ({ promptTypeForm: s.promptTypeForm && { ...s.promptTypeForm, ...change } }));
+  const edit = (change: Partial<PromptTypeForm>) => editPromptTypeForm(page, change);
   return (
     <form
       className="prompt-type-form"

@@ -3,9 +3,11 @@
 import { savePrompt } from "../editor/editor_actions";
 import { saveSharedBlock } from "../manage/shared_block_actions";
 import type { Page } from "../state/page";
+import { confirmRequestOf } from "../state/page_state";
+import { closeDialog } from "./dialog_actions";
 
 export async function runConfirmedAction(page: Page): Promise<void> {
-  const request = page.get().confirmRequest;
+  const request = confirmRequestOf(page.get());
   if (!request || page.isBusy()) return;
   const action = request.action;
   if (action === "quit") {
@@ -19,8 +21,8 @@ export async function runConfirmedAction(page: Page): Promise<void> {
   } else if (action === "discardEditor") page.set({ promptEditor: null });
   else if (action === "discardBlock") page.set({ sharedBlockEditor: null });
   else if (action === "discardBlockShowPrompt") page.set({ sharedBlockEditor: null, manageTab: "prompts" });
-  else if (action === "discardName") page.set({ nameDialog: null });
-  else if (action === "discardTypeManager") page.set({ promptTypeForm: null, promptTypesDialogOpen: false });
+  else if (action === "discardName") closeDialog(page, "name");
+  else if (action === "discardTypeManager") closeDialog(page, "promptTypes");
   else {
     if (!(await page.applyChange(action))) return;
     if (action.type === "deleteSharedBlock") page.set({ sharedBlockEditor: null });
@@ -30,7 +32,7 @@ export async function runConfirmedAction(page: Page): Promise<void> {
       page.set({ checkedPromptIds: new Set(), ...(deleted && { promptEditor: null }) });
     }
   }
-  page.set({ confirmRequest: null, error: "" });
+  closeDialog(page, "confirm", true);
 }
 
-export const cancelConfirmation = (page: Page): void => page.set({ confirmRequest: null, error: "" });
+export const cancelConfirmation = (page: Page): void => closeDialog(page, "confirm", true);

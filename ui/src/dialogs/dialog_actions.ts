@@ -1,35 +1,57 @@
-// Opening, closing and submitting the name, tags and prompt types dialogs, and the deletions
-// they ask for.
+// Opening, closing and submitting the name, tags, prompt types, arrange and updates dialogs, and
+// the deletions they ask for.
 import type { Page } from "../state/page";
+import {
+  changedDialog,
+  closedDialog,
+  findDialog,
+  nameFormChanged,
+  openedOver,
+  promptTypeFormChanged,
+  type DialogContent,
+  type DialogKind,
+  type NameForm,
+  type PromptTypeForm,
+} from "../state/dialog_state";
 import type { Bank, GroupBy, Id, OrderBy, PromptType, Tag } from "../state/library_types";
-import { promptTypeFormChanged } from "../state/page_state";
 import { countOf } from "../text";
 
-export function openNameDialog(page: Page, kind: "bank" | "tag", record?: { id: Id; name: string }): void {
+/** Shows the dialog in front of those open, clearing the page's error. */
+const showDialog = (page: Page, content: DialogContent): void =>
+  page.set((s) => ({ error: "", dialog: openedOver(s.dialog, content) }));
+
+/** Closes the front dialog of the kind; the one it was opened over shows again. */
+export const closeDialog = (page: Page, kind: DialogKind, clearError = false): void =>
+  page.set((s) => ({ dialog: closedDialog(s.dialog, kind), ...(clearError && { error: "" }) }));
+
+export function openNameDialog(page: Page, target: NameForm["target"], record?: { id: Id; name: string }): void {
   const name = record?.name ?? "";
-  page.set({ error: "", nameDialog: { kind, id: record?.id ?? null, name, originalName: name } });
+  showDialog(page, { kind: "name", form: { target, id: record?.id ?? null, name, originalName: name } });
 }
 
+export const editName = (page: Page, name: string): void =>
+  page.set((s) => ({ dialog: changedDialog(s.dialog, "name", (open) => ({ form: { ...open.form, name } })) }));
+
 export function closeNameDialog(page: Page): void {
-  const dialog = page.get().nameDialog;
-  if (dialog && dialog.name !== dialog.originalName) {
+  const open = findDialog(page.get().dialog, "name");
+  if (open && nameFormChanged(open.form)) {
     page.confirm({ title: "Discard name changes?", detail: "This name has not been saved.", action: "discardName" });
     return;
   }
-  page.set({ nameDialog: null, error: "" });
+  closeDialog(page, "name", true);
 }
 
 export async function submitName(page: Page): Promise<void> {
-  const dialog = page.get().nameDialog;
-  if (!dialog) return;
-  const { kind, id, name } = dialog;
+  const open = findDialog(page.get().dialog, "name");
+  if (!open) return;
+  const { target, id, name } = open.form;
   const change =
-    kind === "tag"
+    target === "tag"
       ? { type: "renameTag" as const, id: id!, name }
       : id === null
         ? { type: "createBank" as const, name }
         : { type: "renameBank" as const, id, name };
-  if (await page.applyChange(change)) page.set({ nameDialog: null });
+  if (await page.applyChange(change)) closeDialog(page, "name");
 }
 
 export function confirmBankDeletion(page: Page, bank: Bank): void {
@@ -48,26 +70,31 @@ export function confirmTagDeletion(page: Page, tag: Tag): void {
   });
 }
 
-export const openTagsDialog = (page: Page): void => page.set({ error: "", tagsDialogOpen: true });
+export const openTagsDialog = (page: Page): void => showDialog(page, { kind: "tags" });
 
-export const closeTagsDialog = (page: Page): void => page.set({ tagsDialogOpen: false, error: "" });
+export const closeTagsDialog = (page: Page): void => closeDialog(page, "tags", true);
 
-export const openPromptTypesDialog = (page: Page): void =>
-  page.set({ error: "", promptTypeForm: null, promptTypesDialogOpen: true });
+export const openPromptTypesDialog = (page: Page): void => showDialog(page, { kind: "promptTypes", form: null });
+
+const setPromptTypeForm = (page: Page, change: (form: PromptTypeForm | null) => PromptTypeForm | null, clearError = false): void =>
+  page.set((s) => ({
+    dialog: changedDialog(s.dialog, "promptTypes", (open) => ({ form: change(open.form) })),
+    ...(clearError && { error: "" }),
+  }));
 
 export function openPromptTypeForm(page: Page, type?: PromptType): void {
   const name = type?.name ?? "";
   const icon = type?.icon ?? "file-text";
-  page.set({
-    error: "",
-    promptTypeForm: { id: type?.id ?? null, name, icon, originalName: name, originalIcon: icon },
-  });
+  setPromptTypeForm(page, () => ({ id: type?.id ?? null, name, icon, originalName: name, originalIcon: icon }), true);
 }
 
-export const cancelPromptTypeForm = (page: Page): void => page.set({ promptTypeForm: null, error: "" });
+export const editPromptTypeForm = (page: Page, change: Partial<PromptTypeForm>): void =>
+  setPromptTypeForm(page, (form) => form && { ...form, ...change });
+
+export const cancelPromptTypeForm = (page: Page): void => setPromptTypeForm(page, () => null, true);
 
 export function closePromptTypesDialog(page: Page): void {
-  if (promptTypeFormChanged(page.get().promptTypeForm)) {
+  if (promptTypeFormChanged(findDialog(page.get().dialog, "promptTypes")?.form)) {
     page.confirm({
       title: "Discard prompt type changes?",
       detail: "The unsaved name and icon changes will be lost.",
@@ -75,19 +102,19 @@ export function closePromptTypesDialog(page: Page): void {
     });
     return;
   }
-  page.set({ promptTypeForm: null, promptTypesDialogOpen: false, error: "" });
+  closeDialog(page, "promptTypes", true);
 }
 
 export async function submitPromptType(page: Page): Promise<void> {
-  const form = page.get().promptTypeForm;
+  const form = findDialog(page.get().dialog, "promptTypes")?.form;
   if (!form) return;
   const { id, name, icon } = form;
   const change =
     id === null ? { type: "createPromptType" as const, name, icon } : { type: "updatePromptType" as const, id, name, icon };
-  if (await page.applyChange(change)) page.set({ promptTypeForm: null });
+  if (await page.applyChange(change)) setPromptTypeForm(page, () => null);
 }
 
-export const openArrangeDialog = (page: Page): void => page.set({ error: "", arrangeDialogOpen: true });
+export const openArrangeDialog = (page: Page): void => showDialog(page, { kind: "arrange" });
 
 export function setArrangement(page: Page, arrangement: { groupBy?: GroupBy; orderBy?: OrderBy }): void {
   const preferences = page.get().snapshot?.preferences;
@@ -98,3 +125,6 @@ export function setArrangement(page: Page, arrangement: { groupBy?: GroupBy; ord
     orderBy: arrangement.orderBy ?? preferences.orderBy,
   });
 }
+
+export const openUpdatesDialog = (page: Page): void =>
+  page.set((s) => ({ dialog: openedOver(s.dialog, { kind: "updates" }) }));

@@ -1,40 +1,72 @@
 import { describe, expect, it } from "vitest";
-import { snapshot } from "../state/test_fixtures";
+import { findDialog, openDialogs, type DialogContent } from "../state/dialog_state";
+import type { Page } from "../state/page";
+import { confirmRequestOf } from "../state/page_state";
+import { opened, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
 import { runConfirmedAction } from "./confirm_action";
 import {
+  closeDialog,
   closeNameDialog,
+  closeTagsDialog,
+  editName,
+  editPromptTypeForm,
   closePromptTypesDialog,
   confirmBankDeletion,
   openNameDialog,
   openPromptTypeForm,
+  openPromptTypesDialog,
+  openTagsDialog,
   setArrangement,
   submitName,
   submitPromptType,
 } from "./dialog_actions";
-import { shownDialog } from "./shown_dialog";
+import { shownDialog, updatesDialogShown } from "./shown_dialog";
 import { arrangementLabel } from "./arrangement";
 
 const library = snapshot("x", ["Work"]);
-const nameDialog = { kind: "tag" as const, id: 3, name: "a", originalName: "a" };
+const name: DialogContent = { kind: "name", form: { target: "tag", id: 3, name: "a", originalName: "a" } };
+const quit: DialogContent = { kind: "confirm", request: { title: "t", detail: "d", action: "quit" } };
+const updates: DialogContent = { kind: "updates" };
 
 describe("which dialog is shown", () => {
   it.each([
-    [{}, null],
-    [{ arrangeDialogOpen: true, tagsDialogOpen: true }, "tags"],
-    [{ tagsDialogOpen: true, nameDialog }, "name"],
-    [{ nameDialog, promptTypesDialogOpen: true }, "promptTypes"],
-    [{ promptTypesDialogOpen: true, confirmRequest: { title: "t", detail: "d", action: "quit" as const } }, "confirm"],
-  ])("with %o: %s", async (state, shown) => {
-    const { page } = await testPage({ snapshot: library, ...state });
-    expect(shownDialog(page.get())).toBe(shown);
+    [[], null, false],
+    [[{ kind: "tags" }], "tags", false],
+    [[{ kind: "tags" }, name], "name", false],
+    [[{ kind: "promptTypes", form: null }, quit], "confirm", false],
+    [[updates], null, true],
+    [[updates, quit], "confirm", true],
+  ] as [DialogContent[], string | null, boolean][])("with %o: %s, the updates dialog beside it: %s", async (dialogs, shown, beside) => {
+    const { page } = await testPage({ snapshot: library, dialog: opened(...dialogs) });
+    expect([shownDialog(page.get())?.kind ?? null, updatesDialogShown(page.get())]).toEqual([shown, beside]);
   });
 
   it("shows no library dialog without a library, but the name dialog", async () => {
-    const { page } = await testPage({ tagsDialogOpen: true, arrangeDialogOpen: true, nameDialog });
-    expect(shownDialog(page.get())).toBe("name");
+    const { page } = await testPage({ dialog: opened({ kind: "tags" }) });
+    expect(shownDialog(page.get())).toBeNull();
+    page.set({ dialog: opened({ kind: "arrange" }, name) });
+    expect(shownDialog(page.get())?.kind).toBe("name");
+  });
+
+  it("shows the one beneath again when the front one closes, and a confirmation takes a confirmation's place", async () => {
+    const { page } = await testPage({ snapshot: library });
+    openTagsDialog(page);
+    openNameDialog(page, "tag", { id: 3, name: "a" });
+    editName(page, "b");
+    closeNameDialog(page);
+    page.confirm(quit.request);
+    expect([...openDialogs(page.get().dialog)].map((open) => open.kind)).toEqual(["confirm", "name", "tags"]);
+    expect(confirmRequestOf(page.get())).toBe(quit.request);
+    closeDialog(page, "confirm");
+    expect(findDialog(page.get().dialog, "name")?.form.name).toBe("b");
+    closeDialog(page, "name");
+    expect(shownDialog(page.get())?.kind).toBe("tags");
+    closeTagsDialog(page);
+    expect(page.get().dialog).toBeNull();
   });
 });
+
 
 describe("the name dialog", () => {
   it("sends createBank, renameBank or renameTag and closes on an answer", async () => {
@@ -45,9 +77,9 @@ describe("the name dialog", () => {
       ["tag", { id: 3, name: "old" }, "old"],
     ] as const) {
       openNameDialog(page, kind, record);
-      page.set((s) => ({ nameDialog: { ...s.nameDialog!, name } }));
+      editName(page, name);
       await submitName(page);
-      expect(page.get().nameDialog).toBeNull();
+      expect(page.get().dialog).toBeNull();
     }
     expect(sent).toEqual([
       { type: "createBank", name: "Home" },
@@ -60,7 +92,7 @@ describe("the name dialog", () => {
     const { page } = await testPage({ snapshot: library }, { sendChange: async () => Promise.reject("A bank with that name already exists.") });
     openNameDialog(page, "bank", { id: 1, name: "Work" });
     await submitName(page);
-    expect(page.get().nameDialog?.name).toBe("Work");
+    expect(findDialog(page.get().dialog, "name")?.form.name).toBe("Work");
     expect(page.get().error).toBe("Changes were not saved: A bank with that name already exists.");
   });
 
@@ -68,13 +100,13 @@ describe("the name dialog", () => {
     const { page } = await testPage({ snapshot: library });
     openNameDialog(page, "bank", { id: 1, name: "Work" });
     closeNameDialog(page);
-    expect(page.get().nameDialog).toBeNull();
+    expect(page.get().dialog).toBeNull();
     openNameDialog(page, "bank", { id: 1, name: "Work" });
-    page.set((s) => ({ nameDialog: { ...s.nameDialog!, name: "Work 2" } }));
+    editName(page, "Work 2");
     closeNameDialog(page);
-    expect(page.get().confirmRequest).toEqual({ title: "Discard name changes?", detail: "This name has not been saved.", action: "discardName" });
+    expect(confirmRequestOf(page.get())).toEqual({ title: "Discard name changes?", detail: "This name has not been saved.", action: "discardName" });
     await runConfirmedAction(page);
-    expect([page.get().nameDialog, page.get().confirmRequest]).toEqual([null, null]);
+    expect(page.get().dialog).toBeNull();
   });
 });
 
@@ -86,14 +118,14 @@ describe("confirmed actions", () => {
   ])("asks to delete a bank of %i prompts", async (promptCount, detail) => {
     const { page } = await testPage({ snapshot: library });
     confirmBankDeletion(page, { id: 1, name: "Work", promptCount });
-    expect(page.get().confirmRequest).toEqual({ title: "Delete “Work”?", detail, action: { type: "deleteBank", id: 1 } });
+    expect(confirmRequestOf(page.get())).toEqual({ title: "Delete “Work”?", detail, action: { type: "deleteBank", id: 1 } });
   });
 
   it("keeps the confirmation with the error when its change fails", async () => {
     const { page } = await testPage({ snapshot: library }, { sendChange: async () => Promise.reject("This item no longer exists. Reload the library.") });
     confirmBankDeletion(page, { id: 1, name: "Work", promptCount: 0 });
     await runConfirmedAction(page);
-    expect(page.get().confirmRequest?.title).toBe("Delete “Work”?");
+    expect(confirmRequestOf(page.get())?.title).toBe("Delete “Work”?");
     expect(page.get().error).toBe("Changes were not saved: This item no longer exists. Reload the library.");
   });
 
@@ -102,7 +134,7 @@ describe("confirmed actions", () => {
     const { page } = await testPage({ snapshot: library, promptEditor: { draft, original: draft }, checkedPromptIds: new Set([5, 6]) });
     page.confirm({ title: "Delete 2 prompts?", detail: "d", action: { type: "deletePrompts", ids: [5, 6] } });
     await runConfirmedAction(page);
-    expect([page.get().promptEditor, page.get().checkedPromptIds.size, page.get().confirmRequest]).toEqual([null, 0, null]);
+    expect([page.get().promptEditor, page.get().checkedPromptIds.size, page.get().dialog]).toEqual([null, 0, null]);
   });
 
   it("quits through the quit flow and keeps the request", async () => {
@@ -111,38 +143,43 @@ describe("confirmed actions", () => {
     page.confirm({ title: "Discard changes and quit?", detail: "d", action: "quit" });
     await runConfirmedAction(page);
     expect(page.get().error).toBe("Could not quit: no");
-    expect(page.get().confirmRequest?.action).toBe("quit");
+    expect(confirmRequestOf(page.get())?.action).toBe("quit");
   });
 });
 
+const typesForm = (page: Page) => findDialog(page.get().dialog, "promptTypes")?.form;
+
 describe("the prompt types dialog", () => {
   it("creates or updates a type, then closes the form", async () => {
-    const { page, sent } = await testPage({ snapshot: library, promptTypesDialogOpen: true });
+    const { page, sent } = await testPage({ snapshot: library });
+    openPromptTypesDialog(page);
     openPromptTypeForm(page);
-    expect(page.get().promptTypeForm).toEqual({ id: null, name: "", icon: "file-text", originalName: "", originalIcon: "file-text" });
-    page.set((s) => ({ promptTypeForm: { ...s.promptTypeForm!, name: "Code", icon: "code-2" } }));
+    expect(typesForm(page)).toEqual({ id: null, name: "", icon: "file-text", originalName: "", originalIcon: "file-text" });
+    editPromptTypeForm(page, { name: "Code", icon: "code-2" });
     await submitPromptType(page);
     openPromptTypeForm(page, { id: 4, name: "Code", icon: "code-2" });
-    page.set((s) => ({ promptTypeForm: { ...s.promptTypeForm!, icon: "video" } }));
+    editPromptTypeForm(page, { icon: "video" });
     await submitPromptType(page);
     expect(sent).toEqual([
       { type: "createPromptType", name: "Code", icon: "code-2" },
       { type: "updatePromptType", id: 4, name: "Code", icon: "video" },
     ]);
-    expect([page.get().promptTypeForm, page.get().promptTypesDialogOpen]).toEqual([null, true]);
+    expect(findDialog(page.get().dialog, "promptTypes")).toEqual({ kind: "promptTypes", form: null, under: null });
   });
 
   it("asks before closing with a changed form", async () => {
-    const { page } = await testPage({ snapshot: library, promptTypesDialogOpen: true });
+    const { page } = await testPage({ snapshot: library });
+    openPromptTypesDialog(page);
     openPromptTypeForm(page, { id: 4, name: "Code", icon: "code-2" });
     closePromptTypesDialog(page);
-    expect(page.get().promptTypesDialogOpen).toBe(false);
-    page.set({ promptTypesDialogOpen: true });
+    expect(page.get().dialog).toBeNull();
+    openPromptTypesDialog(page);
     openPromptTypeForm(page, { id: 4, name: "Code", icon: "code-2" });
-    page.set((s) => ({ promptTypeForm: { ...s.promptTypeForm!, name: "Coding" } }));
+    editPromptTypeForm(page, { name: "Coding" });
     closePromptTypesDialog(page);
-    expect(page.get().confirmRequest?.title).toBe("Discard prompt type changes?");
-    expect(page.get().promptTypesDialogOpen).toBe(true);
+    expect(confirmRequestOf(page.get())?.title).toBe("Discard prompt type changes?");
+    await runConfirmedAction(page);
+    expect(page.get().dialog).toBeNull();
   });
 });
 

@@ -1,15 +1,16 @@
-// Beside the updates dialog at most one other dialog is shown: the first whose condition holds.
-// One whose flag stays set behind an earlier one comes back, shown anew, when that one closes.
+// Beside the updates dialog at most one other dialog is shown: the front one of the others. A
+// dialog of the library's records shows only while there is a library.
+import { findDialog, openDialogs, type Dialog } from "../state/dialog_state";
 import type { PageState } from "../state/page_state";
 
-export type ShownDialog = "confirm" | "promptTypes" | "name" | "tags" | "arrange";
+const needsLibrary: ReadonlySet<Dialog["kind"]> = new Set(["promptTypes", "tags", "arrange"]);
 
-export function shownDialog(state: PageState): ShownDialog | null {
-  const library = state.snapshot !== null;
-  if (state.confirmRequest) return "confirm";
-  if (state.promptTypesDialogOpen && library) return "promptTypes";
-  if (state.nameDialog) return "name";
-  if (state.tagsDialogOpen && library) return "tags";
-  if (state.arrangeDialogOpen && library) return "arrange";
+export function shownDialog(state: PageState): Exclude<Dialog, { kind: "updates" }> | null {
+  for (const dialog of openDialogs(state.dialog)) {
+    if (dialog.kind === "updates") continue;
+    return needsLibrary.has(dialog.kind) && state.snapshot === null ? null : dialog;
+  }
   return null;
 }
+
+export const updatesDialogShown = (state: PageState): boolean => findDialog(state.dialog, "updates") !== undefined;

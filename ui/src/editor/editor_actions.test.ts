@@ -4,6 +4,7 @@ import { deferred, prompt, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
 import { closeEditor, confirmPromptDeletion, editDraft, setDraft, submitPrompt } from "./editor_actions";
 import { openEditor } from "./open_editor";
+import { confirmRequestOf } from "../state/page_state";
 
 const tone: SharedBlock = {
   id: 10,
@@ -135,7 +136,7 @@ describe("closing and deleting", () => {
     editDraft(page, { flagged: true });
     closeEditor(page);
     expect(page.get().promptEditor).not.toBeNull();
-    expect(page.get().confirmRequest).toEqual({
+    expect(confirmRequestOf(page.get())).toEqual({
       title: "Discard prompt changes?",
       detail: "The unsaved prompt changes will be lost. Saved text will not change.",
       action: "discardEditor",
@@ -150,7 +151,7 @@ describe("closing and deleting", () => {
     await openEditor(page, { ...page.get().snapshot!.prompts[0], name });
     editDraft(page, { name: "Typed meanwhile" });
     confirmPromptDeletion(page);
-    expect(page.get().confirmRequest).toEqual({
+    expect(confirmRequestOf(page.get())).toEqual({
       title,
       detail: "This permanently deletes the prompt and its own blocks. Shared blocks stay in the library.",
       action: { type: "deletePrompts", ids: [7] },

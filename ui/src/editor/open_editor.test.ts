@@ -6,6 +6,7 @@ import type { Change, ChangeResult } from "../state/library_types";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { testPage as startedPage } from "../state/test_page";
 import { openEditor } from "./open_editor";
+import { confirmRequestOf } from "../state/page_state";
 
 function library(preferences: Partial<Preferences> = {}): LibrarySnapshot {
   return {
@@ -117,7 +118,7 @@ describe("openEditor", () => {
     await openEditor(page, manage.prompts[0]);
     expect(page.get().manageTab).toBe(tab);
     expect(page.get().promptEditor?.draft.id).toBe(7);
-    expect(page.get().confirmRequest?.title ?? null).toBe(asked);
+    expect(confirmRequestOf(page.get())?.title ?? null).toBe(asked);
   });
 
   it.each([
@@ -132,7 +133,7 @@ describe("openEditor", () => {
     await openEditor(page, manage.prompts[0]);
     if (discard) await runConfirmedAction(page);
     else cancelConfirmation(page);
-    expect(page.get().confirmRequest).toBeNull();
+    expect(confirmRequestOf(page.get())).toBeNull();
     expect(page.get().manageTab).toBe(tab);
     expect(page.get().sharedBlockEditor).toBe(kept ? blockWork : null);
     expect(page.get().promptEditor?.draft.id).toBe(7);

@@ -5,6 +5,7 @@ import { prompt, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
 import { applyBulkChange } from "./bulk_actions";
 import { cancelSharedBlock, openSharedBlock, openUserPrompt, submitSharedBlock } from "./shared_block_actions";
+import { confirmRequestOf } from "../state/page_state";
 
 const library = (fields: Partial<LibrarySnapshot> = {}): LibrarySnapshot => ({
   ...snapshot("x", ["Work", "Home"], { viewMode: "manage" }),
@@ -105,12 +106,12 @@ describe("the shared block editor's actions", () => {
     const { page } = await showing(library(), () => ({ library: library(), promptId: null }));
     page.set({ sharedBlockEditor: { draft: { ...tone, mode: "many" }, original: tone } });
     cancelSharedBlock(page);
-    expect(page.get().confirmRequest).toEqual({
+    expect(confirmRequestOf(page.get())).toEqual({
       title: "Discard block changes?",
       detail: "The unsaved changes to this shared block will be lost.",
       action: "discardBlock",
     });
-    page.set({ confirmRequest: null, sharedBlockEditor: { draft: tone, original: tone } });
+    page.set({ dialog: null, sharedBlockEditor: { draft: tone, original: tone } });
     cancelSharedBlock(page);
     expect(page.get().sharedBlockEditor).toBeNull();
   });

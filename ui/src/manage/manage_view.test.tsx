@@ -7,6 +7,7 @@ import type { LibrarySnapshot, SharedBlock } from "../state/library_types";
 import type { PageState } from "../state/page_state";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { settle, testPage } from "../state/test_page";
+import { confirmRequestOf } from "../state/page_state";
 
 afterEach(cleanup);
 
@@ -83,7 +84,7 @@ describe("the Manage list while the open prompt is unsaved", () => {
     expect(sent).toEqual([]);
 
     fireEvent.click(button("Delete", named("[role=toolbar]", "Bulk actions")));
-    expect(page.get().confirmRequest?.title).toBe("Delete 1 prompt?");
+    expect(confirmRequestOf(page.get())?.title).toBe("Delete 1 prompt?");
   });
 });
 

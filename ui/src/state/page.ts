@@ -4,7 +4,7 @@
 // runs in.
 import type { WindowOps } from "../chrome/window_layout";
 import type { UnlistenFn } from "../native/bridge";
-import type { ConfirmRequest } from "./dialog_state";
+import { openedOver, type ConfirmRequest } from "./dialog_state";
 import { createLibrarySession, type LibraryCalls } from "./library_session";
 import type { Block, Change, ChangeResult, Id, Prompt, RuntimeInfo } from "./library_types";
 import { hasUnsavedWork, initialPageState, type PageState } from "./page_state";
@@ -53,6 +53,7 @@ export interface Page {
   loadLibrary(): Promise<void>;
   showToast(message: string): void;
   clearToast(): void;
+  /** Asks for a confirmation in front of the open dialogs. */
   confirm(request: ConfirmRequest): void;
   requestQuit(): void;
   quitNow(): Promise<void>;
@@ -69,6 +70,8 @@ export function createPage(calls: PageCalls): Page {
   let canQuit = () => true;
   const set = store.set;
   const setError = (error: string) => set({ error });
+  const confirm = (request: ConfirmRequest) =>
+    set((state) => ({ dialog: openedOver(state.dialog, { kind: "confirm", request }) }));
   const session = createLibrarySession(
     {
       isAlive: () => alive,
@@ -90,7 +93,7 @@ export function createPage(calls: PageCalls): Page {
     canQuit: () => canQuit(),
     hasUnsavedWork: () => hasUnsavedWork(store.get()),
     setError,
-    setConfirmRequest: (confirmRequest) => set({ confirmRequest }),
+    confirm,
     quitApp: calls.quitApp,
   };
   const loadLibrary = async () => {
@@ -117,7 +120,7 @@ export function createPage(calls: PageCalls): Page {
       toaster.dispose();
       set({ toast: null });
     },
-    confirm: (confirmRequest) => set({ confirmRequest }),
+    confirm,
     requestQuit: () => requestQuit(quitHost),
     quitNow: () => quitNow(quitHost),
     setQuitGuard: (guard) => {

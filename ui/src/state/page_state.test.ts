@@ -3,6 +3,7 @@ import {
   anyDialogOpen,
   hasUnsavedWork,
   hideLabel,
+  menuLocked,
   initialPageState,
   scaleOf,
   selectedBank,
@@ -10,7 +11,7 @@ import {
   viewOf,
   type PageState,
 } from "./page_state";
-import { snapshot } from "./test_fixtures";
+import { opened, snapshot } from "./test_fixtures";
 
 const state = (change: Partial<PageState>): PageState => ({ ...initialPageState, ...change });
 
@@ -35,28 +36,33 @@ describe("values derived from the page state", () => {
     expect(hideLabel(state({ macOS }))).toBe(label);
   });
 
-  const nameDialog = { kind: "bank" as const, id: 1, name: "Work", originalName: "Work" };
+  const name = { kind: "name" as const, form: { target: "bank" as const, id: 1, name: "Work", originalName: "Work" } };
+  const renamed = { ...name, form: { ...name.form, name: "Work 2" } };
   const form = { id: null, name: "", icon: "file-text", originalName: "", originalIcon: "file-text" };
+  const types = (change: Partial<typeof form> = {}) => ({ kind: "promptTypes" as const, form: { ...form, ...change } });
+  const quit = { kind: "confirm" as const, request: { title: "t", detail: "d", action: "quit" as const } };
   it.each([
-    ["nothing open", {}, false],
-    ["an unchanged name dialog", { nameDialog }, false],
-    ["a renamed bank", { nameDialog: { ...nameDialog, name: "Work 2" } }, true],
-    ["an unchanged type form", { promptTypeForm: form }, false],
-    ["a type form with a name", { promptTypeForm: { ...form, name: "Code" } }, true],
-    ["a type form with another icon", { promptTypeForm: { ...form, icon: "video" } }, true],
-  ])("counts %s as unsaved: %s", (_, change, unsaved) => {
-    expect(hasUnsavedWork(state(change))).toBe(unsaved);
+    ["nothing open", opened(), false],
+    ["an unchanged name dialog", opened(name), false],
+    ["a renamed bank", opened(renamed), true],
+    ["a renamed bank behind a confirmation", opened(renamed, quit), true],
+    ["an unchanged type form", opened(types()), false],
+    ["a type form with a name", opened(types({ name: "Code" })), true],
+    ["a type form with another icon", opened(types({ icon: "video" })), true],
+  ])("counts %s as unsaved: %s", (_, dialog, unsaved) => {
+    expect(hasUnsavedWork(state({ dialog }))).toBe(unsaved);
   });
 
   it.each([
-    [{}, false],
-    [{ confirmRequest: { title: "t", detail: "d", action: "quit" as const } }, true],
-    [{ nameDialog }, true],
-    [{ tagsDialogOpen: true }, true],
-    [{ promptTypesDialogOpen: true }, true],
-    [{ arrangeDialogOpen: true }, true],
-    [{ updatesDialogOpen: true }, true],
-  ])("tells whether a dialog is open: %o", (change, open) => {
-    expect(anyDialogOpen(state(change))).toBe(open);
+    [opened(), false, false],
+    [opened(quit), true, false],
+    [opened(name), true, false],
+    [opened({ kind: "tags" }), true, true],
+    [opened({ kind: "tags" }, name, quit), true, true],
+    [opened(types()), true, true],
+    [opened({ kind: "arrange" }), true, false],
+    [opened({ kind: "updates" }), true, false],
+  ])("tells whether a dialog is open and the menu locked: %o", (dialog, open, locked) => {
+    expect([anyDialogOpen(state({ dialog })), menuLocked(state({ dialog }))]).toEqual([open, locked]);
   });
 });

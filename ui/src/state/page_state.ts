@@ -1,5 +1,5 @@
 // The page's whole transient state, held by the page's store, and the values derived from it.
-import type { ConfirmRequest, NameDialogState, PromptTypeForm } from "./dialog_state";
+import { findDialog, nameFormChanged, promptTypeFormChanged, type ConfirmRequest, type Dialog } from "./dialog_state";
 import {
   promptDraftUnsaved,
   sharedBlockDraftUnsaved,
@@ -28,13 +28,7 @@ export interface PageState {
   macOS?: boolean;
   updaterLogPath: string;
   appVersion: string;
-  confirmRequest: ConfirmRequest | null;
-  nameDialog: NameDialogState | null;
-  tagsDialogOpen: boolean;
-  promptTypesDialogOpen: boolean;
-  arrangeDialogOpen: boolean;
-  promptTypeForm: PromptTypeForm | null;
-  updatesDialogOpen: boolean;
+  dialog: Dialog | null;
   layoutBusy: boolean;
   promptEditor: PromptEditorState | null;
   sharedBlockEditor: SharedBlockEditorState | null;
@@ -51,13 +45,7 @@ export const initialPageState: PageState = {
   toast: null,
   updaterLogPath: "",
   appVersion: "",
-  confirmRequest: null,
-  nameDialog: null,
-  tagsDialogOpen: false,
-  promptTypesDialogOpen: false,
-  arrangeDialogOpen: false,
-  promptTypeForm: null,
-  updatesDialogOpen: false,
+  dialog: null,
   layoutBusy: false,
   promptEditor: null,
   sharedBlockEditor: null,
@@ -84,27 +72,21 @@ export const promptEditorUnsaved = (state: PageState): boolean =>
 export const sharedBlockEditorUnsaved = (state: PageState): boolean =>
   state.sharedBlockEditor !== null && sharedBlockDraftUnsaved(state.sharedBlockEditor);
 
-export function promptTypeFormChanged(form: PromptTypeForm | null): boolean {
-  return form !== null && (form.name !== form.originalName || form.icon !== form.originalIcon);
-}
-
 export function hasUnsavedWork(state: PageState): boolean {
-  const name = state.nameDialog;
+  const name = findDialog(state.dialog, "name");
   return (
     promptEditorUnsaved(state) ||
     sharedBlockEditorUnsaved(state) ||
-    (name !== null && name.name !== name.originalName) ||
-    promptTypeFormChanged(state.promptTypeForm)
+    (name !== undefined && nameFormChanged(name.form)) ||
+    promptTypeFormChanged(findDialog(state.dialog, "promptTypes")?.form)
   );
 }
 
-export const anyDialogOpen = (state: PageState): boolean =>
-  state.confirmRequest !== null ||
-  state.nameDialog !== null ||
-  state.tagsDialogOpen ||
-  state.promptTypesDialogOpen ||
-  state.arrangeDialogOpen ||
-  state.updatesDialogOpen;
+export const anyDialogOpen = (state: PageState): boolean => state.dialog !== null;
+
+/** The confirmation in front, if one is. */
+export const confirmRequestOf = (state: PageState): ConfirmRequest | null =>
+  state.dialog?.kind === "confirm" ? state.dialog.request : null;
 
 export function hideLabel(state: PageState): string {
   if (state.macOS === undefined) return "Hide";
@@ -116,5 +98,5 @@ export function hideLabel(state: PageState): string {
 export const menuLocked = (state: PageState): boolean =>
   state.busy ||
   (viewOf(state) === "manage" && (state.promptEditor !== null || state.sharedBlockEditor !== null)) ||
-  state.tagsDialogOpen ||
-  state.promptTypesDialogOpen;
+  findDialog(state.dialog, "tags") !== undefined ||
+  findDialog(state.dialog, "promptTypes") !== undefined;

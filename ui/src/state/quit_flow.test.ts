@@ -10,7 +10,7 @@ function host(overrides: { busy?: boolean; canQuit?: boolean; unsaved?: boolean;
     setError(text: string) {
       this.error = text;
     },
-    setConfirmRequest: vi.fn(),
+    confirm: vi.fn(),
     quitApp: vi.fn(() => (overrides.quitFails ? Promise.reject("exit refused") : Promise.resolve())),
   };
 }
@@ -24,14 +24,14 @@ describe("requestQuit", () => {
     const h = host(state);
     requestQuit(h);
     expect(h.error).toBe("Wait for the current operation to finish before quitting.");
-    expect(h.setConfirmRequest).not.toHaveBeenCalled();
+    expect(h.confirm).not.toHaveBeenCalled();
     expect(h.quitApp).not.toHaveBeenCalled();
   });
 
   it("asks first when there is unsaved work", () => {
     const h = host({ unsaved: true });
     requestQuit(h);
-    expect(h.setConfirmRequest).toHaveBeenCalledExactlyOnceWith({
+    expect(h.confirm).toHaveBeenCalledExactlyOnceWith({
       title: "Discard changes and quit?",
       detail: "Your unsaved edits will be lost. Saved material stays in your library.",
       action: "quit",

@@ -8,7 +8,7 @@ export interface QuitHost {
   canQuit(): boolean;
   hasUnsavedWork(): boolean;
   setError(text: string): void;
-  setConfirmRequest(request: ConfirmRequest): void;
+  confirm(request: ConfirmRequest): void;
   quitApp(): Promise<void>;
 }
 
@@ -18,7 +18,7 @@ export function requestQuit(host: QuitHost): void {
     return;
   }
   if (host.hasUnsavedWork()) {
-    host.setConfirmRequest({
+    host.confirm({
       title: "Discard changes and quit?",
       detail: "Your unsaved edits will be lost. Saved material stays in your library.",
       action: "quit",

@@ -4,6 +4,7 @@ import { editDraft, submitPrompt } from "../editor/editor_actions";
 import { openEditor } from "../editor/open_editor";
 import { editSharedBlock, openSharedBlock, submitSharedBlock } from "../manage/shared_block_actions";
 import type { Change, LibrarySnapshot, Prompt, SharedBlock } from "./library_types";
+import { confirmRequestOf } from "./page_state";
 import { prompt, snapshot } from "./test_fixtures";
 import { settle, testPage } from "./test_page";
 
@@ -105,7 +106,7 @@ describe("an editor with unsaved work", () => {
     expect(page.get().promptEditor).toBe(mine);
 
     await submitPrompt(page);
-    expect(page.get().confirmRequest).toEqual({
+    expect(confirmRequestOf(page.get())).toEqual({
       title: "Save over the newer version?",
       detail: "This prompt was changed outside the editor since you opened it.",
       action: "savePromptOver",
@@ -116,7 +117,7 @@ describe("an editor with unsaved work", () => {
     await submitPrompt(page);
     await runConfirmedAction(page);
     expect(sent).toMatchObject([{ type: "savePrompt", id: 7, name: "Reply", text: "Hi {{tone}}", flagged: true, tagNames: ["mail"] }]);
-    expect(page.get().confirmRequest).toBeNull();
+    expect(confirmRequestOf(page.get())).toBeNull();
   });
 
   it("saves over blocks and options the newer version replaced as new ones", async () => {
@@ -142,7 +143,7 @@ describe("an editor with unsaved work", () => {
     editDraft(page, { name: "Mine" });
     await outside(library({ prompt: { copyCount: 4 } }));
     await submitPrompt(page);
-    expect([page.get().confirmRequest, sent.length]).toEqual([null, 1]);
+    expect([confirmRequestOf(page.get()), sent.length]).toEqual([null, 1]);
   });
 
   it("asks before saving the shared block over a newer version, not over new users only", async () => {
@@ -150,12 +151,12 @@ describe("an editor with unsaved work", () => {
     editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "many" });
     await outside(library({ block: { usedBy: [] } }));
     await submitSharedBlock(page);
-    expect([page.get().confirmRequest, sent.length]).toEqual([null, 1]);
+    expect([confirmRequestOf(page.get()), sent.length]).toEqual([null, 1]);
 
     editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "fixed" });
     await outside(library({ block: { key: "voice" } }));
     await submitSharedBlock(page);
-    expect(page.get().confirmRequest).toEqual({
+    expect(confirmRequestOf(page.get())).toEqual({
       title: "Save over the newer version?",
       detail: "This block was changed outside the editor since you opened it.",
       action: "saveBlockOver",

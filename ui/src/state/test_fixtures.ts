@@ -1,4 +1,5 @@
 // Small library snapshots for the page's tests.
+import { openedOver, type Dialog, type DialogContent } from "./dialog_state";
 import type { ChangeResult, Id, LibrarySnapshot, Preferences, Prompt } from "./library_types";
 
 const preferences: Preferences = {
@@ -62,3 +63,6 @@ export function prompt(id: Id, fields: Partial<Prompt> = {}): Prompt {
     ...fields,
   };
 }
+
+/** The dialogs opened one over the other, the last in front. */
+export const opened = (...dialogs: DialogContent[]): Dialog | null => dialogs.reduce<Dialog | null>(openedOver, null);

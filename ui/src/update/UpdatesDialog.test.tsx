@@ -5,12 +5,13 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { App } from "../App";
 import type { PageCalls } from "../state/page";
 import type { PageState } from "../state/page_state";
-import { snapshot } from "../state/test_fixtures";
+import { opened, snapshot } from "../state/test_fixtures";
 import { settle, testPage } from "../state/test_page";
 import type { UpdateFlowCalls } from "./update_flow";
 import type { DownloadEvent, Update } from "./updater";
 import { shellConfigSource, updateFeedIn } from "../../shell_config";
 import { updateServerHost } from "./UpdatesDialog";
+import { updatesDialogShown } from "../dialogs/shown_dialog";
 
 afterEach(cleanup);
 
@@ -54,7 +55,7 @@ describe("a release the check found", () => {
   it("is offered on the start-up screen when the library could not be opened", async () => {
     const { page } = await showPage({}, release, { fetchSnapshot: async () => Promise.reject("file is not a database") });
     fireEvent.click(screen.getByRole("button", { name: "Update to v1.15.0" }));
-    expect(page.get().updatesDialogOpen).toBe(true);
+    expect(updatesDialogShown(page.get())).toBe(true);
   });
 
   it("is not looked for by a testing copy", async () => {
@@ -66,7 +67,7 @@ describe("a release the check found", () => {
 
 describe("the updates dialog", () => {
   it("shows the versions, the notes and the hints", async () => {
-    await showPage({ snapshot: library, updatesDialogOpen: true, updaterLogPath: "/home/u/updater.jsonl" });
+    await showPage({ snapshot: library, dialog: opened({ kind: "updates" }), updaterLogPath: "/home/u/updater.jsonl" });
     const texts = [...screen.getByRole("dialog", { name: "Updates" }).querySelectorAll("p, h3, .update-notes")].map(
       (element) => element.textContent,
     );
@@ -81,12 +82,12 @@ describe("the updates dialog", () => {
   });
 
   it("says when a release has no notes", async () => {
-    await showPage({ snapshot: library, updatesDialogOpen: true }, { ...release, body: null });
+    await showPage({ snapshot: library, dialog: opened({ kind: "updates" }) }, { ...release, body: null });
     expect(dialog().getByText("No release notes were provided.")).toBeTruthy();
   });
 
   it("shows the download's progress and cannot be closed meanwhile", async () => {
-    const { page, report } = await showPage({ snapshot: library, updatesDialogOpen: true });
+    const { page, report } = await showPage({ snapshot: library, dialog: opened({ kind: "updates" }) });
     fireEvent.click(button("Download and install"));
     await act(settle);
     expect(dialog().getByRole("status").textContent).toBe("Downloading and verifying update…");
@@ -97,7 +98,7 @@ describe("the updates dialog", () => {
     expect([bar().max, bar().value]).toEqual([400, 100]);
     for (const name of ["Close dialog", "Close", "Download and install"]) expect(button(name).disabled).toBe(true);
     fireEvent(screen.getByRole("dialog", { name: "Updates" }), new Event("cancel", { cancelable: true }));
-    expect(page.get().updatesDialogOpen).toBe(true);
+    expect(updatesDialogShown(page.get())).toBe(true);
     expect(button("Update available · v1.15.0").disabled).toBe(true);
     // The tray's Quit is refused, and the dialog says so.
     act(() => page.requestQuit());
@@ -108,7 +109,7 @@ describe("the updates dialog", () => {
     // The title bar measures itself where "macOS" is true; jsdom has no ResizeObserver.
     vi.stubGlobal("ResizeObserver", class { observe() {} disconnect() {} });
     for (const macOS of [false, true]) {
-      await showPage({ snapshot: library, updatesDialogOpen: true, macOS });
+      await showPage({ snapshot: library, dialog: opened({ kind: "updates" }), macOS });
       fireEvent.click(button("Download and install"));
       await act(settle);
       expect(dialog().queryByRole("button", { name: "Quit app" }) !== null).toBe(macOS);
@@ -118,7 +119,7 @@ describe("the updates dialog", () => {
   });
 
   it("keeps the bar without a value while the length is unknown", async () => {
-    const { report } = await showPage({ snapshot: library, updatesDialogOpen: true });
+    const { report } = await showPage({ snapshot: library, dialog: opened({ kind: "updates" }) });
     fireEvent.click(button("Download and install"));
     await act(settle);
     await report({ event: "Started", data: { contentLength: null } });
@@ -129,8 +130,7 @@ describe("the updates dialog", () => {
   it("refuses to install over unsaved work and says so inside the dialog", async () => {
     const { calls } = await showPage({
       snapshot: library,
-      updatesDialogOpen: true,
-      nameDialog: { kind: "bank", id: null, name: "Ideas", originalName: "" },
+      dialog: opened({ kind: "name", form: { target: "bank", id: null, name: "Ideas", originalName: "" } }, { kind: "updates" }),
     });
     fireEvent.click(button("Download and install"));
     await act(settle);
@@ -141,14 +141,14 @@ describe("the updates dialog", () => {
   });
 
   it("closes with Close, keeping the page's error, and with its cancel, clearing it", async () => {
-    const { page } = await showPage({ snapshot: library, updatesDialogOpen: true });
+    const { page } = await showPage({ snapshot: library, dialog: opened({ kind: "updates" }) });
     act(() => page.setError("Changes were not saved: x"));
     expect(dialog().getByRole("alert").textContent).toBe("Changes were not saved: x");
     fireEvent.click(button("Close"));
-    expect(page.get()).toMatchObject({ updatesDialogOpen: false, error: "Changes were not saved: x" });
-    act(() => page.set({ updatesDialogOpen: true }));
+    expect(page.get()).toMatchObject({ dialog: null, error: "Changes were not saved: x" });
+    act(() => page.set({ dialog: opened({ kind: "updates" }) }));
     fireEvent.click(button("Close dialog"));
-    expect(page.get()).toMatchObject({ updatesDialogOpen: false, error: "" });
+    expect(page.get()).toMatchObject({ dialog: null, error: "" });
   });
 });
 

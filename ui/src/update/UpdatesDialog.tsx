@@ -1,4 +1,5 @@
 import { AppDialog } from "../dialogs/AppDialog";
+import { closeDialog } from "../dialogs/dialog_actions";
 import { usePage } from "../state/page_context";
 import type { PageState } from "../state/page_state";
 import { ErrorBar } from "../widgets/ErrorBar";
@@ -12,9 +13,9 @@ export function UpdatesDialog({ state, updates }: { state: PageState; updates: U
   const page = usePage();
   const { phase, release, error, downloaded, total } = updates.state;
   const installing = updates.installing;
-  const close = () => page.set({ updatesDialogOpen: false });
+  const close = () => closeDialog(page, "updates");
   return (
-    <AppDialog title="Updates" busy={installing} onCancel={() => page.set({ updatesDialogOpen: false, error: "" })}>
+    <AppDialog title="Updates" busy={installing} onCancel={() => closeDialog(page, "updates", true)}>
       <p>Installed version: v{state.appVersion}</p>
       {release && (
         <>
