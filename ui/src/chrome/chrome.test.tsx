@@ -133,6 +133,17 @@ describe("the prompt types dialog", () => {
 
 describe("the arrange dialog", () => {
   it.each([
+    ["use", { groupBy: null, orderBy: "date" }, "Arrange prompts: No groups · Date added", "false"],
+    ["manage", { groupBy: "type", orderBy: "name" }, "Arrange prompts: Type · Name", "true"],
+  ] as const)("opens from the %s view's button, which names the arrangement %o", async (viewMode, arrangement, name, active) => {
+    const { page } = await showPage({ snapshot: snapshot("x", ["Work"], { viewMode, ...arrangement }) });
+    const button = screen.getByRole("button", { name });
+    expect(button.dataset.active).toBe(active);
+    fireEvent.click(button);
+    expect(page.get().dialog?.kind).toBe("arrange");
+  });
+
+  it.each([
     ["Group by", "Grouping"],
     ["Order", "Prompt order"],
   ])("labels the field %s by its menu's trigger, which keeps the name %s", async (field, menu) => {

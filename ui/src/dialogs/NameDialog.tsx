@@ -1,14 +1,13 @@
-import { useId } from "react";
 import type { NameForm } from "../state/dialog_state";
 import { usePage } from "../state/page_context";
 import { isBlank } from "../text";
 import { ErrorBar } from "../widgets/ErrorBar";
 import { AppDialog } from "./AppDialog";
 import { closeNameDialog, editName, submitName } from "./dialog_actions";
+import { NameField } from "./NameField";
 
 export function NameDialog({ form, busy, error }: { form: NameForm; busy: boolean; error: string }) {
   const page = usePage();
-  const fieldId = useId();
   const title = `${form.target === "bank" && form.id === null ? "New" : "Rename"} ${form.target}`;
   return (
     <AppDialog title={title} busy={busy} onCancel={() => closeNameDialog(page)}>
@@ -18,20 +17,7 @@ export function NameDialog({ form, busy, error }: { form: NameForm; busy: boolea
           void submitName(page);
         }}
       >
-        <div className="field-control">
-          <label className="field-label" htmlFor={fieldId}>
-            Name
-          </label>
-          <input
-            id={fieldId}
-            type="text"
-            required
-            data-autofocus=""
-            disabled={busy}
-            value={form.name}
-            onChange={(event) => editName(page, event.target.value)}
-          />
-        </div>
+        <NameField value={form.name} disabled={busy} onChange={(name) => editName(page, name)} />
         <ErrorBar error={error} onDismiss={() => page.setError("")} />
         <div className="dialog-actions">
           <button type="button" className="text-button" disabled={busy} onClick={() => closeNameDialog(page)}>

@@ -1,5 +1,4 @@
 import { Pencil, Plus } from "lucide-react";
-import { useId } from "react";
 import { promptTypeFormChanged, type PromptTypeForm } from "../state/dialog_state";
 import type { PromptType } from "../state/library_types";
 import { usePage } from "../state/page_context";
@@ -8,6 +7,7 @@ import { ErrorBar } from "../widgets/ErrorBar";
 import { promptTypeIcons } from "../widgets/prompt_type_icons";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
 import { AppDialog } from "./AppDialog";
+import { NameField } from "./NameField";
 import {
   cancelPromptTypeForm,
   closePromptTypesDialog,
@@ -100,7 +100,6 @@ function PromptTypeFormFields({
   changed: boolean;
 }) {
   const page = usePage();
-  const fieldId = useId();
   const edit = (change: Partial<PromptTypeForm>) => editPromptTypeForm(page, change);
   return (
     <form
@@ -110,20 +109,7 @@ function PromptTypeFormFields({
         void submitPromptType(page);
       }}
     >
-      <div className="field-control">
-        <label className="field-label" htmlFor={fieldId}>
-          Name
-        </label>
-        <input
-          id={fieldId}
-          type="text"
-          required
-          data-autofocus=""
-          disabled={busy}
-          value={form.name}
-          onChange={(event) => edit({ name: event.target.value })}
-        />
-      </div>
+      <NameField value={form.name} disabled={busy} onChange={(name) => edit({ name })} />
       <fieldset disabled={busy}>
         <legend className="field-label">Icon</legend>
         <div className="prompt-type-icon-picker">

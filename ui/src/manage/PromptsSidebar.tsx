@@ -1,9 +1,10 @@
-import { ChevronDown, FileText, Folder, Plus, Shapes, SlidersHorizontal } from "lucide-react";
-import { arrangementLabel, orderLabel } from "../dialogs/arrangement";
-import { openArrangeDialog, openNameDialog } from "../dialogs/dialog_actions";
+import { ChevronDown, FileText, Folder, Plus, Shapes } from "lucide-react";
+import { ArrangeButton } from "../dialogs/ArrangeButton";
+import { orderLabel } from "../dialogs/arrangement";
+import { openNameDialog } from "../dialogs/dialog_actions";
 import { openEditor } from "../editor/open_editor";
 import { selectBankFilter, toggleTypeFilter } from "../prompts/filter_actions";
-import { arrangementActive, bankFilterOptions } from "../prompts/filters";
+import { bankFilterOptions } from "../prompts/filters";
 import type { Prompt } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { promptEditorUnsaved, type PageState } from "../state/page_state";
@@ -86,17 +87,7 @@ export function PromptsSidebar({ state, visible }: { state: PageState; visible: 
             ]}
             onChange={(value) => toggleTypeFilter(page, value)}
           />
-          <button
-            type="button"
-            className="square-button"
-            aria-label={`Arrange prompts: ${arrangementLabel(preferences)}`}
-            title="Arrange"
-            data-active={String(arrangementActive(preferences))}
-            disabled={busy}
-            onClick={() => openArrangeDialog(page)}
-          >
-            <SlidersHorizontal size={15} aria-hidden="true" />
-          </button>
+          <ArrangeButton preferences={preferences} busy={busy} iconSize={15} />
         </div>
       </div>
       <div className="select-all-row">

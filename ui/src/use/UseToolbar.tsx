@@ -1,9 +1,9 @@
-import { ChevronsDownUp, ChevronsUpDown, Folder, Plus, SlidersHorizontal } from "lucide-react";
-import { arrangementLabel } from "../dialogs/arrangement";
-import { openArrangeDialog, openNameDialog } from "../dialogs/dialog_actions";
+import { ChevronsDownUp, ChevronsUpDown, Folder, Plus } from "lucide-react";
+import { ArrangeButton } from "../dialogs/ArrangeButton";
+import { openNameDialog } from "../dialogs/dialog_actions";
 import { openEditor } from "../editor/open_editor";
 import { selectBankFilter } from "../prompts/filter_actions";
-import { arrangementActive, bankFilterOptions } from "../prompts/filters";
+import { bankFilterOptions } from "../prompts/filters";
 import type { LibrarySnapshot } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { SearchField } from "../widgets/SearchField";
@@ -66,17 +66,7 @@ export function UseToolbar({ snapshot, busy, promptsUseBlocks }: Props) {
             )}
           </button>
         )}
-        <button
-          type="button"
-          className="square-button"
-          aria-label={`Arrange prompts: ${arrangementLabel(preferences)}`}
-          title="Arrange"
-          data-active={String(arrangementActive(preferences))}
-          disabled={busy}
-          onClick={() => openArrangeDialog(page)}
-        >
-          <SlidersHorizontal size={16} aria-hidden="true" />
-        </button>
+        <ArrangeButton preferences={preferences} busy={busy} iconSize={16} />
       </div>
       {snapshot.promptTypes.length > 0 && (
         <TypeChips promptTypes={snapshot.promptTypes} selected={preferences.promptTypeIds} busy={busy} />
