@@ -1,20 +1,18 @@
-import { useRef, useState, type FocusEvent, type PointerEvent } from "react";
+import { useId, useRef, useState, type FocusEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { placePreviewTooltip, previewDelayMs, type PreviewPlacement } from "./preview_placement";
 import { viewportNow } from "./popover_placement";
 
 interface Shown extends PreviewPlacement {
-  id: string;
   theme: "theme-dark" | "theme-light";
 }
-
-let lastId = 0;
 
 /** The hover preview of an element, a small caption above the text: the handlers to put on the
  *  element, and the tooltip to place beside it (in the document body, so it carries the theme
  *  itself). The tooltip shows after a pause of the pointer or the focus on the element, where the
  *  element is at that moment. */
 export function usePreviewTooltip(caption: string, text: string) {
+  const id = useId();
   const [shown, setShown] = useState<Shown | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
@@ -26,7 +24,7 @@ export function usePreviewTooltip(caption: string, text: string) {
       if (!element.isConnected) return;
       const placement = placePreviewTooltip(element.getBoundingClientRect(), viewportNow());
       const theme = element.closest(".theme-dark") ? "theme-dark" : "theme-light";
-      setShown({ ...placement, theme, id: `preview-tooltip-${++lastId}` });
+      setShown({ ...placement, theme });
     }, previewDelayMs);
   };
   const hide = () => {
@@ -40,14 +38,14 @@ export function usePreviewTooltip(caption: string, text: string) {
     onPointerLeave: hide,
     onPointerDown: hide,
     onBlur: hide,
-    "aria-describedby": shown?.id,
+    "aria-describedby": shown ? id : undefined,
   };
   const tooltip =
     shown &&
     createPortal(
       <span
         role="tooltip"
-        id={shown.id}
+        id={id}
         className={`preview-tooltip ${shown.theme}${shown.above ? " preview-tooltip-above" : ""}`}
         style={{ left: shown.left, top: shown.top }}
       >
