@@ -3,7 +3,6 @@ import { AppMenu } from "./chrome/AppMenu";
 import { EmptyState } from "./chrome/EmptyState";
 import { onSearchShortcut } from "./chrome/search_shortcut";
 import { TitleBar } from "./chrome/TitleBar";
-import type { UpdateOffer } from "./chrome/update_offer";
 import { useWindowLayout } from "./chrome/use_window_layout";
 import { openUpdatesDialog } from "./dialogs/dialog_actions";
 import { Dialogs } from "./dialogs/Dialogs";
@@ -15,13 +14,15 @@ import { PageContext, usePage, usePageStateAroundEditor } from "./state/page_con
 import { UseView } from "./use/UseView";
 import { anyDialogOpen, themeOf, viewOf } from "./state/page_state";
 import type { UpdateFlowCalls } from "./update/update_flow";
+import { UpdatesProvider } from "./update/updates_context";
 import { UpdatesDialog } from "./update/UpdatesDialog";
-import { useUpdateFlow } from "./update/use_update_flow";
+import { shellUpdateCalls } from "./update/use_update_flow";
 import { ErrorBar } from "./widgets/ErrorBar";
 import { FeedbackToast } from "./widgets/FeedbackToast";
 
-/** The page's root: owns the page's controller, which owns the whole page state. */
-export function App({ page: given, updateCalls }: { page?: Page; updateCalls?: UpdateFlowCalls }) {
+/** The page's root: owns the page's controller, which owns the whole page state, and the update
+ *  flow. */
+export function App({ page: given, updateCalls = shellUpdateCalls }: { page?: Page; updateCalls?: UpdateFlowCalls }) {
   const [page] = useState(() => given ?? createPage(nativeCalls));
   useEffect(() => page.start(), [page]);
   useEffect(() => {
@@ -31,24 +32,23 @@ export function App({ page: given, updateCalls }: { page?: Page; updateCalls?: U
   }, [page]);
   return (
     <PageContext.Provider value={page}>
-      <Panel updateCalls={updateCalls} />
+      <UpdatesProvider calls={updateCalls}>
+        <Panel />
+      </UpdatesProvider>
     </PageContext.Provider>
   );
 }
 
-function Panel({ updateCalls }: { updateCalls?: UpdateFlowCalls }) {
+function Panel() {
   const page = usePage();
   // Typing in the prompt editor renders the editor alone.
   const state = usePageStateAroundEditor();
   useWindowLayout(state);
   const view = viewOf(state);
-  const updates = useUpdateFlow(page, state, updateCalls);
-  const release = updates.state.release;
-  const offer: UpdateOffer | null = release ? { version: release.version, installing: updates.installing } : null;
   return (
     <div className={`app mode-${view} theme-${themeOf(state)}`}>
-      <TitleBar state={state} offer={offer} />
-      <AppMenu state={state} offer={offer} />
+      <TitleBar state={state} />
+      <AppMenu state={state} />
       {state.snapshot ? (
         view === "use" ? (
           <UseView />
@@ -58,14 +58,13 @@ function Panel({ updateCalls }: { updateCalls?: UpdateFlowCalls }) {
       ) : (
         <EmptyState
           opening={state.busy || !state.firstLoadAnswered}
-          offer={offer}
           onRetry={() => void page.loadLibrary()}
           onUpdate={() => openUpdatesDialog(page)}
         />
       )}
       {!anyDialogOpen(state) && <ErrorBar error={state.error} onDismiss={() => page.setError("")} />}
       {state.toast && <FeedbackToast key={state.toast.id} message={state.toast.message} />}
-      {updatesDialogShown(state) && <UpdatesDialog state={state} updates={updates} />}
+      {updatesDialogShown(state) && <UpdatesDialog state={state} />}
       <Dialogs state={state} />
     </div>
   );

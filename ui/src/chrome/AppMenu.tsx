@@ -10,9 +10,9 @@ import type { Page } from "../state/page";
 import { usePage } from "../state/page_context";
 import { hideLabel, menuLocked, scaleOf, selectedBank, type PageState } from "../state/page_state";
 import { countOf } from "../text";
+import { useUpdateOffer } from "../update/updates_context";
 import { EllipsisText } from "../widgets/EllipsisText";
 import { menuId } from "./TitleBar";
-import type { UpdateOffer } from "./update_offer";
 
 const scales = [80, 90, 100, 110, 120] as const;
 
@@ -26,8 +26,9 @@ async function installAgentSkill(page: Page): Promise<void> {
   }
 }
 
-export function AppMenu({ state, offer }: { state: PageState; offer: UpdateOffer | null }) {
+export function AppMenu({ state }: { state: PageState }) {
   const page = usePage();
+  const offer = useUpdateOffer();
   const locked = menuLocked(state);
   const bank = selectedBank(state);
   const scale = scaleOf(state);

@@ -1,16 +1,16 @@
 import { FileText } from "lucide-react";
-import type { UpdateOffer } from "./update_offer";
+import { useUpdateOffer } from "../update/updates_context";
 
 interface Props {
   /** The first load has not answered yet, or a load runs. */
   opening: boolean;
-  offer: UpdateOffer | null;
   onRetry: () => void;
   onUpdate: () => void;
 }
 
 /** The start-up screen, shown while the page has no library. */
-export function EmptyState({ opening, offer, onRetry, onUpdate }: Props) {
+export function EmptyState({ opening, onRetry, onUpdate }: Props) {
+  const offer = useUpdateOffer();
   return (
     <section className="empty-state">
       <FileText size={25} aria-hidden="true" />

@@ -3,9 +3,9 @@ import { dragRegionAttribute, failureText } from "../native/bridge";
 import type { ViewMode } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { anyDialogOpen, hideLabel, themeOf, viewOf, type PageState } from "../state/page_state";
+import { useUpdateOffer } from "../update/updates_context";
 import { IconButton } from "../widgets/IconButton";
 import logo from "./logo.svg";
-import type { UpdateOffer } from "./update_offer";
 import { useDragRegionReport } from "./use_drag_region_report";
 
 const views: readonly { view: ViewMode; label: string; title: string }[] = [
@@ -15,8 +15,9 @@ const views: readonly { view: ViewMode; label: string; title: string }[] = [
 
 export const menuId = "app-menu";
 
-export function TitleBar({ state, offer }: { state: PageState; offer: UpdateOffer | null }) {
+export function TitleBar({ state }: { state: PageState }) {
   const page = usePage();
+  const offer = useUpdateOffer();
   const ref = useDragRegionReport(state);
   // Only where the shell moves the window itself; before runtime_info answers nothing does.
   const drag = state.macOS === false ? { [dragRegionAttribute]: "" } : {};

@@ -3,14 +3,15 @@ import { closeDialog } from "../dialogs/dialog_actions";
 import { usePage } from "../state/page_context";
 import type { PageState } from "../state/page_state";
 import { ErrorBar } from "../widgets/ErrorBar";
-import type { UpdateFlowView } from "./use_update_flow";
+import { useUpdates } from "./updates_context";
 
 /** The host of the update feed, taken from the shell's packaged configuration when the page is built. */
 export const updateServerHost = new URL(__UPDATE_FEED__).hostname;
 
 /** The release the check found, its download and installation. */
-export function UpdatesDialog({ state, updates }: { state: PageState; updates: UpdateFlowView }) {
+export function UpdatesDialog({ state }: { state: PageState }) {
   const page = usePage();
+  const updates = useUpdates();
   const { phase, release, error, downloaded, total } = updates.state;
   const installing = updates.installing;
   const close = () => closeDialog(page, "updates");

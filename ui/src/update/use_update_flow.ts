@@ -2,7 +2,8 @@
 import { useEffect, useState } from "react";
 import { invoke } from "../native/bridge";
 import type { Page } from "../state/page";
-import { hasUnsavedWork, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { hasUnsavedWork } from "../state/page_state";
 import {
   createUpdateFlow,
   initialUpdateState,
@@ -27,7 +28,7 @@ export interface UpdateFlowView {
   installing: boolean;
 }
 
-export function useUpdateFlow(page: Page, state: PageState, calls: UpdateFlowCalls = shellUpdateCalls): UpdateFlowView {
+export function useUpdateFlow(page: Page, calls: UpdateFlowCalls): UpdateFlowView {
   const [updateState, setUpdateState] = useState(initialUpdateState);
   const [flow] = useState(() =>
     createUpdateFlow(
@@ -49,7 +50,7 @@ export function useUpdateFlow(page: Page, state: PageState, calls: UpdateFlowCal
   }, [page, flow]);
 
   // Only the installed copy looks for updates: "testLibrary" exactly false.
-  const enabled = state.testLibrary === false;
+  const enabled = usePageSlice((state) => state.testLibrary === false);
   useEffect(() => {
     if (enabled) flow.enable();
   }, [flow, enabled]);
