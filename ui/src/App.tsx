@@ -10,7 +10,8 @@ import { updatesDialogShown } from "./dialogs/shown_dialog";
 import { ManageView } from "./manage/ManageView";
 import { nativeCalls } from "./native/native_commands";
 import { createPage, type Page } from "./state/page";
-import { PageContext, usePage, usePageStateAroundEditor } from "./state/page_context";
+import { PageContext, usePage } from "./state/page_context";
+import { usePageSlice } from "./state/page_slice";
 import { UseView } from "./use/UseView";
 import { anyDialogOpen, themeOf, viewOf } from "./state/page_state";
 import type { UpdateFlowCalls } from "./update/update_flow";
@@ -41,15 +42,23 @@ export function App({ page: given, updateCalls = shellUpdateCalls }: { page?: Pa
 
 function Panel() {
   const page = usePage();
-  // Typing in the prompt editor renders the editor alone.
-  const state = usePageStateAroundEditor();
-  useWindowLayout(state);
-  const view = viewOf(state);
+  const state = usePageSlice((s) => ({
+    view: viewOf(s),
+    theme: themeOf(s),
+    library: s.snapshot !== null,
+    opening: s.busy || !s.firstLoadAnswered,
+    error: s.error,
+    toast: s.toast,
+    dialogOpen: anyDialogOpen(s),
+    updatesDialog: updatesDialogShown(s),
+  }));
+  useWindowLayout();
+  const { view, toast } = state;
   return (
-    <div className={`app mode-${view} theme-${themeOf(state)}`}>
-      <TitleBar state={state} />
-      <AppMenu state={state} />
-      {state.snapshot ? (
+    <div className={`app mode-${view} theme-${state.theme}`}>
+      <TitleBar />
+      <AppMenu />
+      {state.library ? (
         view === "use" ? (
           <UseView />
         ) : (
@@ -57,15 +66,15 @@ function Panel() {
         )
       ) : (
         <EmptyState
-          opening={state.busy || !state.firstLoadAnswered}
+          opening={state.opening}
           onRetry={() => void page.loadLibrary()}
           onUpdate={() => openUpdatesDialog(page)}
         />
       )}
-      {!anyDialogOpen(state) && <ErrorBar error={state.error} onDismiss={() => page.setError("")} />}
-      {state.toast && <FeedbackToast key={state.toast.id} message={state.toast.message} />}
-      {updatesDialogShown(state) && <UpdatesDialog state={state} />}
-      <Dialogs state={state} />
+      {!state.dialogOpen && <ErrorBar error={state.error} onDismiss={() => page.setError("")} />}
+      {toast && <FeedbackToast key={toast.id} message={toast.message} />}
+      {state.updatesDialog && <UpdatesDialog />}
+      <Dialogs />
     </div>
   );
 }

@@ -8,7 +8,8 @@ import {
 } from "../dialogs/dialog_actions";
 import type { Page } from "../state/page";
 import { usePage } from "../state/page_context";
-import { hideLabel, menuLocked, scaleOf, selectedBank, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { hideLabel, menuLocked, scaleOf, selectedBank } from "../state/page_state";
 import { countOf } from "../text";
 import { useUpdateOffer } from "../update/updates_context";
 import { EllipsisText } from "../widgets/EllipsisText";
@@ -26,12 +27,20 @@ async function installAgentSkill(page: Page): Promise<void> {
   }
 }
 
-export function AppMenu({ state }: { state: PageState }) {
+export function AppMenu() {
   const page = usePage();
   const offer = useUpdateOffer();
-  const locked = menuLocked(state);
-  const bank = selectedBank(state);
-  const scale = scaleOf(state);
+  const state = usePageSlice((s) => ({
+    library: s.snapshot !== null,
+    busy: s.busy,
+    layoutBusy: s.layoutBusy,
+    macOS: s.macOS,
+    locked: menuLocked(s),
+    bank: selectedBank(s),
+    scale: scaleOf(s),
+    hideLabel: hideLabel(s),
+  }));
+  const { locked, bank, scale } = state;
   // A click on an entry closes the menu once its action has started.
   const entry = (label: string, disabled: boolean, action: () => void) => (
     <button
@@ -54,7 +63,7 @@ export function AppMenu({ state }: { state: PageState }) {
       className="app-menu"
       aria-label="Application menu"
     >
-      {state.snapshot && (
+      {state.library && (
         <>
           <h2>Banks</h2>
           {entry("New bank…", locked, () => openNameDialog(page, "bank"))}
@@ -102,8 +111,8 @@ export function AppMenu({ state }: { state: PageState }) {
           {entry(`Update available · v${offer.version}`, state.busy || offer.installing, () => openUpdatesDialog(page))}
         </>
       )}
-      {(state.snapshot || offer) && <hr />}
-      {entry(hideLabel(state), false, () =>
+      {(state.library || offer) && <hr />}
+      {entry(state.hideLabel, false, () =>
         page.calls.hideWindow().catch((failure) => page.setError(failureText(failure))),
       )}
       {entry("Quit", state.busy, () => page.requestQuit())}

@@ -2,7 +2,8 @@ import { Ellipsis, Minus, Moon, Sun } from "lucide-react";
 import { dragRegionAttribute, failureText } from "../native/bridge";
 import type { ViewMode } from "../state/library_types";
 import { usePage } from "../state/page_context";
-import { anyDialogOpen, hideLabel, themeOf, viewOf, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { anyDialogOpen, hideLabel, themeOf, viewOf } from "../state/page_state";
 import { useUpdateOffer } from "../update/updates_context";
 import { IconButton } from "../widgets/IconButton";
 import logo from "./logo.svg";
@@ -15,15 +16,24 @@ const views: readonly { view: ViewMode; label: string; title: string }[] = [
 
 export const menuId = "app-menu";
 
-export function TitleBar({ state }: { state: PageState }) {
+export function TitleBar() {
   const page = usePage();
   const offer = useUpdateOffer();
-  const ref = useDragRegionReport(state);
+  const ref = useDragRegionReport();
+  const state = usePageSlice((s) => ({
+    macOS: s.macOS,
+    testLibrary: s.testLibrary,
+    appVersion: s.appVersion,
+    library: s.snapshot !== null,
+    busy: s.busy,
+    view: viewOf(s),
+    theme: themeOf(s),
+    switchLocked: s.busy || s.layoutBusy || anyDialogOpen(s),
+    hideLabel: hideLabel(s),
+  }));
+  const { view, theme } = state;
   // Only where the shell moves the window itself; before runtime_info answers nothing does.
   const drag = state.macOS === false ? { [dragRegionAttribute]: "" } : {};
-  const view = viewOf(state);
-  const theme = themeOf(state);
-  const switchLocked = state.busy || state.layoutBusy || anyDialogOpen(state);
 
   const hide = () => page.calls.hideWindow().catch((failure) => page.setError(failureText(failure)));
 
@@ -44,7 +54,7 @@ export function TitleBar({ state }: { state: PageState }) {
         </span>
       </span>
       <span className="titlebar-spacer" {...drag} />
-      {state.snapshot && (
+      {state.library && (
         <nav className="view-switch" aria-label="View">
           {views.map((entry) => (
             <button
@@ -52,7 +62,7 @@ export function TitleBar({ state }: { state: PageState }) {
               type="button"
               title={entry.title}
               aria-current={entry.view === view ? "page" : undefined}
-              disabled={switchLocked}
+              disabled={state.switchLocked}
               onClick={() => {
                 if (entry.view !== view) void page.applyChange({ type: "setViewMode", viewMode: entry.view });
               }}
@@ -62,7 +72,7 @@ export function TitleBar({ state }: { state: PageState }) {
           ))}
         </nav>
       )}
-      {state.snapshot && (
+      {state.library && (
         <IconButton
           label={theme === "dark" ? "Use light theme" : "Use dark theme"}
           disabled={state.busy}
@@ -79,7 +89,7 @@ export function TitleBar({ state }: { state: PageState }) {
         <Ellipsis size={16} aria-hidden="true" />
         {offer && <span className="update-dot" aria-hidden="true" />}
       </IconButton>
-      <IconButton label={hideLabel(state)} onClick={hide}>
+      <IconButton label={state.hideLabel} onClick={hide}>
         <Minus size={16} aria-hidden="true" />
       </IconButton>
     </header>

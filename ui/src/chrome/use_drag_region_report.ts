@@ -2,7 +2,8 @@
 // draggable part of the title bar instead: from its left edge to the first control.
 import { useEffect, useRef } from "react";
 import { usePage } from "../state/page_context";
-import { scaleOf, viewOf, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { scaleOf, viewOf } from "../state/page_state";
 
 export function draggableArea(bar: HTMLElement, zoom: number): { width: number; height: number } {
   const box = bar.getBoundingClientRect();
@@ -11,15 +12,20 @@ export function draggableArea(bar: HTMLElement, zoom: number): { width: number; 
   return { width: edge * zoom, height: box.bottom * zoom };
 }
 
-export function useDragRegionReport(state: PageState) {
+export function useDragRegionReport() {
   const page = usePage();
   const ref = useRef<HTMLElement>(null);
-  const scale = scaleOf(state);
-  const view = viewOf(state);
-  const library = state.snapshot !== null;
+  // Whatever moves the title bar's controls.
+  const { macOS, scale, view, library, testLibrary } = usePageSlice((state) => ({
+    macOS: state.macOS,
+    scale: scaleOf(state),
+    view: viewOf(state),
+    library: state.snapshot !== null,
+    testLibrary: state.testLibrary,
+  }));
   useEffect(() => {
     const bar = ref.current;
-    if (state.macOS !== true || !bar) return;
+    if (macOS !== true || !bar) return;
     const report = () => {
       const { width, height } = draggableArea(bar, scale / 100);
       page.calls.reportDragRegion(width, height).catch(() => undefined);
@@ -28,6 +34,6 @@ export function useDragRegionReport(state: PageState) {
     const observer = new ResizeObserver(report);
     observer.observe(bar);
     return () => observer.disconnect();
-  }, [page, state.macOS, scale, view, library, state.testLibrary]);
+  }, [page, macOS, scale, view, library, testLibrary]);
   return ref;
 }

@@ -2,10 +2,11 @@
 // of the library changes.
 import { useEffect, useState } from "react";
 import { usePage } from "../state/page_context";
-import { scaleOf, viewOf, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { scaleOf, viewOf } from "../state/page_state";
 import { createWindowLayout } from "./window_layout";
 
-export function useWindowLayout(state: PageState): void {
+export function useWindowLayout(): void {
   const page = usePage();
   const [layout] = useState(() =>
     createWindowLayout(
@@ -20,10 +21,13 @@ export function useWindowLayout(state: PageState): void {
       page.calls.window,
     ),
   );
-  const library = state.snapshot !== null;
-  const view = viewOf(state);
-  const scale = scaleOf(state);
+  const { library, view, scale, layoutBusy } = usePageSlice((state) => ({
+    library: state.snapshot !== null,
+    view: viewOf(state),
+    scale: scaleOf(state),
+    layoutBusy: state.layoutBusy,
+  }));
   useEffect(() => {
     void layout.apply();
-  }, [layout, library, view, scale, state.layoutBusy]);
+  }, [layout, library, view, scale, layoutBusy]);
 }

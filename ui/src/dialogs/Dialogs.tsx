@@ -1,4 +1,4 @@
-import type { PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
 import { ArrangeDialog } from "./ArrangeDialog";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { NameDialog } from "./NameDialog";
@@ -7,9 +7,13 @@ import { shownDialog } from "./shown_dialog";
 import { TagsDialog } from "./TagsDialog";
 
 /** The one dialog of the page that is shown beside the updates dialog, if any. */
-export function Dialogs({ state }: { state: PageState }) {
-  const { busy, error, snapshot } = state;
-  const dialog = shownDialog(state);
+export function Dialogs() {
+  const { busy, error, snapshot, dialog } = usePageSlice((s) => ({
+    busy: s.busy,
+    error: s.error,
+    snapshot: s.snapshot,
+    dialog: shownDialog(s),
+  }));
   switch (dialog?.kind) {
     case "confirm":
       return <ConfirmDialog request={dialog.request} busy={busy} error={error} />;

@@ -2,7 +2,7 @@ import { FolderInput, Shapes, Tags, Trash, X } from "lucide-react";
 import type { ReactNode } from "react";
 import type { Id, Prompt } from "../state/library_types";
 import { usePage } from "../state/page_context";
-import type { PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { AddTagPopover } from "./AddTagPopover";
@@ -17,11 +17,14 @@ const trigger = (icon: ReactNode, word: string) => (
 );
 
 /** The actions on every ticked prompt the list shows. */
-export function BulkBar({ state, visible, checkedIds: ids }: { state: PageState; visible: readonly Prompt[]; checkedIds: Id[] }) {
+export function BulkBar({ visible, checkedIds: ids }: { visible: readonly Prompt[]; checkedIds: Id[] }) {
   const page = usePage();
-  const snapshot = state.snapshot!;
-  const { busy } = state;
-  const tags = checkedTags(snapshot, visible, state.checkedPromptIds);
+  const { snapshot, busy, checkedPromptIds } = usePageSlice((s) => ({
+    snapshot: s.snapshot!,
+    busy: s.busy,
+    checkedPromptIds: s.checkedPromptIds,
+  }));
+  const tags = checkedTags(snapshot, visible, checkedPromptIds);
   return (
     <div className="bulk-bar" role="toolbar" aria-label="Bulk actions">
       <div className="bulk-bar-heading">

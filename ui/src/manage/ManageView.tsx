@@ -4,25 +4,32 @@ import { openNameDialog } from "../dialogs/dialog_actions";
 import { openEditor } from "../editor/open_editor";
 import { PromptEditor } from "../editor/PromptEditor";
 import { visiblePrompts } from "../prompts/search";
-import { usePage, usePageState, usePageStateAroundEditor } from "../state/page_context";
+import { usePage } from "../state/page_context";
+import { usePageSlice } from "../state/page_slice";
 import { ManagementSidebar } from "./ManagementSidebar";
 import { SharedBlockEditor } from "./SharedBlockEditor";
 
 /** The Manage view: the sidebar with its two tabs and the detail pane. */
 export function ManageView() {
-  // The editor renders itself as it is typed in; the list stays as it is.
-  const state = usePageStateAroundEditor();
-  const visible = visiblePrompts(state.snapshot!, state.searchText);
+  // The editors render themselves as they are typed in; the view around them stays as it is.
+  const state = usePageSlice((s) => ({
+    snapshot: s.snapshot!,
+    searchText: s.searchText,
+    manageTab: s.manageTab,
+    promptOpen: s.promptEditor !== null,
+    blockOpen: s.sharedBlockEditor !== null,
+  }));
+  const visible = visiblePrompts(state.snapshot, state.searchText);
   return (
     <main className="workspace mode-manage">
-      <ManagementSidebar state={state} visible={visible} />
+      <ManagementSidebar visible={visible} />
       {state.manageTab === "prompts" ? (
-        state.promptEditor ? (
+        state.promptOpen ? (
           <PromptEditor />
         ) : (
           <NoPromptOpen />
         )
-      ) : state.sharedBlockEditor ? (
+      ) : state.blockOpen ? (
         <SharedBlockEditor />
       ) : (
         <DetailEmpty icon={<Link2 size={28} strokeWidth={1.3} aria-hidden="true" />} heading="No shared block open">
@@ -47,8 +54,7 @@ function DetailEmpty({ icon, heading, children, action }: { icon: ReactNode; hea
 
 function NoPromptOpen() {
   const page = usePage();
-  const { snapshot, busy } = usePageState();
-  const hasBank = snapshot!.banks.length > 0;
+  const { hasBank, busy } = usePageSlice((s) => ({ hasBank: s.snapshot!.banks.length > 0, busy: s.busy }));
   return (
     <DetailEmpty
       icon={<Wrench size={28} strokeWidth={1.3} aria-hidden="true" />}

@@ -1,6 +1,7 @@
 import type { Prompt } from "../state/library_types";
 import { usePage } from "../state/page_context";
-import { promptEditorUnsaved, sharedBlockEditorUnsaved, type ManageTab, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { promptEditorUnsaved, sharedBlockEditorUnsaved, type ManageTab } from "../state/page_state";
 import { PromptsSidebar } from "./PromptsSidebar";
 import { SharedBlocksSidebar } from "./SharedBlocksSidebar";
 
@@ -9,10 +10,16 @@ const tabs: readonly { tab: ManageTab; label: string }[] = [
   { tab: "blocks", label: "Shared blocks" },
 ];
 
-export function ManagementSidebar({ state, visible }: { state: PageState; visible: readonly Prompt[] }) {
+export function ManagementSidebar({ visible }: { visible: readonly Prompt[] }) {
   const page = usePage();
-  const unsaved = promptEditorUnsaved(state) || sharedBlockEditorUnsaved(state);
-  const counts: Record<ManageTab, number> = { prompts: visible.length, blocks: state.snapshot!.sharedBlocks.length };
+  const state = usePageSlice((s) => ({
+    manageTab: s.manageTab,
+    busy: s.busy,
+    unsaved: promptEditorUnsaved(s) || sharedBlockEditorUnsaved(s),
+    blockCount: s.snapshot!.sharedBlocks.length,
+  }));
+  const { unsaved } = state;
+  const counts: Record<ManageTab, number> = { prompts: visible.length, blocks: state.blockCount };
   return (
     <aside className="management-sidebar" aria-label="Prompt management">
       <div className="segmented sidebar-tabs" role="tablist" aria-label="Manage">
@@ -35,7 +42,7 @@ export function ManagementSidebar({ state, visible }: { state: PageState; visibl
           );
         })}
       </div>
-      {state.manageTab === "prompts" ? <PromptsSidebar state={state} visible={visible} /> : <SharedBlocksSidebar state={state} />}
+      {state.manageTab === "prompts" ? <PromptsSidebar visible={visible} /> : <SharedBlocksSidebar />}
     </aside>
   );
 }

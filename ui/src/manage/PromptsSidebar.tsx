@@ -7,7 +7,8 @@ import { selectBankFilter, toggleTypeFilter } from "../prompts/filter_actions";
 import { bankFilterOptions } from "../prompts/filters";
 import type { Prompt } from "../state/library_types";
 import { usePage } from "../state/page_context";
-import { promptEditorUnsaved, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { promptEditorUnsaved } from "../state/page_state";
 import { countOf } from "../text";
 import { EllipsisText } from "../widgets/EllipsisText";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
@@ -19,19 +20,24 @@ import { ManagementPromptList } from "./ManagementPromptList";
 import { checkedVisibleIds, selectAllBox } from "./selection";
 
 /** The Prompts tab of the sidebar: search, filters, the ticked list and the bulk bar. */
-export function PromptsSidebar({ state, visible }: { state: PageState; visible: readonly Prompt[] }) {
+export function PromptsSidebar({ visible }: { visible: readonly Prompt[] }) {
   const page = usePage();
-  const { busy, checkedPromptIds, promptEditor } = state;
-  const snapshot = state.snapshot!;
+  const { busy, checkedPromptIds, openId, snapshot, searchText, locked } = usePageSlice((s) => ({
+    busy: s.busy,
+    checkedPromptIds: s.checkedPromptIds,
+    openId: s.promptEditor?.draft.id ?? null,
+    snapshot: s.snapshot!,
+    searchText: s.searchText,
+    locked: promptEditorUnsaved(s),
+  }));
   const { preferences } = snapshot;
-  const locked = promptEditorUnsaved(state);
   const hasBank = snapshot.banks.length > 0;
   const typeIds = preferences.promptTypeIds;
   const shownTypes = snapshot.promptTypes.filter((type) => typeIds.includes(type.id));
   const typeText = shownTypes.length > 0 ? shownTypes.map((type) => type.name).join(", ") : "All types";
   const box = selectAllBox(visible, checkedPromptIds, busy, locked);
   const checkedIds = checkedVisibleIds(visible, checkedPromptIds);
-  const filtered = state.searchText !== "" || typeIds.length > 0;
+  const filtered = searchText !== "" || typeIds.length > 0;
 
   return (
     <>
@@ -111,7 +117,7 @@ export function PromptsSidebar({ state, visible }: { state: PageState; visible: 
             banks={snapshot.banks}
             promptTypes={snapshot.promptTypes}
             groupBy={preferences.groupBy}
-            selectedId={promptEditor?.draft.id ?? null}
+            selectedId={openId}
             checkedIds={checkedPromptIds}
             onSelect={(prompt) => void openEditor(page, prompt)}
             onCheck={(prompt, checked) => tick(page, prompt.id, checked)}
@@ -124,7 +130,7 @@ export function PromptsSidebar({ state, visible }: { state: PageState; visible: 
           </div>
         )}
       </section>
-      {checkedIds.length > 0 && <BulkBar state={state} visible={visible} checkedIds={checkedIds} />}
+      {checkedIds.length > 0 && <BulkBar visible={visible} checkedIds={checkedIds} />}
     </>
   );
 }

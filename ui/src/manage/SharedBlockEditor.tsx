@@ -2,7 +2,8 @@ import { ChevronRight, Trash } from "lucide-react";
 import { isValidBlockName } from "../blocks/block_rules";
 import { blockComplete } from "../blocks/draft_blocks";
 import { openedDraftKey } from "../state/editor_state";
-import { usePage, usePageState } from "../state/page_context";
+import { usePage } from "../state/page_context";
+import { usePageSlice } from "../state/page_slice";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
 import { UnsavedChip } from "../widgets/UnsavedChip";
 import {
@@ -17,11 +18,13 @@ import { SharedBlockFields } from "./SharedBlockFields";
 /** The detail pane of the Shared blocks tab: one shared block of the library, or a new one. */
 export function SharedBlockEditor() {
   const page = usePage();
-  const state = usePageState();
-  const { draft, original } = state.sharedBlockEditor!;
-  const snapshot = state.snapshot!;
-  const { busy } = state;
-  const unsaved = sharedBlockEditorUnsaved(state);
+  const { editor, snapshot, busy, unsaved } = usePageSlice((s) => ({
+    editor: s.sharedBlockEditor!,
+    snapshot: s.snapshot!,
+    busy: s.busy,
+    unsaved: sharedBlockEditorUnsaved(s),
+  }));
+  const { draft, original } = editor;
   const usedBy = snapshot.sharedBlocks.find((block) => block.id === draft.id)?.usedBy ?? [];
   const listed = new Set(snapshot.prompts.map((prompt) => prompt.id));
   const savedId = original.id;

@@ -1,16 +1,20 @@
 import { Link2, Plus } from "lucide-react";
 import { modeLabel } from "../blocks/block_edits";
 import { usePage } from "../state/page_context";
-import { sharedBlockEditorUnsaved, type PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
+import { sharedBlockEditorUnsaved } from "../state/page_state";
 import { countOf } from "../text";
 import { newSharedBlock, openSharedBlock } from "./shared_block_actions";
 
 /** The Shared blocks tab of the sidebar: the library's shared blocks and New. */
-export function SharedBlocksSidebar({ state }: { state: PageState }) {
+export function SharedBlocksSidebar() {
   const page = usePage();
-  const blocks = state.snapshot!.sharedBlocks;
-  const unsaved = sharedBlockEditorUnsaved(state);
-  const openId = state.sharedBlockEditor?.draft.id ?? null;
+  const { blocks, unsaved, openId, busy } = usePageSlice((s) => ({
+    blocks: s.snapshot!.sharedBlocks,
+    unsaved: sharedBlockEditorUnsaved(s),
+    openId: s.sharedBlockEditor?.draft.id ?? null,
+    busy: s.busy,
+  }));
   return (
     <>
       <div className="sidebar-top">
@@ -21,7 +25,7 @@ export function SharedBlocksSidebar({ state }: { state: PageState }) {
             className="primary-button"
             aria-label="New shared block"
             title="Create a shared block"
-            disabled={state.busy || unsaved}
+            disabled={busy || unsaved}
             onClick={() => openSharedBlock(page, newSharedBlock())}
           >
             <Plus size={15} aria-hidden="true" />

@@ -1,7 +1,7 @@
 import { AppDialog } from "../dialogs/AppDialog";
 import { closeDialog } from "../dialogs/dialog_actions";
 import { usePage } from "../state/page_context";
-import type { PageState } from "../state/page_state";
+import { usePageSlice } from "../state/page_slice";
 import { ErrorBar } from "../widgets/ErrorBar";
 import { useUpdates } from "./updates_context";
 
@@ -9,8 +9,15 @@ import { useUpdates } from "./updates_context";
 export const updateServerHost = new URL(__UPDATE_FEED__).hostname;
 
 /** The release the check found, its download and installation. */
-export function UpdatesDialog({ state }: { state: PageState }) {
+export function UpdatesDialog() {
   const page = usePage();
+  const state = usePageSlice((s) => ({
+    appVersion: s.appVersion,
+    error: s.error,
+    updaterLogPath: s.updaterLogPath,
+    macOS: s.macOS,
+    busy: s.busy,
+  }));
   const updates = useUpdates();
   const { phase, release, error, downloaded, total } = updates.state;
   const installing = updates.installing;

@@ -6,7 +6,8 @@ import { openEditor } from "../editor/open_editor";
 import { visiblePrompts } from "../prompts/search";
 import type { LibrarySnapshot } from "../state/library_types";
 import type { Page } from "../state/page";
-import { usePage, usePageState } from "../state/page_context";
+import { usePage } from "../state/page_context";
+import { usePageSlice } from "../state/page_slice";
 import { countOf } from "../text";
 import { PromptList } from "./PromptList";
 import { rowHandlers } from "./use_actions";
@@ -15,8 +16,8 @@ import { UseToolbar } from "./UseToolbar";
 /** The Use view: find a prompt, make its choices, copy it. */
 export function UseView() {
   const page = usePage();
-  const state = usePageState();
-  const snapshot = state.snapshot!;
+  const state = usePageSlice((s) => ({ snapshot: s.snapshot!, searchText: s.searchText, busy: s.busy }));
+  const { snapshot } = state;
   const { prompts, tags, preferences } = snapshot;
   // Typing shows in the field at once; the list follows as soon as it is rendered.
   const searchText = useDeferredValue(state.searchText);

@@ -1,13 +1,14 @@
 import { Search, X } from "lucide-react";
 import { useCallback } from "react";
-import { usePage, usePageState } from "../state/page_context";
+import { usePage } from "../state/page_context";
+import { usePageSlice } from "../state/page_slice";
 import { focusByInput } from "./focus_by_input";
 
 /** The one search field of both views, bound to the page's search text; the search shortcut
  *  focuses it. */
 export function SearchField() {
   const page = usePage();
-  const { searchText } = usePageState();
+  const searchText = usePageSlice((s) => s.searchText);
   const register = useCallback((element: HTMLInputElement | null) => page.setElement("search", element), [page]);
   return (
     <label className="search-field">
