@@ -4,7 +4,8 @@ import { draftComplete } from "../blocks/draft_blocks";
 import { promptDisplayName } from "../prompts/prompt_display";
 import { openedDraftKey } from "../state/editor_state";
 import type { SharedBlock } from "../state/library_types";
-import { usePage, usePageState } from "../state/page_context";
+import { usePage } from "../state/page_context";
+import { usePageSlice } from "../state/page_slice";
 import { promptEditorUnsaved } from "../state/page_state";
 import { countOf, isBlank } from "../text";
 import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
@@ -19,14 +20,14 @@ import { TemplateInput } from "./TemplateInput";
 /** The prompt editor of the Manage view's detail pane, shown while a draft is open. */
 export function PromptEditor() {
   const page = usePage();
-  const state = usePageState();
-  const registerText = useCallback(
-    (area: HTMLTextAreaElement | null) => {
-      page.elements.promptText = area;
-    },
-    [page],
-  );
-  const { busy, snapshot, promptEditor: editor } = state;
+  const { busy, snapshot, editor, unsaved } = usePageSlice((s) => ({
+    busy: s.busy,
+    snapshot: s.snapshot,
+    editor: s.promptEditor,
+    unsaved: promptEditorUnsaved(s),
+  }));
+  // Stable, so the text area's ref is not attached again at every key.
+  const registerText = useCallback((area: HTMLTextAreaElement | null) => page.setElement("promptText", area), [page]);
   // Closing the editor renders the view around it without it.
   if (!snapshot || !editor) return null;
   const { draft, original } = editor;
@@ -48,7 +49,7 @@ export function PromptEditor() {
         <ChevronRight size={14} aria-hidden="true" />
         <strong>{draft.id === null ? "New prompt" : promptDisplayName(draft)}</strong>
         <span className="editor-spacer" />
-        {promptEditorUnsaved(state) && <UnsavedChip />}
+        {unsaved && <UnsavedChip />}
         {saved && <span className="crumb-stats">{`${saved.copyCount} ${saved.copyCount === 1 ? "copy" : "copies"}`}</span>}
       </header>
       <fieldset className="editor-fields" disabled={busy}>
