@@ -11,10 +11,4 @@ export default defineConfig(
   tseslint.configs.recommended,
   reactHooks.configs.flat.recommended,
   { linterOptions: { reportUnusedDisableDirectives: "error" } },
-  {
-    // Still to be reworked: the option rows' keys live in a ref written during render, and the
-    // editor stores its text area by assignment instead of `page.setElement`.
-    files: ["src/blocks/OptionList.tsx", "src/editor/PromptEditor.tsx"],
-    rules: { "react-hooks/refs": "off", "react-hooks/immutability": "off" },
-  },
 );

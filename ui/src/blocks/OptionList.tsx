@@ -18,12 +18,15 @@ const rowKey = () => `option-${++nextRowKey}`;
 export function OptionList<T extends Block>({ block, onChange }: OptionListProps<T>) {
   const listRef = useRef<HTMLDivElement>(null);
   const [dragged, setDragged] = useState<number | null>(null);
-  // Rows keep their elements while options move, so focus and typing stay with the option.
-  const keys = useRef<string[]>([]);
-  if (keys.current.length !== block.options.length) keys.current = block.options.map(rowKey);
+  // Rows keep their elements while options move, so focus and typing stay with the option. A
+  // block replaced from outside with another number of options gets rows afresh.
+  const [keys, setKeys] = useState<readonly string[]>(() => block.options.map(rowKey));
+  if (keys.length !== block.options.length) setKeys(block.options.map(rowKey));
   // Pointer moves and arrow keys act on the newest block, whatever render they started in.
   const latest = useRef({ block, onChange });
-  latest.current = { block, onChange };
+  useLayoutEffect(() => {
+    latest.current = { block, onChange };
+  });
   const focusGripAt = useRef<number | null>(null);
   const stopDragging = useRef<(() => void) | null>(null);
 
@@ -45,7 +48,7 @@ export function OptionList<T extends Block>({ block, onChange }: OptionListProps
     const options = latest.current.block.options;
     const moved = moveOption(options, from, to);
     if (moved === options) return false;
-    keys.current = moveOption(keys.current, from, to) as string[];
+    setKeys((shown) => moveOption(shown, from, to));
     setOptions(moved as BlockOption[]);
     return true;
   };
@@ -104,11 +107,11 @@ export function OptionList<T extends Block>({ block, onChange }: OptionListProps
   };
 
   const add = () => {
-    keys.current = [...keys.current, rowKey()];
+    setKeys((shown) => [...shown, rowKey()]);
     setOptions([...block.options, newOption()]);
   };
   const remove = (index: number) => {
-    keys.current = keys.current.filter((_, i) => i !== index);
+    setKeys((shown) => shown.filter((_, i) => i !== index));
     setOptions(block.options.filter((_, i) => i !== index));
   };
 
@@ -118,7 +121,7 @@ export function OptionList<T extends Block>({ block, onChange }: OptionListProps
         {block.options.map((option, index) => {
           const n = index + 1;
           return (
-            <div key={keys.current[index]} className="option-row" data-dragging={dragged === index || undefined}>
+            <div key={keys[index]} className="option-row" data-dragging={dragged === index || undefined}>
               <button
                 type="button"
                 className="option-grip"
