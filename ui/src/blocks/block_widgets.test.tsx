@@ -109,6 +109,25 @@ describe("the options of an open block", () => {
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Move option 3: drag, or use the arrow keys" }));
   });
 
+  it("moves each option's row with it, and gives a block replaced with another number of options new rows", async () => {
+    const area = (n: number) => screen.getByRole("textbox", { name: `Option ${n} text` });
+    const { unmount } = render(<EditedBlock initial={block()} onReport={() => undefined} />);
+    const warm = area(1);
+    screen.getByRole("button", { name: "Move option 1: drag, or use the arrow keys" }).focus();
+    await userEvent.keyboard("{ArrowDown}");
+    expect(area(2)).toBe(warm);
+    unmount();
+
+    const { rerender } = render(<OptionList block={block()} onChange={() => undefined} />);
+    const first = area(1);
+    const edited = block().options.map((option) => ({ ...option, text: `${option.text}!` }));
+    rerender(<OptionList block={block({ options: edited })} onChange={() => undefined} />);
+    expect(area(1)).toBe(first);
+    rerender(<OptionList block={block({ options: block().options.slice(1) })} onChange={() => undefined} />);
+    expect(area(1)).not.toBe(first);
+    expect(texts()).toEqual(["dry", "odd"]);
+  });
+
   it("drags an option with the main button only, and stops once no button is held", () => {
     render(<EditedBlock initial={block()} onReport={() => undefined} />);
     const rows = () => [...document.querySelectorAll<HTMLElement>(".option-row")];
