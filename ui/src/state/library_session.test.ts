@@ -268,6 +268,17 @@ describe("reload after an outside change", () => {
     expect(marker(page.snapshot)).toBe("own");
   });
 
+  it("drops an answer that comes after a later reload's", async () => {
+    const { page, loads, session } = setUp();
+    session.reloadAfterOutsideChange();
+    session.reloadAfterOutsideChange();
+    loads[1].resolve(snapshot("newer"));
+    await vi.advanceTimersByTimeAsync(0);
+    loads[0].resolve(snapshot("older"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(marker(page.snapshot)).toBe("newer");
+  });
+
   it("keeps the answer when only a load completed meanwhile", async () => {
     const { page, loads, session } = setUp();
     session.reloadAfterOutsideChange();

@@ -35,6 +35,10 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
   let busy = false;
   // The page's own completed changes; an outside-change reload that saw another count is stale.
   let changeCount = 0;
+  // The native side reads on a pool of workers, so reloads may answer out of order: an answer
+  // that comes after a later reload's holds an older library.
+  let reloadsSent = 0;
+  let reloadShown = 0;
 
   const begin = (): boolean => {
     if (busy) return false;
@@ -112,9 +116,12 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
           return;
         }
         const seen = changeCount;
+        const sent = ++reloadsSent;
         calls.fetchSnapshot().then(
           (snapshot) => {
-            if (host.isAlive() && changeCount === seen) host.setSnapshot(snapshot);
+            if (!host.isAlive() || changeCount !== seen || sent < reloadShown) return;
+            reloadShown = sent;
+            host.setSnapshot(snapshot);
           },
           () => undefined, // the page keeps what it shows; the next outside change tries again
         );
