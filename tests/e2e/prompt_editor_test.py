@@ -322,7 +322,10 @@ class OutsideChangesTest(EditorCase):
         self.assertEqual(page.attribute(page.find("button", "Any"), "aria-pressed"), "true")
         page.fill("textbox", "Option 1 text", "mild")
         self.save(id=user["id"], blocks=[{**tone, "mode": "fixed", "options": [{"text": "agent's"}]}])
-        wait_for(lambda: self.cli("overview")["sharedBlocks"][0]["mode"] == "fixed", what="the agent's block stored")
+        # The page has the agent's version once the list shows it; the editor keeps the draft.
+        wait_for(lambda: page.find_all("button", "toneFixed", within=".management-list", exact=False),
+                 what="the agent's block listed")
+        self.assertEqual(self.value("textbox", "Option 1 text"), "mild")
         self.ask_on_save("This block was changed outside the editor since you opened it.")
         page.click("button", "Save my version", within="dialog")
         page.wait_text(".feedback-toast", "Block saved")
