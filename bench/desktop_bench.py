@@ -35,7 +35,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 from check_targets import times  # noqa: E402
 from harness import BRIDGE_CALL, Desktop, wait_for  # noqa: E402
-from page import Page  # noqa: E402
+from page import Page, cli  # noqa: E402
 
 PROMPT_COUNTS = tuple(int(n) for n in os.environ.get("PROMPTS", "1000 10000").split())
 TARGET = 1.5
@@ -46,6 +46,9 @@ CHOICE_BUDGET_MS = 150
 TYPING_TARGET_MS = 30
 TYPING_PAUSE_S = 0.3  # between two keys typed at a typist's pace, so each finds the page idle
 PREVIEW_DELAY_MS = 150
+LIBRARY_TYPING_TARGET = 1.3  # a key with 1,000 prompts at most this times the same key with 5
+LONG_TEXT_TYPING_TARGET = 1.5  # a key in a 100 KB text at most this times a bare text area's
+LONG_TEXT_BYTES = 100 * 1024
 # One keystroke that narrows the generated library to its prompts tagged "Ästhetik" (about 7 %),
 # lower-cased with the locale's rules.
 SEARCH_KEY = "Ä"
@@ -183,7 +186,47 @@ b.floorArea = () => {
 b.afterFloorInput = () => { b.pending = new Promise(resolve => { b.floorResolve = resolve; }); };
 """
 
-def build(folder):
+# Probes of the typing comparison, installed once in each page: a key's press, and a wait for a
+# condition met by a DOM change, answered once that change has been painted (a task after the next
+# animation frame). The floor is a bare text area laid exactly over the prompt text's own, with
+# its font and spacing, holding the same text; its input counts as its change.
+TYPING_PROBES = """
+if (!window.__typing) {
+  const t = window.__typing = {startedAt: 0, pending: null};
+  document.addEventListener('keydown', () => { t.startedAt = performance.now(); }, true);
+  t.painted = () => new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  t.after = (condition) => {
+    t.pending = new Promise(resolve => {
+      const observer = new MutationObserver(() => {
+        if (!condition()) return;
+        observer.disconnect();
+        t.painted().then(() => resolve(performance.now()));
+      });
+      observer.observe(document.body, {childList: true, subtree: true, characterData: true});
+    });
+  };
+  t.shown = () => document.querySelector('.template-backdrop').textContent;
+  t.afterEditor = (length) => t.after(() => t.shown().length > length);
+  t.floor = () => {
+    const own = document.querySelector('.template-input textarea');
+    const box = own.getBoundingClientRect();
+    const style = getComputedStyle(own);
+    const area = t.floorArea = document.createElement('textarea');
+    for (const name of ['font', 'letterSpacing', 'lineHeight', 'padding', 'border', 'boxSizing', 'whiteSpace',
+                        'tabSize', 'color', 'backgroundColor']) area.style[name] = style[name];
+    Object.assign(area.style, {position: 'fixed', left: `${box.left}px`, top: `${box.top}px`,
+                               width: `${box.width}px`, height: `${box.height}px`, zIndex: '5000', resize: 'none'});
+    area.spellcheck = false;
+    area.value = own.value;
+    area.addEventListener('input', () => t.painted().then(() => t.floorResolve?.(performance.now())));
+    document.body.appendChild(area);
+    return area;
+  };
+  t.afterFloor = () => { t.pending = new Promise(resolve => { t.floorResolve = resolve; }); };
+}
+"""
+
+def build(folder, typing_only):
     # The Node.js release that scripts/setup.sh fetched where the system's is too old.
     node = os.path.join(ROOT, ".tools", "node-v20.20.2-linux-x64", "bin")
     if os.path.isfile(os.path.join(node, "node")):
@@ -191,7 +234,8 @@ def build(folder):
     subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DQS_BENCH=ON"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", folder, "-j", os.environ.get("QS_BENCH_JOBS", "4"), "--target",
-                    "quillstacks_webdriver", "qs_generate_library", "qs_bench"], check=True, stdout=subprocess.DEVNULL)
+                    "quillstacks_webdriver", "qs_generate_library", *([] if typing_only else ["qs_bench"])],
+                   check=True, stdout=subprocess.DEVNULL)
 
 
 def store_times(folder):
@@ -446,12 +490,154 @@ def measure_editor(program, runs):
             "back_to_back": median(back_to_back), "floor_back_to_back": median(floor_back_to_back),
             "list_changes": list_changes, "compose_after_ms": [call - typed_at[-1] for call in calls]}
 
+class TypingSession:
+    """One program on a display of its own with one prompt open in the editor: the library's first
+    listed prompt, or the one named `opened`. Its draft is unsaved (the first key locks the list's
+    rows once, as it must) and the caret is at the end of the text."""
+
+    def __init__(self, desktop, program_path, opened=None):
+        self.program = desktop.start_program([program_path])
+        page = self.page = Page(self.program)
+        wait_for(lambda: page.run("return !!document.querySelector('.workspace')"), timeout=120, what="the library")
+        page.click("button", "Manage")
+        wait_for(lambda: page.run("return !!document.querySelector('main.workspace.mode-manage .management-list')"),
+                 timeout=120, what="the Manage view")
+        row = page.run("const name = arguments[0];"
+                       "return [...document.querySelectorAll('.management-list .management-prompt-row')]"
+                       ".find(row => name === null || row.textContent.startsWith(name))", opened)
+        page.driver.click(row)
+        self.area = page.find("textbox", "Prompt text", timeout=120)
+        self.opened_text = page.run("return arguments[0].value", self.area)
+        self.typed = ""
+        self.focus()
+        self.type_keys(" ")
+        wait_for(lambda: page.run("return !!document.querySelector('.editor .unsaved-chip')"), what="the draft unsaved")
+        page.run(TYPING_PROBES)
+
+    def focus(self, area=None):
+        self.page.run("arguments[0].focus(); arguments[0].setSelectionRange(1e9, 1e9)", area or self.area)
+
+    def type_keys(self, keys, area=None):
+        self.page.driver.send_keys(area or self.area, keys)
+        if area is None:
+            self.typed += keys
+
+    def key_to_paint(self, area=None):
+        """One key typed at a typist's pace: from its press to the frame that shows it, in ms."""
+        driver = self.page.driver
+        time.sleep(TYPING_PAUSE_S)
+        if area is None:
+            driver.execute("window.__typing.afterEditor(arguments[0].value.length + 1)", self.area)
+        else:
+            driver.execute("window.__typing.afterFloor()")
+        self.type_keys("abcdefghij"[len(self.typed) % 10], area)
+        painted = driver.execute_async("const done = arguments[0]; window.__typing.pending.then(done)")
+        return painted - driver.execute("return window.__typing.startedAt")
+
+    def check_typed(self):
+        """Every key typed arrived, in order, in the text and in its backdrop."""
+        wanted = self.opened_text + self.typed
+        value, shown = self.page.run("return [arguments[0].value, window.__typing.shown()]", self.area)
+        if value != wanted or shown != wanted + "\u200b":
+            raise RuntimeError(f"typed {self.typed!r}, but the text ends {value[-40:]!r} and shows {shown[-40:]!r}")
+
+
+def long_prompt(program_path, library, env):
+    """A prompt of 100 KB of text built from the library's prompts, markers and all, with their own
+    blocks."""
+    ids = [row["id"] for row in cli(program_path, library, "list", env=env)["prompts"][:5]]
+    prompts = [cli(program_path, library, "get", str(id), env=env) for id in ids]
+    blocks = {}
+    for prompt in prompts:
+        for block in prompt["blocks"]:
+            blocks.setdefault(block["key"], {"key": block["key"], "mode": block["mode"], "options": [
+                {"name": option["name"], "text": option["text"]} for option in block["options"]]})
+    text, n = "", 0
+    while len(text.encode()) < LONG_TEXT_BYTES:
+        text += prompts[n % len(prompts)]["text"] + "\n\n"
+        n += 1
+    return {"bank": "Personal", "name": "Long text", "text": text, "blocks": list(blocks.values())}
+
+
+def measure_typing(program_path, generator, runs):
+    """Keys typed at a typist's pace into the prompt editor's text, each from its press to the
+    frame that shows it, side by side in one run: a library of 5 prompts beside one of 1,000 (two
+    programs, their keys taking turns), and in the 5-prompt program a prompt of 100 KB beside a
+    bare text area over the page holding the same text. Medians, in ms."""
+    keys = max(10, runs)
+    with Desktop() as small_desktop, Desktop() as large_desktop:
+        sessions = {}
+        for prompts, desktop in ((5, small_desktop), (1000, large_desktop)):
+            library = os.path.join(desktop.folder("data"), "quillstack", "library.testing.sqlite3")
+            os.makedirs(os.path.dirname(library), exist_ok=True)
+            subprocess.run([generator, library, str(prompts)], check=True)
+            sessions[prompts] = TypingSession(desktop, program_path)
+        # The first keys find code the engine has not compiled yet.
+        for session in sessions.values():
+            for _ in range(8):
+                session.key_to_paint()
+        library_keys = {5: [], 1000: []}
+        for _ in range(keys // 5):
+            for prompts, session in sessions.items():
+                library_keys[prompts] += [session.key_to_paint() for _ in range(5)]
+        for session in sessions.values():
+            session.check_typed()
+            session.program.end()
+
+        library = os.path.join(small_desktop.folder("data"), "quillstack", "library.testing.sqlite3")
+        subprocess.run([program_path, "cli", "--library", library, "save", "-"], env=small_desktop.env, check=True,
+                       input=json.dumps(long_prompt(program_path, library, small_desktop.env)),
+                       text=True, stdout=subprocess.DEVNULL)
+        long = TypingSession(small_desktop, program_path, opened="Long text")
+        floor = long.page.run("return window.__typing.floor()")
+        long_keys, floor_keys = [], []
+        for round in range(keys // 5 + 2):
+            long.focus()
+            editor = [long.key_to_paint() for _ in range(5)]
+            long.focus(floor)
+            bare = [long.key_to_paint(floor) for _ in range(5)]
+            if round >= 2:  # the first rounds warm up
+                long_keys += editor
+                floor_keys += bare
+        # Keys sent as fast as WebDriver sends them: none may be lost or come out of order.
+        long.focus()
+        long.type_keys("a quick fox.")
+        wait_for(lambda: long.page.run("return window.__typing.shown().length") ==
+                 len(long.opened_text) + len(long.typed) + 1, what="the burst shown")
+        long.check_typed()
+        long.program.end()
+    median = statistics.median
+    return {"library": {prompts: median(values) for prompts, values in library_keys.items()},
+            "long": median(long_keys), "floor": median(floor_keys), "long_bytes": len(long.opened_text.encode())}
+
+
+def print_typing(typing):
+    """Prints the typing comparison; True when a target is missed."""
+    small, large = typing["library"][5], typing["library"][1000]
+    library_ratio, long_ratio = large / small, typing["long"] / typing["floor"]
+    missed_library, missed_long = library_ratio > LIBRARY_TYPING_TARGET, long_ratio > LONG_TEXT_TYPING_TARGET
+    print(f"\n{'prompt editor, key to painted frame':<44} {'page':>9} {'beside':>9} {'ratio':>6} {'target':>7}")
+    print(f"{'1,000 prompts beside 5 prompts':<44} {large:>6.0f} ms {small:>6.0f} ms {library_ratio:>5.2f}x "
+          f"{LIBRARY_TYPING_TARGET:>6.1f}x{'  MISSED' if missed_library else ''}")
+    long_case = f"a {typing['long_bytes'] // 1024} KB text beside a bare text area"
+    print(f"{long_case:<44} {typing['long']:>6.0f} ms "
+          f"{typing['floor']:>6.0f} ms {long_ratio:>5.2f}x {LONG_TEXT_TYPING_TARGET:>6.1f}x"
+          f"{'  MISSED' if missed_long else ''}")
+    return missed_library or missed_long
+
+
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bench")
+    arguments = sys.argv[1:]
+    typing_only = "--typing" in arguments
+    arguments = [argument for argument in arguments if argument != "--typing"]
+    folder = arguments[0] if arguments else os.path.join(ROOT, "build", "bench")
     runs = int(os.environ.get("RUNS", "20"))
-    build(folder)
+    build(folder, typing_only)
     program = os.path.join(folder, "src", "main", "quillstacks-webdriver")
     generator = os.path.join(folder, "bench", "qs_generate_library")
+    typing = measure_typing(program, generator, runs)
+    if typing_only:
+        return 1 if print_typing(typing) else 0
     store = store_times(folder)
 
     missed = False
@@ -515,6 +701,8 @@ def main():
               f"  {e['list_changes']:>12}  {', '.join(f'{c:.0f} ms' for c in calls) or 'none'}"
               f"{'  MISSED' if missed_key or missed_list or missed_preview else ''}")
         print(f"{prompts:>7} {'back to back':<28} {e['back_to_back']:>6.0f} ms {'':>9} {e['floor_back_to_back']:>6.0f} ms")
+
+    missed |= print_typing(typing)
 
     print(f"\n{'prompts':>7} memory (resident)")
     for prompts in PROMPT_COUNTS:
