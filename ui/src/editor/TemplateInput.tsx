@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, type Ref } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, type Ref } from "react";
 import { isValidBlockName, markerPattern } from "../blocks/block_rules";
 
 export interface TextPiece {
@@ -19,6 +19,34 @@ export function markedPieces(text: string): TextPiece[] {
   if (at < text.length) pieces.push({ text: text.slice(at), marker: false });
   return pieces;
 }
+
+export interface BackdropLine {
+  /** Stays with the same text while lines before it come and go. */
+  key: string;
+  /** The line with its line break, the last line without one. */
+  text: string;
+}
+
+/** The text cut into its lines, each keyed by its text and how often that text came before. */
+export function backdropLines(text: string): BackdropLine[] {
+  const seen = new Map<string, number>();
+  const lines = text.split("\n");
+  return lines.map((line, index) => {
+    const count = seen.get(line) ?? 0;
+    seen.set(line, count + 1);
+    return { key: `${count}:${line}`, text: index < lines.length - 1 ? `${line}\n` : line };
+  });
+}
+
+/** One line of the backdrop in a box of its own, so that a key typed lays out its line alone,
+ *  not the whole text. */
+const MarkedLine = memo(function MarkedLine({ text }: { text: string }) {
+  return (
+    <div>
+      {markedPieces(text).map((piece, index) => (piece.marker ? <mark key={index}>{piece.text}</mark> : piece.text))}
+    </div>
+  );
+});
 
 export interface TemplateInputProps {
   ref?: Ref<HTMLTextAreaElement>;
@@ -46,10 +74,9 @@ export function TemplateInput({ ref, value, autoFocus, onChange }: TemplateInput
   return (
     <div className="template-input">
       <div ref={backdrop} className="template-backdrop" aria-hidden="true">
-        {markedPieces(value).map((piece, index) =>
-          piece.marker ? <mark key={index}>{piece.text}</mark> : piece.text,
-        )}
-        {"\u200b"}
+        {backdropLines(value + "\u200b").map((line) => (
+          <MarkedLine key={line.key} text={line.text} />
+        ))}
       </div>
       <textarea
         ref={setArea}

@@ -27,3 +27,28 @@ it("renders no row of the Manage list again while the text is typed, once the dr
   expect((area as HTMLTextAreaElement).value).toBe("Text 1 abcd");
   expect(vi.mocked(ManagementPromptItem).mock.calls.length).toBe(rendered);
 });
+
+it("shows every key of a fast burst, in order, in a long text and its backdrop", async () => {
+  const long = Array.from({ length: 2000 }, (_, n) => `Line ${n} with {{tone}} in it.`).join("\n");
+  const library = { ...snapshot("x", ["Work"], { viewMode: "manage" as const }), prompts: [{ ...prompt(1), text: long }] };
+  const { page } = await testPage({ snapshot: library }, {}, false);
+  render(<App page={page} />);
+  await act(settle);
+  await act(() => openEditor(page, library.prompts[0]));
+  const area = screen.getByRole<HTMLTextAreaElement>("textbox", { name: "Prompt text" });
+  const backdrop = document.querySelector(".template-backdrop")!;
+  let text = long;
+  // Keys at the end, a line put in at the start, and keys in the middle, with no pause between.
+  for (const edit of [
+    ...[..."quick"].map((key) => (t: string) => t + key),
+    (t: string) => `New first line\n${t}`,
+    ...[..."fox"].map((key) => (t: string) => t.slice(0, 500) + key + t.slice(500)),
+  ]) {
+    text = edit(text);
+    fireEvent.change(area, { target: { value: text } });
+  }
+  expect(area.value).toBe(text);
+  expect(backdrop.textContent).toBe(`${text}\u200b`);
+  expect(backdrop.querySelectorAll("mark")).toHaveLength(2000);
+  expect(page.get().promptEditor?.draft.text).toBe(text);
+});

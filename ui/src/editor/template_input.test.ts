@@ -1,5 +1,5 @@
 import { expect, it } from "vitest";
-import { markedPieces } from "./TemplateInput";
+import { backdropLines, markedPieces } from "./TemplateInput";
 
 const shown = (text: string) => markedPieces(text).map((piece) => (piece.marker ? `[${piece.text}]` : piece.text)).join("");
 
@@ -11,4 +11,18 @@ it.each([
   ["no marker across a line break", "{{to\nne}} {{a}}", "{{to\nne}} [{{a}}]"],
 ])("marks %s", (_, text, marked) => {
   expect(shown(text)).toBe(marked);
+});
+
+it.each([
+  ["one line", "abc", [["0:abc", "abc"]]],
+  ["a final line break", "a\n", [["0:a", "a\n"], ["0:", ""]]],
+  ["repeated lines", "x\n\nx\n", [["0:x", "x\n"], ["0:", "\n"], ["1:x", "x\n"], ["1:", ""]]],
+])("cuts %s into keyed lines", (_, text, lines) => {
+  expect(backdropLines(text).map((line) => [line.key, line.text])).toEqual(lines);
+});
+
+it("keeps the keys of the lines around a line put in", () => {
+  const before = backdropLines("a\nb\n\nc").map((line) => line.key);
+  const after = backdropLines("a\nnew\nb\n\nc").map((line) => line.key);
+  expect(after.filter((key) => before.includes(key))).toEqual(before);
 });
