@@ -1,5 +1,6 @@
 import { memo, useCallback, useLayoutEffect, useRef, type Ref } from "react";
 import { isValidBlockName, markerPattern } from "../blocks/block_rules";
+import { markTyping, useTypingMark } from "./typing_mark";
 
 export interface TextPiece {
   text: string;
@@ -67,6 +68,7 @@ export function TemplateInput({ ref, value, autoFocus, onChange }: TemplateInput
     },
     [ref],
   );
+  useTypingMark(area);
   // The text area may scroll while the text is set too (a line typed at the end).
   useLayoutEffect(() => {
     if (backdrop.current && area.current) backdrop.current.scrollTop = area.current.scrollTop;
@@ -86,7 +88,10 @@ export function TemplateInput({ ref, value, autoFocus, onChange }: TemplateInput
         placeholder="Write the prompt exactly as it should be pasted. Put {{name}} where something should change."
         autoFocus={autoFocus}
         value={value}
-        onChange={(event) => onChange(event.target.value)}
+        onChange={(event) => {
+          markTyping();
+          onChange(event.target.value);
+        }}
         onScroll={(event) => {
           if (backdrop.current) backdrop.current.scrollTop = event.currentTarget.scrollTop;
         }}
