@@ -50,6 +50,22 @@ describe("findMarkers", () => {
   ])("%s", (_, text, keys) => {
     expect(findMarkers(text)).toEqual(keys);
   });
+
+  it("finds the same keys in a text edited line by line as in a new one", () => {
+    const edits: [string, string[]][] = [
+      ["{{a}}\n{{b}}\n{{a}}", ["a", "b"]],
+      ["{{a}}\n{{B}}{{c}}\n{{a}}", ["a", "B", "c"]],
+      ["{{a\n{{B}}{{c}}\n{{a}}", ["B", "c", "a"]],
+      ["{{a\n{{B}}{{c}}\n{{a}}\n{{b}}", ["B", "c", "a"]],
+      ["{{a}}\n{{a}}", ["a"]],
+    ];
+    for (const [text, keys] of edits) {
+      const found = findMarkers(text);
+      expect(found).toEqual(keys);
+      found.push("changed by its caller");
+      expect(findMarkers(text)).toEqual(keys);
+    }
+  });
 });
 
 describe("renameMarkers", () => {
