@@ -11,7 +11,8 @@ export const previewWaitMs = 150;
 export function useComposePreview(shown: boolean, text: string, blocks: Block[], chosen: readonly Id[]): string | null {
   const page = usePage();
   const [preview, setPreview] = useState<string | null>(null);
-  const trigger = JSON.stringify([text, blocks, chosen]);
+  // Serialising a long text costs a key a few ms, so only the shown preview pays it.
+  const trigger = shown ? JSON.stringify([text, blocks, chosen]) : null;
   // The draft of the moment the wait ends.
   const compose = useEffectEvent(() => page.calls.composeDraft(text, blocks, [...chosen]));
   useEffect(() => {
