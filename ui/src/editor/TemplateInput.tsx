@@ -1,4 +1,4 @@
-import { memo, useCallback, useLayoutEffect, useRef, type Ref } from "react";
+import { memo, useCallback, useRef, type Ref } from "react";
 import { isValidBlockName, markerPattern } from "../blocks/block_rules";
 import { markTyping, useTypingMark } from "./typing_mark";
 
@@ -69,10 +69,6 @@ export function TemplateInput({ ref, value, autoFocus, onChange }: TemplateInput
     [ref],
   );
   useTypingMark(area);
-  // The text area may scroll while the text is set too (a line typed at the end).
-  useLayoutEffect(() => {
-    if (backdrop.current && area.current) backdrop.current.scrollTop = area.current.scrollTop;
-  });
   return (
     <div className="template-input">
       <div ref={backdrop} className="template-backdrop" aria-hidden="true">
@@ -92,6 +88,8 @@ export function TemplateInput({ ref, value, autoFocus, onChange }: TemplateInput
           markTyping();
           onChange(event.target.value);
         }}
+        // Also when a line typed at the end scrolls it: its scroll event comes before that frame is
+        // painted, and reading its offset at each render instead would lay out the page anew.
         onScroll={(event) => {
           if (backdrop.current) backdrop.current.scrollTop = event.currentTarget.scrollTop;
         }}
