@@ -3,7 +3,7 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 
-export const shellConfigSource = resolve(import.meta.dirname, "../src/shell/app_context.cpp");
+export const shellConfigSource = resolve(import.meta.dirname, "../src/shell/core/app_context.cpp");
 
 /** The update feed's address, as the configuration's source sets it. */
 export function updateFeedIn(source: string): string {

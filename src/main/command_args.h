@@ -5,8 +5,8 @@
 #include "composition/block.h"
 #include "library/change.h"
 #include "platform/text_result.h"
-#include "shell/call.h"
-#include "shell/call_args.h"
+#include "shell/core/call.h"
+#include "shell/core/call_args.h"
 
 #include <cstdint>
 #include <optional>

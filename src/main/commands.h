@@ -2,7 +2,7 @@
 #pragma once
 
 #include "main/desktop_context.h"
-#include "shell/call.h"
+#include "shell/core/call.h"
 
 namespace qs {
 

@@ -2,7 +2,7 @@
 #include "main/desktop_start.h"
 
 #ifdef QS_TEST_BUILD
-#include "shell/webdriver/webdriver_automation.h"
+#include "shell/gtk/webdriver/webdriver_automation.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "platform/text_result.h"
 #include "platform/threads.h"
 #include "platform/try.h"
-#include "shell/embedded_page_assets.h"
+#include "shell/core/embedded_page_assets.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "main/test_build.h"
-#include "shell/app.h"
+#include "shell/gtk/app.h"
 
 #include <string>
 #include <vector>

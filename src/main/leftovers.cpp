@@ -1,7 +1,7 @@
 #include "main/leftovers.h"
 
 #include "platform/held_files.h"
-#include "shell/updater.h"
+#include "shell/core/updater.h"
 
 #include <optional>
 #include <string>

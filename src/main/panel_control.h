@@ -4,8 +4,8 @@
 
 #include "platform/program_path.h"
 #include "platform/text_result.h"
-#include "shell/app.h"
-#include "shell/tray.h"
+#include "shell/gtk/app.h"
+#include "shell/gtk/tray.h"
 
 namespace qs {
 

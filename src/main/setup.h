@@ -4,7 +4,7 @@
 
 #include "main/desktop_context.h"
 #include "platform/text_result.h"
-#include "shell/app.h"
+#include "shell/gtk/app.h"
 
 namespace qs {
 

@@ -1,4 +1,4 @@
-#include "shell/answer_stream.h"
+#include "shell/gtk/answer_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/app_context.h"
+#include "shell/core/app_context.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "shell/bridge_message.h"
+#include "shell/core/bridge_message.h"
 
 #include <gtest/gtest.h>
 

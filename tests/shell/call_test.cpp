@@ -1,4 +1,4 @@
-#include "shell/call.h"
+#include "shell/core/call.h"
 #include "platform/text_result.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/call_args.h"
+#include "shell/core/call_args.h"
 
 namespace qs {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <regex>
 
-#include "shell/app_context.h"
-#include "shell/embedded_page_assets.h"
-#include "shell/page_response.h"
+#include "shell/core/app_context.h"
+#include "shell/core/embedded_page_assets.h"
+#include "shell/core/page_response.h"
 
 namespace qs {
 namespace {

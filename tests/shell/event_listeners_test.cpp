@@ -1,4 +1,4 @@
-#include "shell/event_listeners.h"
+#include "shell/core/event_listeners.h"
 
 #include <gtest/gtest.h>
 

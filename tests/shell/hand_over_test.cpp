@@ -1,4 +1,4 @@
-#include "shell/hand_over.h"
+#include "shell/core/hand_over.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/minisign.h"
+#include "shell/core/minisign.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/page_origin.h"
+#include "shell/core/page_origin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "shell/page_response.h"
+#include "shell/core/page_response.h"
 
 #include <gtest/gtest.h>
 
 #include "page_table.h"
-#include "shell/app_context.h"
+#include "shell/core/app_context.h"
 
 namespace qs {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/page_assets.h"
+#include "shell/core/page_assets.h"
 
 namespace qs {
 

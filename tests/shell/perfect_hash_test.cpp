@@ -1,4 +1,4 @@
-#include "shell/perfect_hash.h"
+#include "shell/core/perfect_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/resize_edges.h"
+#include "shell/gtk/resize_edges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/semver.h"
+#include "shell/core/semver.h"
 
 #include <gtest/gtest.h>
 

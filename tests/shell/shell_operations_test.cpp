@@ -1,11 +1,11 @@
-#include "shell/shell_operations.h"
+#include "shell/core/shell_operations.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "shell/app_context.h"
+#include "shell/core/app_context.h"
 
 namespace qs {
 namespace {

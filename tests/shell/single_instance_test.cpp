@@ -1,4 +1,4 @@
-#include "shell/single_instance.h"
+#include "shell/core/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "shell/task_runtime.h"
+#include "shell/core/task_runtime.h"
 #include "platform/text_result.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/updater.h"
+#include "shell/core/updater.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -10,9 +10,9 @@
 
 #include "main/panel_control.h"
 #include "platform/text_result.h"
-#include "shell/app.h"
-#include "shell/call_args.h"
-#include "shell/webdriver/webdriver_automation.h"
+#include "shell/core/call_args.h"
+#include "shell/gtk/app.h"
+#include "shell/gtk/webdriver/webdriver_automation.h"
 
 namespace qs {
 

@@ -1,0 +1,66 @@
+// The single-instance guard: one desktop instance per user and application identifier. A lock
+// file held with flock decides which process is the instance (a killed instance's lock goes with
+// it); the instance listens on a Unix socket beside the lock for the hand-over of a later start.
+// Both sides check that the other runs under the same user.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/text_result.h"
+#include "platform/threads.h"
+#include "platform/unique_fd.h"
+#include "shell/core/hand_over.h"
+
+namespace qs {
+
+class SingleInstanceGuard {
+ public:
+  // Holds the lock and listens on the socket from a thread of its own; fails when that thread
+  // cannot be started, and then gives everything up again.
+  static TextResult<std::unique_ptr<SingleInstanceGuard>> start(UniqueFd lock, UniqueFd listener, UniqueFd stop,
+                                                                std::filesystem::path socket_path,
+                                                                std::function<void(SecondStart)> deliver);
+  ~SingleInstanceGuard();
+  SingleInstanceGuard(const SingleInstanceGuard&) = delete;
+  SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
+
+  // Takes no more hand-overs, removes the socket and releases the lock, so that a new process
+  // takes the guard at once. Once released, it does nothing more.
+  void release();
+
+ private:
+  SingleInstanceGuard(UniqueFd lock, UniqueFd listener, UniqueFd stop, std::filesystem::path socket_path,
+                      std::function<void(SecondStart)> deliver);
+  void listen();
+
+  UniqueFd lock_, listener_, stop_;
+  std::filesystem::path socket_path_;
+  std::function<void(SecondStart)> deliver_;
+  bool released_ = false;
+  std::optional<JoinableThread> listening_;
+};
+
+// The running instance took this start's hand-over.
+struct HandedOver {};
+// An instance runs, but this start could not hand over to it; why, in a few words without a
+// final full stop (the line that says so adds it).
+struct NotHandedOver {
+  std::string reason;
+};
+
+using GuardOutcome = std::variant<std::unique_ptr<SingleInstanceGuard>, HandedOver, NotHandedOver>;
+
+// Takes the guard of `identifier` in `folder`, or hands `own` to the instance that holds it. The
+// guard gives each later start's hand-over to `deliver`, on a thread of its own. Fails with a
+// text when the folder's lock or socket cannot be used at all.
+TextResult<GuardOutcome> take_single_instance_guard(const std::filesystem::path& folder, std::string_view identifier,
+                                                    const SecondStart& own, std::function<void(SecondStart)> deliver);
+
+}  // namespace qs

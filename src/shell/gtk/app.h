@@ -1,0 +1,153 @@
+// Our desktop shell over GTK 3 and WebKitGTK: one window `main` whose whole content is the
+// embedded page, the bridge between the page and the program, events to the page, exit and
+// restart, and the task runtime.
+//
+// Use: fill a Builder, `build` it with the AppContext, then `run`, which never returns. The
+// setup hook runs once on the main loop when it has started and the window exists, and hands the
+// shell the program's handlers; the window listeners, the command handler and the run-event
+// handler run on the main loop too.
+//
+// Threads: App and Window are cheap handles that may be copied to any thread. Window's show, hide
+// and bring_to_front, `emit`, `exit` and `restart` called off the main loop are queued to it in
+// the order of the calls and return at once; `is_visible` waits for the main loop's answer.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/text_result.h"
+#include "shell/core/app_context.h"
+#include "shell/core/call.h"
+#include "shell/core/hand_over.h"
+#include "shell/core/task_runtime.h"
+
+namespace qs {
+
+struct AppState;
+struct TrayIconOptions;
+
+class Window {
+ public:
+  Window(std::shared_ptr<AppState> state, std::string label);
+
+  const std::string& label() const { return label_; }
+  // Maps the window where it was; it is not raised and takes no focus.
+  TextResult<void> show() const;
+  TextResult<void> hide() const;
+  TextResult<bool> is_visible() const;
+  // The X11 window behind the window, made with it and fixed for the run; none on another
+  // window system.
+  std::optional<unsigned long> x11_window() const;
+  // Shows the window and asks the window manager to activate it (raise it and give it the
+  // keyboard focus) with the X server's current time, as a user's own action would.
+  void bring_to_front() const;
+  // Delivers the event to the window's page, always on the main loop, while the page has a
+  // listener for it: window.__quillstacksEvent(event, payload). Else the last one of each name
+  // waits for the page's next listener of that name.
+  void emit(std::string event, nlohmann::json payload) const;
+
+ private:
+  std::shared_ptr<AppState> state_;
+  std::string label_;
+};
+
+enum class WindowEventKind { CloseRequested };
+
+class WindowEvent {
+ public:
+  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
+  WindowEventKind kind() const { return kind_; }
+  // Keeps the window open; a close request nobody prevents ends the program with status 0.
+  void prevent_close() { close_prevented_ = true; }
+  bool close_prevented() const { return close_prevented_; }
+
+ private:
+  WindowEventKind kind_;
+  bool close_prevented_ = false;
+};
+
+enum class RunEventKind {
+  ExitRequested,  // the exit was asked for (exit, restart, SIGTERM, SIGINT or SIGHUP)
+  Exited,         // the main loop has ended; the process ends right after the handler
+};
+
+struct RunEvent {
+  RunEventKind kind;
+  int exit_code;
+};
+
+class App;
+
+// Creates the window `main`, runs the setup hook and then the main loop until the program ends.
+[[noreturn]] void run(App app);
+
+class App {
+ public:
+  explicit App(std::shared_ptr<AppState> state);
+
+  const AppContext& context() const;
+  // The window with that label, when there is one.
+  std::optional<Window> window(std::string_view label) const;
+  // Ends the program through the main loop with the status.
+  void exit(int code) const;
+  // Ends the program through the main loop with status 0 after starting the same program file
+  // again with the same arguments.
+  void restart() const;
+  TaskRuntime& runtime() const;
+  // The running program file, as found when the shell was built.
+  const std::filesystem::path& program_path() const;
+  // "logs" in the application's folder (named by the identifier) under the local data folder.
+  std::filesystem::path log_dir() const;
+
+ private:
+  friend void run(App app);
+  friend TextResult<void> create_tray_icon(const App& app, TrayIconOptions options);
+
+  std::shared_ptr<AppState> state_;
+};
+
+// The program's command dispatcher: takes the call when it knows the command (and then answers
+// it through the responder, now or later, from any thread) and says whether it took it. Called on
+// the main loop for every call that is not one of the shell's own operations.
+using CommandHandler = std::function<bool(Call& call)>;
+using RunEventHandler = std::function<void(const RunEvent& event)>;
+using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
+// Test builds only: switches WebDriver automation on for the page's web view (see webdriver/).
+// The target is the backend's own (shell/automation_target.h).
+struct AutomationTarget;
+using AutomationHook = void (*)(const AutomationTarget& target);
+
+// What the program's setup step hands the shell: it serves the page's calls and hears of the exit
+// only from then on.
+struct ProgramHandlers {
+  CommandHandler command_handler;
+  RunEventHandler on_run_event;
+};
+
+struct Builder {
+  std::vector<std::string> argv;  // the process's arguments, argv[0] first: a restart reuses them
+  // Runs once; an error ends the process with status 101 after its text on standard error.
+  std::function<TextResult<ProgramHandlers>(App& app)> setup;
+  std::vector<WindowListener> window_listeners;
+  // Set, the program runs once per user: a later start hands this instance its arguments and
+  // working folder during its build, before it has a window, and ends with status 0; the
+  // instance calls this on the main loop, after the setup step.
+  std::function<void(App& app, const SecondStart& start)> on_second_instance;
+  AutomationHook automation = nullptr;
+};
+
+// Takes the single-instance guard (or hands over and ends the process), opens the display (X11)
+// and readies the shell; fails with a text. Started by a restart, it first waits for the process
+// before it to end; started as an update's new version, it confirms its start to that process
+// once the setup step has run (see update_trial.h).
+TextResult<App> build(Builder builder, AppContext context);
+
+}  // namespace qs
