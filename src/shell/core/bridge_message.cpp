@@ -1,7 +1,5 @@
 #include "shell/core/bridge_message.h"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include "platform/text_result.h"
@@ -10,23 +8,55 @@
 namespace qs {
 namespace {
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // The command name of the path "/<name>"; nothing when an escape is malformed or decodes to NUL.
 std::optional<std::string> command_of_path(std::string_view path) {
   if (!path.starts_with('/')) return std::nullopt;
-  const std::string escaped(path.substr(1));
-  char* name = g_uri_unescape_string(escaped.c_str(), nullptr);
-  if (name == nullptr) return std::nullopt;
-  std::string command(name);
-  g_free(name);
+  std::string command;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (path[i] != '%') {
+      command += path[i];
+      continue;
+    }
+    const int high = i + 2 < path.size() ? hex_digit(path[i + 1]) : -1;
+    const int low = high >= 0 ? hex_digit(path[i + 2]) : -1;
+    if (low < 0 || high * 16 + low == 0) return std::nullopt;
+    command += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
   return command;
 }
 
-// glib counts a NUL byte as invalid; JSON refuses one anyway, but not as a fault of the encoding.
-bool is_utf8(std::string_view body) {
-  for (std::size_t start = 0; start <= body.size();) {
-    const std::size_t end = std::min(body.find('\0', start), body.size());
-    if (!g_utf8_validate_len(body.data() + start, end - start, nullptr)) return false;
-    start = end + 1;
+// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF. A NUL byte passes: JSON
+// refuses one anyway, but not as a fault of the encoding.
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    char32_t point = lead, least = 0;
+    if (lead >= 0xF0 && lead <= 0xF7) {
+      length = 4, point = lead & 0x07, least = 0x10000;
+    } else if (lead >= 0xE0) {
+      length = 3, point = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xC0) {
+      length = 2, point = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (lead > 0xF7 || text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    i += length;
   }
   return true;
 }
@@ -36,7 +66,7 @@ std::optional<unsigned> unit_escape(std::string_view text) {
   if (text.size() < 6 || !text.starts_with("\\u")) return std::nullopt;
   unsigned value = 0;
   for (const char c : text.substr(2, 4)) {
-    const int digit = g_ascii_xdigit_value(c);
+    const int digit = hex_digit(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }
