@@ -19,4 +19,11 @@ inline constexpr char kNullAnswer[] = "null";
 // The names of every operation the shell has, in byte order: the page's grant is these.
 std::span<const std::string_view> shell_operation_names();
 
+struct Call;
+struct ShellState;
+
+// Runs the operation, granted to the page already, once its arguments are read; a name the shell
+// does not have is refused.
+OperationAnswer run_shell_operation(ShellState& state, std::string_view operation, Call& call);
+
 }  // namespace qs

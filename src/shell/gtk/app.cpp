@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
-#include <system_error>
 #include <variant>
 
 #include "platform/known_folders.h"
@@ -54,26 +53,11 @@ void run_on_main_loop(const std::shared_ptr<AppState>& state, void (*work)(AppSt
   post_to_main_loop([state, work] { work(*state); });
 }
 
-// Takes the guard, or finds the instance that holds it and hands this start over to it.
-TextResult<GuardOutcome> take_guard(const std::shared_ptr<AppState>& state, const AppConfig& config) {
-  const std::filesystem::path folder = QS_TRY(private_runtime_dir());
-  std::error_code unknown;
-  const SecondStart own{state->argv, std::filesystem::current_path(unknown).string()};
-  return take_single_instance_guard(folder, config.identifier, own, [weak = std::weak_ptr(state)](SecondStart start) {
-    post_to_main_loop([weak, start = std::move(start)] {
-      const std::shared_ptr<AppState> state = weak.lock();
-      if (state == nullptr || state->exiting) return;
-      App app = state->app();
-      state->on_second_instance(app, start);
-    });
-  });
-}
-
 // This start becomes the instance and answers the guard, or it hands over to the instance that
 // runs already and ends here; a hand-over that could not be delivered is said in one line.
-TextResult<std::unique_ptr<SingleInstanceGuard>> guard_single_instance(const std::shared_ptr<AppState>& state,
-                                                                       const AppConfig& config) {
-  GuardOutcome outcome = QS_TRY(take_guard(state, config));
+TextResult<std::unique_ptr<SingleInstanceGuard>> guard_single_instance(const std::shared_ptr<AppState>& state) {
+  const AppConfig& config = state->context.config;
+  GuardOutcome outcome = QS_TRY(take_guard(state));
   if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&outcome)) return std::move(*guard);
   if (const auto* failed = std::get_if<NotHandedOver>(&outcome)) {
     std::fprintf(stderr, "%s is running already, but this start could not hand over to it: %s.\n",
@@ -93,32 +77,6 @@ void post_to_main_loop(std::move_only_function<void()> work) {
         return G_SOURCE_REMOVE;
       },
       new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
-}
-
-void request_exit(AppState& state, int code) {
-  if (state.exiting) return;
-  state.exiting = true;
-  state.exit_code = code;
-  // A start from now on becomes the instance, rather than hand over to this ending one; a
-  // relaunch's new process waits for this one's end instead.
-  if (state.single_instance) state.single_instance->release();
-  if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::ExitRequested, code});
-  gtk_main_quit();
-}
-
-void take_single_instance_again(AppState& state) {
-  if (!state.on_second_instance || state.exiting) return;
-  TextResult<GuardOutcome> outcome = take_guard(state.shared_from_this(), state.context.config);
-  if (!outcome) return;
-  if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&*outcome)) {
-    state.single_instance = std::move(*guard);
-  }
-}
-
-void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload) {
-  const std::string script = event_script(event, payload);
-  webkit_web_view_evaluate_javascript(state.web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
 }
 
 GdkPixbuf* image_pixbuf(const Image& image) {
@@ -162,12 +120,7 @@ std::optional<unsigned long> Window::x11_window() const {
 void Window::bring_to_front() const { run_on_main_loop(state_, present_panel_window); }
 
 void Window::emit(std::string event, nlohmann::json payload) const {
-  post_to_main_loop([state = state_, event = std::move(event), payload = std::move(payload)]() mutable {
-    if (state->web_view == nullptr || !state->listeners.has_listener(event)) {
-      return state->listeners.hold(std::move(event), std::move(payload));
-    }
-    deliver_event(*state, event, payload);
-  });
+  emit_event(state_, std::move(event), std::move(payload));
 }
 
 App::App(std::shared_ptr<AppState> state) : state_(std::move(state)) {}
@@ -209,17 +162,25 @@ TextResult<App> build(Builder builder, AppContext context) {
   auto state = std::make_shared<AppState>();
   state->argv = std::move(builder.argv);
   if (trial) state->trial_confirmation = std::move(trial->confirmation);
-  state->on_second_instance = std::move(builder.on_second_instance);
+  state->context = std::move(context);
+  state->window_config = &state->context.config.windows.front();
+  if (builder.on_second_instance) {
+    state->on_second_instance = [weak = std::weak_ptr(state),
+                                 handler = std::move(builder.on_second_instance)](const SecondStart& start) {
+      if (const std::shared_ptr<AppState> state = weak.lock()) {
+        App app = state->app();
+        handler(app, start);
+      }
+    };
+  }
   // Before the display: a start that hands over ends here, having opened nothing.
-  if (state->on_second_instance) state->single_instance = QS_TRY(guard_single_instance(state, context.config));
+  if (state->on_second_instance) state->single_instance = QS_TRY(guard_single_instance(state));
 
   // The window class is named after the product, whatever the program file is called.
-  g_set_prgname(context.config.product_name.c_str());
+  g_set_prgname(state->context.config.product_name.c_str());
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X11 display"));
 
-  state->context = std::move(context);
-  state->window_config = &state->context.config.windows.front();
   state->program_path = std::move(program);
   state->app_data_dir = data / state->context.config.identifier;
   state->setup = std::move(builder.setup);

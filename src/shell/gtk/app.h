@@ -27,6 +27,7 @@
 #include "shell/core/app_context.h"
 #include "shell/core/call.h"
 #include "shell/core/hand_over.h"
+#include "shell/core/run_event.h"
 #include "shell/core/task_runtime.h"
 
 namespace qs {
@@ -74,16 +75,6 @@ class WindowEvent {
   bool close_prevented_ = false;
 };
 
-enum class RunEventKind {
-  ExitRequested,  // the exit was asked for (exit, restart, SIGTERM, SIGINT or SIGHUP)
-  Exited,         // the main loop has ended; the process ends right after the handler
-};
-
-struct RunEvent {
-  RunEventKind kind;
-  int exit_code;
-};
-
 class App;
 
 // Creates the window `main`, runs the setup hook and then the main loop until the program ends.
@@ -118,7 +109,6 @@ class App {
 // it through the responder, now or later, from any thread) and says whether it took it. Called on
 // the main loop for every call that is not one of the shell's own operations.
 using CommandHandler = std::function<bool(Call& call)>;
-using RunEventHandler = std::function<void(const RunEvent& event)>;
 using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
 // Test builds only: switches WebDriver automation on for the page's web view (see webdriver/).
 // The target is the backend's own (shell/automation_target.h).

@@ -31,7 +31,7 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
-  Window window(state.shared_from_this(), state.window_config->label);
+  Window window(state.self(), state.window_config->label);
   WindowEvent event(WindowEventKind::CloseRequested);
   for (WindowListener& listener : state.window_listeners) listener(window, event);
   if (!event.close_prevented()) request_exit(state, 0);

@@ -5,14 +5,16 @@
 //   {"event": "Started", "data": {"contentLength": <bytes or null>}}
 //   {"event": "Progress", "data": {"chunkLength": <bytes>}}
 //   {"event": "Finished"}
+#include "shell/core/updater_operations.h"
+
 #include <cmath>
 
 #include "platform/text_result.h"
 #include "platform/try.h"
 #include "shell/core/call_args.h"
+#include "shell/core/shell_state.h"
 #include "shell/core/update_trial.h"
 #include "shell/core/updater.h"
-#include "shell/gtk/app_state.h"
 
 namespace qs {
 namespace {
@@ -32,7 +34,7 @@ TextResult<std::chrono::milliseconds> timeout_arg(const Call& call) {
   return std::chrono::milliseconds(std::llround(ms));
 }
 
-TextResult<std::shared_ptr<HeldUpdate>> held_update(const AppState& state, const Call& call) {
+TextResult<std::shared_ptr<HeldUpdate>> held_update(const ShellState& state, const Call& call) {
   const std::int64_t id = QS_TRY(int64_arg(call, "rid"));
   const auto found = state.updates.find(id);
   if (found == state.updates.end()) return std::unexpected("No update with the id " + std::to_string(id) + " is held.");
@@ -43,7 +45,8 @@ TextResult<std::shared_ptr<HeldUpdate>> held_update(const AppState& state, const
 // Gathers the pieces of a download into progress events for the page.
 class ProgressEvents {
  public:
-  ProgressEvents(Window window, std::string event) : window_(std::move(window)), event_(std::move(event)) {}
+  ProgressEvents(std::shared_ptr<ShellState> state, std::string event)
+      : state_(std::move(state)), event_(std::move(event)) {}
 
   void started(std::optional<std::uint64_t> length) {
     send({{"event", "Started"}, {"data", {{"contentLength", length ? json(*length) : json(nullptr)}}}});
@@ -64,9 +67,9 @@ class ProgressEvents {
     pending_ = 0;
     last_sent_ = Clock::now();
   }
-  void send(json payload) const { window_.emit(event_, std::move(payload)); }
+  void send(json payload) const { emit_event(state_, event_, std::move(payload)); }
 
-  Window window_;
+  std::shared_ptr<ShellState> state_;
   std::string event_;
   std::uint64_t pending_ = 0;
   Clock::time_point last_sent_ = Clock::now();
@@ -81,14 +84,14 @@ json update_json(std::int64_t id, const AvailableUpdate& update) {
 
 // Runs the job on a blocking worker and `then` with its outcome on the main loop.
 template <typename T>
-void run_blocking(AppState& state, std::string task, std::move_only_function<TextResult<T>()> job,
-                  std::move_only_function<void(AppState&, TextResult<T>)> then) {
+void run_blocking(ShellState& state, std::string task, std::move_only_function<TextResult<T>()> job,
+                  std::move_only_function<void(ShellState&, TextResult<T>)> then) {
   using Outcome = TextResult<T>;
   state.runtime.spawn_blocking<Outcome>(
       std::move(task), std::move(job),
       [self = state.shared_from_this(), then = std::move(then)](TextResult<Outcome> done) mutable {
         Outcome outcome = done ? std::move(*done) : Outcome(std::unexpected(std::move(done).error()));
-        post_to_main_loop([self, then = std::move(then), outcome = std::move(outcome)]() mutable {
+        self->engine.post([self, then = std::move(then), outcome = std::move(outcome)]() mutable {
           then(*self, std::move(outcome));
         });
       });
@@ -97,7 +100,7 @@ void run_blocking(AppState& state, std::string task, std::move_only_function<Tex
 constexpr char kNotStarted[] = "the new version did not start.";
 
 // The new version is not to stay: its file goes, and this program is the instance again.
-void keep_this_version(AppState& state, const Responder& responder, HeldUpdate& held, const HeldFile& staged,
+void keep_this_version(ShellState& state, const Responder& responder, HeldUpdate& held, const HeldFile& staged,
                        std::string failure) {
   ::unlink(staged.path.c_str());
   take_single_instance_again(state);
@@ -107,7 +110,7 @@ void keep_this_version(AppState& state, const Responder& responder, HeldUpdate& 
 
 // This program gives up being the instance for the new version's start, and takes the guard back
 // when the new version does not come up.
-void try_new_version(AppState& state, const Responder& responder, const std::shared_ptr<HeldUpdate>& held,
+void try_new_version(ShellState& state, const Responder& responder, const std::shared_ptr<HeldUpdate>& held,
                      HeldFile staged) {
   if (state.single_instance) state.single_instance->release();
   TextResult<UpdateTrial> started = start_update_trial(state.argv, staged.path);
@@ -118,7 +121,7 @@ void try_new_version(AppState& state, const Responder& responder, const std::sha
       [trial, wait = state.context.config.updater.start_confirmation_wait]() -> TextResult<bool> {
         return await_update_trial(*trial, wait);
       },
-      [responder, held, staged = std::move(staged), trial](AppState& state, TextResult<bool> confirmed) {
+      [responder, held, staged = std::move(staged), trial](ShellState& state, TextResult<bool> confirmed) {
         std::string failure = kNotStarted;
         if (confirmed && *confirmed) {
           TextResult<void> placed = put_update_in_place(staged, state.program_path);
@@ -135,14 +138,14 @@ void try_new_version(AppState& state, const Responder& responder, const std::sha
 
 }  // namespace
 
-OperationAnswer updater_check(AppState& state, const Call& call) {
+OperationAnswer updater_check(ShellState& state, const Call& call) {
   const std::chrono::milliseconds timeout = QS_TRY(timeout_arg(call));
   run_blocking<std::optional<AvailableUpdate>>(
       state, "updater.check",
       [config = state.context.config.updater, running = state.context.config.version, timeout] {
         return check_for_update(config, running, timeout);
       },
-      [responder = call.responder](AppState& state, TextResult<std::optional<AvailableUpdate>> found) {
+      [responder = call.responder](ShellState& state, TextResult<std::optional<AvailableUpdate>> found) {
         if (!found) return responder.reject(std::move(found).error());
         if (!*found) return responder.resolve("null");
         const std::int64_t id = ++state.last_update_id;
@@ -153,13 +156,12 @@ OperationAnswer updater_check(AppState& state, const Call& call) {
   return kAnswersLater;
 }
 
-OperationAnswer updater_download(AppState& state, const Call& call) {
+OperationAnswer updater_download(ShellState& state, const Call& call) {
   const std::shared_ptr<HeldUpdate> held = QS_TRY(held_update(state, call));
   const std::chrono::milliseconds timeout = QS_TRY(timeout_arg(call));
   std::string event = QS_TRY(string_arg(call, "event"));
   held->busy = true;
-  auto events =
-      std::make_shared<ProgressEvents>(Window(state.shared_from_this(), state.window_config->label), std::move(event));
+  auto events = std::make_shared<ProgressEvents>(state.shared_from_this(), std::move(event));
   run_blocking<std::string>(
       state, "updater.download",
       [config = state.context.config.updater, update = held->update, events, timeout] {
@@ -170,7 +172,7 @@ OperationAnswer updater_download(AppState& state, const Call& call) {
         };
         return download_update(config, update, receiver, timeout);
       },
-      [responder = call.responder, held](AppState&, TextResult<std::string> package) {
+      [responder = call.responder, held](ShellState&, TextResult<std::string> package) {
         held->busy = false;
         if (!package) return responder.reject(std::move(package).error());
         held->package = std::make_shared<const std::string>(std::move(*package));
@@ -184,14 +186,14 @@ OperationAnswer updater_download(AppState& state, const Call& call) {
 // program ends through its normal exit; the call is then never answered. A package that is no
 // program for this system is refused before anything is written; a new version that does not
 // come up is ended and its file removed, and this program goes on as the instance: the call fails.
-OperationAnswer updater_install(AppState& state, const Call& call) {
+OperationAnswer updater_install(ShellState& state, const Call& call) {
   const std::shared_ptr<HeldUpdate> held = QS_TRY(held_update(state, call));
   if (!held->package) return std::unexpected(std::string("The update has not been downloaded yet."));
   held->busy = true;
   run_blocking<HeldFile>(
       state, "updater.install",
       [program = state.program_path, package = held->package] { return stage_update(program, *package); },
-      [responder = call.responder, held](AppState& state, TextResult<HeldFile> staged) {
+      [responder = call.responder, held](ShellState& state, TextResult<HeldFile> staged) {
         if (!staged) {
           held->busy = false;
           return responder.reject(std::move(staged).error());
@@ -201,7 +203,7 @@ OperationAnswer updater_install(AppState& state, const Call& call) {
   return kAnswersLater;
 }
 
-OperationAnswer resources_close(AppState& state, const Call& call) {
+OperationAnswer resources_close(ShellState& state, const Call& call) {
   state.updates.erase(QS_TRY(int64_arg(call, "rid")));
   return kNullAnswer;
 }

@@ -1,0 +1,84 @@
+// The shell's state that needs no toolkit: the configuration, the single-instance guard, the task
+// runtime, the page's listeners, the held updates and the exit. The backend's own state extends
+// it and gives it the engine. Internal to the shell.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/unique_fd.h"
+#include "shell/core/app_context.h"
+#include "shell/core/call.h"
+#include "shell/core/engine.h"
+#include "shell/core/event_listeners.h"
+#include "shell/core/hand_over.h"
+#include "shell/core/run_event.h"
+#include "shell/core/single_instance.h"
+#include "shell/core/task_runtime.h"
+#include "shell/core/updater.h"
+
+namespace qs {
+
+// An update that a check found, held for the page under an id until it is released.
+struct HeldUpdate {
+  AvailableUpdate update;
+  std::shared_ptr<const std::string> package;  // verified; none until a download completed
+  bool busy = false;                           // a download or an install is under way
+};
+
+struct ShellState : std::enable_shared_from_this<ShellState> {
+  explicit ShellState(Engine& backend) : engine(backend) {}
+
+  Engine& engine;
+  AppContext context;
+  const WindowConfig* window_config = nullptr;
+  std::vector<std::string> argv;
+  std::filesystem::path program_path;
+  std::filesystem::path app_data_dir;  // the application's folder under the local data folder
+  // Given by the setup step.
+  RunEventHandler on_run_event;
+  // Set, the program runs once per user; called on the main loop.
+  std::function<void(const SecondStart&)> on_second_instance;
+  // Released when the exit begins, and while an update's new version is on trial.
+  std::unique_ptr<SingleInstanceGuard> single_instance;
+  // A start on trial as an update's new version: where it confirms once its setup step has run.
+  UniqueFd trial_confirmation;
+  std::thread::id main_thread;
+  TaskRuntime runtime;
+
+  // Main loop only from here on.
+  EventListeners listeners;
+  std::map<std::int64_t, std::shared_ptr<HeldUpdate>> updates;
+  std::int64_t last_update_id = 0;
+  // Calls that the end of the program answers: kept, so that they are never answered otherwise.
+  std::vector<Responder> calls_ended_by_exit;
+  bool exiting = false;
+  bool restart = false;
+  int exit_code = 0;
+
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+};
+
+// Begins the exit with the status: the guard is given up, the program hears of it and the main
+// loop ends.
+void request_exit(ShellState& state, int code);
+// Takes the guard, or finds the instance that holds it and hands this start over to it.
+TextResult<GuardOutcome> take_guard(const std::shared_ptr<ShellState>& state);
+// Takes the single-instance guard again after it was given up for an update's new version that
+// did not come up. Should another start hold it by now, this start hands over to that one and
+// goes on without it.
+void take_single_instance_again(ShellState& state);
+// Runs window.__quillstacksEvent(event, payload) in the page, whether or not it listens.
+void deliver_event(ShellState& state, std::string_view event, const nlohmann::json& payload);
+// Delivers the event on the main loop while the page listens for it; else it is held.
+void emit_event(const std::shared_ptr<ShellState>& state, std::string event, nlohmann::json payload);
+
+}  // namespace qs
