@@ -401,14 +401,18 @@ class SharedBlocksTest(ManageCase):
 
         def open_one_more():
             """Opens the first closed block with the keyboard (the pointer waits long for each
-            toggle low in the scrolled side panel); whether none was closed."""
+            toggle low in the scrolled side panel) and waits for it to open, so that a slow page
+            never gets a second press that closes it again; whether none was closed."""
             closed = page.run("return document.querySelector('.editor-side .block-toggle[aria-expanded=false]')")
             if closed:
                 page.run("arguments[0].focus()", closed)
                 page.key("Return")
+                wait_for(lambda: page.run("return arguments[0].getAttribute('aria-expanded')", closed) == "true",
+                         what="the block open")
             return closed is None
 
-        wait_for(open_one_more, what="every block open")
+        while not open_one_more():
+            pass
         self.assertEqual(len(page.texts(".block-item[data-open] .block-shared")), len(keys))
         lines = page.run(COUNT_LINES)
         self.assertEqual(lines, [1] * len(keys))
