@@ -62,13 +62,16 @@ return [(box.left + box.width / 2) * zoom, (box.top + box.height / 2) * zoom];
 """
 
 
-# Notes whether a press reaches the page; one on a disabled control counts as seen, since none
-# ever reaches it.
+# Notes whether a press reaches the page (one on a disabled control counts as seen, since none
+# ever reaches it), and whether a release came without it: the web view lost the press.
 WATCH_PRESS = """
 const element = arguments[0];
 window.__pressed = element.disabled ? 'on it' : null;
 document.addEventListener('mousedown', event => {
   window.__pressed = element.contains(event.target) ? 'on it' : (event.target.outerHTML || '').slice(0, 120);
+}, {capture: true, once: true});
+document.addEventListener('mouseup', () => {
+  if (window.__pressed === null) window.__pressed = 'lost';
 }, {capture: true, once: true});
 """
 
@@ -142,7 +145,8 @@ class Page:
     def pointer_click(self, element, button="1"):
         """Clicks the element's centre with the X pointer (WebDriver's own clicks miss under the
         page's zoom). On a loaded machine the web view now and then loses the press of a click
-        and sees only its release; a press that never arrives is made again."""
+        and sees only its release; only such a click is made again, since one that is merely
+        slow to arrive would then toggle twice."""
         # A person waits for a control that is busy to come back; one that stays off is clicked
         # as it is (a test may mean to).
         try:
@@ -159,8 +163,10 @@ class Page:
                                      "mousemove", "--sync", "--window", window, str(round(x)), str(round(y)),
                                      "mousedown", button, "sleep", "0.03", "mouseup", button)
             try:
-                pressed = wait_for(lambda: self.run("return window.__pressed"), timeout=3, what="the press")
+                pressed = wait_for(lambda: self.run("return window.__pressed"), what="the click to reach the page")
             except TimeoutError:
+                continue
+            if pressed == "lost":
                 continue
             if pressed != "on it":
                 raise AssertionError(f"the click meant for {self.run('return arguments[0].outerHTML.slice(0, 120)', element)} "
