@@ -39,12 +39,45 @@ export function backdropLines(text: string): BackdropLine[] {
   });
 }
 
-/** One line of the backdrop in a box of its own, so that a key typed lays out its line alone,
- *  not the whole text. */
+/** Lines of the backdrop per box of its own: a key typed lays out its chunk's boxes, not one box
+ *  per line of the whole text. */
+const chunkLines = 64;
+
+/** The text cut into runs of `chunkLines` lines, each with its line breaks. */
+export function backdropChunks(text: string): string[] {
+  const chunks: string[] = [];
+  let start = 0;
+  let at = 0;
+  for (let lines = 1; ; lines++) {
+    const end = text.indexOf("\n", at);
+    if (end < 0) break;
+    at = end + 1;
+    if (lines % chunkLines === 0) {
+      chunks.push(text.slice(start, at));
+      start = at;
+    }
+  }
+  chunks.push(text.slice(start));
+  return chunks;
+}
+
+/** One line of the backdrop in a box of its own, so that a key typed lays out its line alone. */
 const MarkedLine = memo(function MarkedLine({ text }: { text: string }) {
   return (
     <div>
       {markedPieces(text).map((piece, index) => (piece.marker ? <mark key={index}>{piece.text}</mark> : piece.text))}
+    </div>
+  );
+});
+
+/** A run of lines, drawn again only when one of its lines changed. */
+const MarkedChunk = memo(function MarkedChunk({ text }: { text: string }) {
+  return (
+    <div>
+      {backdropLines(text).map((line) =>
+        // A chunk that ends in a line break has an empty last line of nothing to draw.
+        line.text === "" ? null : <MarkedLine key={line.key} text={line.text} />,
+      )}
     </div>
   );
 });
@@ -72,8 +105,8 @@ export function TemplateInput({ ref, value, autoFocus, onChange }: TemplateInput
   return (
     <div className="template-input">
       <div ref={backdrop} className="template-backdrop" aria-hidden="true">
-        {backdropLines(value + "\u200b").map((line) => (
-          <MarkedLine key={line.key} text={line.text} />
+        {backdropChunks(value + "\u200b").map((chunk, index) => (
+          <MarkedChunk key={index} text={chunk} />
         ))}
       </div>
       <textarea

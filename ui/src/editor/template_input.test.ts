@@ -1,5 +1,5 @@
 import { expect, it } from "vitest";
-import { backdropLines, markedPieces } from "./TemplateInput";
+import { backdropChunks, backdropLines, markedPieces } from "./TemplateInput";
 
 const shown = (text: string) => markedPieces(text).map((piece) => (piece.marker ? `[${piece.text}]` : piece.text)).join("");
 
@@ -25,4 +25,17 @@ it("keeps the keys of the lines around a line put in", () => {
   const before = backdropLines("a\nb\n\nc").map((line) => line.key);
   const after = backdropLines("a\nnew\nb\n\nc").map((line) => line.key);
   expect(after.filter((key) => before.includes(key))).toEqual(before);
+});
+
+it.each([
+  ["an empty text", 0, ""],
+  ["130 lines", 130, "x"],
+  ["64 lines and a final line break", 64, ""],
+])("cuts %s into runs of 64 lines that make up the text", (_, breaks, last) => {
+  const text = Array.from({ length: breaks }, (_, i) => `line ${i}\n`).join("") + last;
+  const chunks = backdropChunks(text);
+  expect(chunks.join("")).toBe(text);
+  expect(chunks.map((chunk) => chunk.split("\n").length - 1)).toEqual(
+    [...Array.from({ length: Math.floor(breaks / 64) }, () => 64), breaks % 64],
+  );
 });
