@@ -8,7 +8,8 @@ const root = () => document.documentElement;
 const unmark = () => delete root().dataset.typing;
 
 export function markTyping(): void {
-  root().dataset.typing = "";
+  // Set again, the attribute would still have the page's style looked at anew at every key.
+  if (root().dataset.typing === undefined) root().dataset.typing = "";
 }
 
 /** Clears the mark as soon as the pointer is used or the text area is left. */
