@@ -1,4 +1,5 @@
 import { ChevronRight, Link2 } from "lucide-react";
+import { memo } from "react";
 import { optionDisplayName } from "../prompts/prompt_display";
 import type { Block } from "../state/library_types";
 import { plural, trimWhiteSpace } from "../text";
@@ -13,9 +14,9 @@ export interface BlockItemProps {
   /** How many prompts use the library's shared block of this id; null for none. */
   uses: number | null;
   taken: (name: string) => boolean;
-  onToggle: () => void;
+  onToggle: (block: Block) => void;
   onChange: (block: Block) => void;
-  onRename: (name: string) => void;
+  onRename: (block: Block, name: string) => void;
 }
 
 /** What a closed block shows of its content. */
@@ -30,8 +31,9 @@ const SharedIcon = ({ size }: { size: number }) => (
 );
 
 /** One block of a prompt's side panel: closed, its name, mode and summary; open, its name (or
- *  where it is shared), its mode, the Share button and its options. */
-export function BlockItem({ block, open, uses, taken, onToggle, onChange, onRename }: BlockItemProps) {
+ *  where it is shared), its mode, the Share button and its options. Drawn again only when its
+ *  own props change, not at every key typed in the prompt's text. */
+export const BlockItem = memo(function BlockItem({ block, open, uses, taken, onToggle, onChange, onRename }: BlockItemProps) {
   return (
     <div className="block-item" data-open={open || undefined}>
       <div className="block-head">
@@ -40,7 +42,7 @@ export function BlockItem({ block, open, uses, taken, onToggle, onChange, onRena
           className="block-toggle"
           aria-expanded={open}
           aria-label={open ? `Close ${block.key}` : undefined}
-          onClick={onToggle}
+          onClick={() => onToggle(block)}
         >
           <ChevronRight className="block-chevron" size={14} aria-hidden="true" />
           {!open && (
@@ -68,7 +70,7 @@ export function BlockItem({ block, open, uses, taken, onToggle, onChange, onRena
                 . Editing it here changes it everywhere.
               </span>
             ) : (
-              <BlockKeyInput block={block} taken={taken} onRename={onRename} />
+              <BlockKeyInput block={block} taken={taken} onRename={(name) => onRename(block, name)} />
             )}
             <span className="editor-spacer" />
             <BlockModeSwitch block={block} onChange={onChange} />
@@ -93,4 +95,4 @@ export function BlockItem({ block, open, uses, taken, onToggle, onChange, onRena
       )}
     </div>
   );
-}
+});

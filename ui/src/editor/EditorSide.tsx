@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { sameKey } from "../blocks/block_rules";
 import { BlockItem } from "../blocks/BlockItem";
 import { blocksToSave, draftBlocks } from "../blocks/draft_blocks";
@@ -30,19 +30,46 @@ export function EditorSide({ draft, sharedBlocks, chosen, insertMenu, onDraft }:
   const blocks = draftBlocks(draft, sharedBlocks);
   const preview = useComposePreview(sideTab === "preview", draft.text, blocksToSave(draft, sharedBlocks), chosen);
 
-  const isOpen = (block: Block) => openBlocks.get(openKey(block.key)) ?? block.options.length === 0;
-  const markOpen = (name: string, open: boolean) => setOpenBlocks((map) => new Map(map).set(openKey(name), open));
-  const keyTaken = (name: string) =>
-    blocks.some((block) => sameKey(block.key, name)) || sharedBlocks.some((block) => sameKey(block.key, name));
+  // The blocks' handlers read the latest draft, so they stay the same from key to key and a key
+  // typed in the text does not draw every block again.
+  const latest = useRef({ draft, blocks, sharedBlocks, onDraft });
+  useLayoutEffect(() => {
+    latest.current = { draft, blocks, sharedBlocks, onDraft };
+  });
 
-  const change = (changed: Block) => {
-    markOpen(changed.key, true);
-    onDraft(withChangedBlock(draft, changed));
-  };
-  const rename = (old: Block, name: string) => {
-    markOpen(name, true);
-    onDraft(withRenamedBlock(draft, old, name));
-  };
+  const isOpen = (block: Block) => openBlocks.get(openKey(block.key)) ?? block.options.length === 0;
+  const markOpen = useCallback(
+    (name: string, open: boolean) => setOpenBlocks((map) => new Map(map).set(openKey(name), open)),
+    [],
+  );
+  const toggle = useCallback(
+    (block: Block) =>
+      setOpenBlocks((map) => {
+        const key = openKey(block.key);
+        return new Map(map).set(key, !(map.get(key) ?? block.options.length === 0));
+      }),
+    [],
+  );
+  const keyTaken = useCallback(
+    (name: string) =>
+      latest.current.blocks.some((block) => sameKey(block.key, name)) ||
+      latest.current.sharedBlocks.some((block) => sameKey(block.key, name)),
+    [],
+  );
+  const change = useCallback(
+    (changed: Block) => {
+      markOpen(changed.key, true);
+      latest.current.onDraft(withChangedBlock(latest.current.draft, changed));
+    },
+    [markOpen],
+  );
+  const rename = useCallback(
+    (old: Block, name: string) => {
+      markOpen(name, true);
+      latest.current.onDraft(withRenamedBlock(latest.current.draft, old, name));
+    },
+    [markOpen],
+  );
   const uses = (block: Block): number | null =>
     block.shared ? (sharedBlocks.find((shared) => shared.id === block.id)?.usedBy.length ?? null) : null;
 
@@ -93,9 +120,9 @@ export function EditorSide({ draft, sharedBlocks, chosen, insertMenu, onDraft }:
               open={isOpen(block)}
               uses={uses(block)}
               taken={keyTaken}
-              onToggle={() => markOpen(block.key, !isOpen(block))}
+              onToggle={toggle}
               onChange={change}
-              onRename={(name) => rename(block, name)}
+              onRename={rename}
             />
           ))
         )}

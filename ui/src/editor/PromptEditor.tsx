@@ -1,5 +1,5 @@
-import { ChevronRight, Folder, Link2, Plus, Star, Trash } from "lucide-react";
-import { useCallback } from "react";
+import { ChevronRight, Link2, Plus, Trash } from "lucide-react";
+import { memo, useCallback } from "react";
 import { draftComplete } from "../blocks/draft_blocks";
 import { promptDisplayName } from "../prompts/prompt_display";
 import { openedDraftKey } from "../state/editor_state";
@@ -8,13 +8,12 @@ import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
 import { promptEditorUnsaved } from "../state/page_state";
 import { countOf, isBlank } from "../text";
-import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { UnsavedChip } from "../widgets/UnsavedChip";
+import { DraftFields } from "./DraftFields";
 import { closeEditor, confirmPromptDeletion, editDraft, setDraft, submitPrompt } from "./editor_actions";
 import { EditorSide } from "./EditorSide";
 import { insertBlock } from "./insert_block";
-import { TagInput } from "./TagInput";
 import { TemplateInput } from "./TemplateInput";
 
 /** The prompt editor of the Manage view's detail pane, shown while a draft is open. */
@@ -56,58 +55,17 @@ export function PromptEditor() {
         <div className="editor-body">
           {/* The fields begin afresh, and take the focus, for each prompt opened. */}
           <section key={openedDraftKey(original)} className="editor-main" aria-label="Prompt">
-            <div className="editor-name-row">
-              <input
-                aria-label="Name"
-                placeholder="Untitled prompt"
-                title="Optional. When blank, the first line of the text is shown instead."
-                autoFocus={original.id !== null}
-                value={draft.name}
-                onChange={(event) => editDraft(page, { name: event.target.value })}
-              />
-              <button
-                type="button"
-                className="flag-toggle"
-                aria-pressed={draft.flagged}
-                aria-label="Flag prompt"
-                title={draft.flagged ? "Flagged" : "Not flagged"}
-                onClick={() => editDraft(page, { flagged: !draft.flagged })}
-              >
-                <Star size={16} aria-hidden="true" />
-              </button>
-            </div>
-            <div className="editor-meta-row">
-              <SelectMenu
-                className="meta-select"
-                label="Prompt type"
-                value={draft.promptTypeId ?? "none"}
-                options={[
-                  { value: "none", label: "No type" },
-                  ...snapshot.promptTypes.map((type) => ({
-                    value: type.id,
-                    label: type.name,
-                    icon: <PromptTypeIcon icon={type.icon} size={14} />,
-                  })),
-                ]}
-                onChange={(value) => editDraft(page, { promptTypeId: value === "none" ? null : Number(value) })}
-              />
-              <SelectMenu
-                className="meta-select"
-                label="Bank"
-                value={draft.bankId}
-                placeholder="Choose a bank"
-                leading={<Folder size={14} aria-hidden="true" />}
-                options={snapshot.banks.map((bank) => ({ value: bank.id, label: bank.name }))}
-                onChange={(value) => editDraft(page, { bankId: Number(value) })}
-              />
-              <div className="meta-tags" title="Type to search existing tags. New tags are created when you save.">
-                <TagInput
-                  value={draft.tagNames}
-                  libraryTags={snapshot.tags}
-                  onChange={(tagNames) => editDraft(page, { tagNames })}
-                />
-              </div>
-            </div>
+            <DraftFields
+              name={draft.name}
+              flagged={draft.flagged}
+              promptTypeId={draft.promptTypeId}
+              bankId={draft.bankId}
+              tagNames={draft.tagNames}
+              focusName={original.id !== null}
+              promptTypes={snapshot.promptTypes}
+              banks={snapshot.banks}
+              tags={snapshot.tags}
+            />
             <TemplateInput
               ref={registerText}
               value={draft.text}
@@ -119,7 +77,7 @@ export function PromptEditor() {
             draft={draft}
             sharedBlocks={snapshot.sharedBlocks}
             chosen={saved?.chosenOptionIds ?? []}
-            insertMenu={<InsertBlockMenu sharedBlocks={snapshot.sharedBlocks} onInsert={(name) => insertBlock(page, name)} />}
+            insertMenu={<InsertBlockMenu sharedBlocks={snapshot.sharedBlocks} />}
             onDraft={(next) => setDraft(page, next)}
           />
         </div>
@@ -144,7 +102,8 @@ export function PromptEditor() {
 }
 
 /** A marker at the text's cursor: a new block's, or a shared block's. */
-function InsertBlockMenu({ sharedBlocks, onInsert }: { sharedBlocks: readonly SharedBlock[]; onInsert: (name: string) => void }) {
+const InsertBlockMenu = memo(function InsertBlockMenu({ sharedBlocks }: { sharedBlocks: readonly SharedBlock[] }) {
+  const page = usePage();
   return (
     <SelectMenu
       className="insert-block-menu"
@@ -166,7 +125,7 @@ function InsertBlockMenu({ sharedBlocks, onInsert }: { sharedBlocks: readonly Sh
           meta: countOf(block.usedBy.length, "prompt"),
         })),
       ]}
-      onChange={(value) => onInsert(String(value))}
+      onChange={(value) => insertBlock(page, String(value))}
     />
   );
-}
+});
