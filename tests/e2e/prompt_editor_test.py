@@ -246,14 +246,24 @@ class RefusalAndLayoutTest(EditorCase):
         area = page.find("textbox", "Prompt text")
         same_width = "const b = document.querySelector('.template-backdrop'); return b.clientWidth === arguments[0].clientWidth"
         self.assertTrue(page.run(same_width, area))
-        # Pasted over the text, as a whole.
-        page.run("arguments[0].focus(); arguments[0].select(); document.execCommand('insertText', false, arguments[1])",
-                 area, " ".join(f"Line {n} with {{{{length}}}}" for n in range(60)))
-        page.run("arguments[0].scrollTop = 1e6", area)
-        wait_for(lambda: page.run("const b = document.querySelector('.template-backdrop'), t = arguments[0];"
-                                  "return b.scrollTop === t.scrollTop && b.scrollTop > 0 && b.clientWidth === t.clientWidth",
-                                  area), what="the backdrop scrolled with the text")
+
+        def paste_scrolled_to_the_end(text, holds, what):
+            """Pastes the text over the field's, as a whole, scrolls to its end and waits until the
+            backdrop `holds` (a script over the backdrop b and the text area t)."""
+            page.run("arguments[0].focus(); arguments[0].select(); document.execCommand('insertText', false, arguments[1])",
+                     area, text)
+            page.run("arguments[0].scrollTop = 1e6", area)
+            wait_for(lambda: page.run(f"const b = document.querySelector('.template-backdrop'), t = arguments[0]; return {holds}",
+                                      area), what=what)
+
+        paste_scrolled_to_the_end(" ".join(f"Line {n} with {{{{length}}}}" for n in range(60)),
+                                  "b.scrollTop === t.scrollTop && b.scrollTop > 0 && b.clientWidth === t.clientWidth",
+                                  "the backdrop scrolled with the text")
         self.screenshot("editor-scrolled-dark")
+        # Many more lines than the backdrop draws in one box: both layers stay as tall.
+        paste_scrolled_to_the_end("\n".join(f"Line {n} with {{{{length}}}}" for n in range(150)),
+                                  "b.scrollHeight === t.scrollHeight && b.scrollTop === t.scrollTop && b.scrollTop > 0",
+                                  "the backdrop as tall as the text")
 
 
 class OutsideChangesTest(EditorCase):
