@@ -2,7 +2,7 @@ import { Folder, Star } from "lucide-react";
 import { memo } from "react";
 import type { Bank, Id, PromptType, Tag } from "../state/library_types";
 import { usePage } from "../state/page_context";
-import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
+import { promptTypeOptions } from "../widgets/prompt_type_options";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { editDraft } from "./editor_actions";
 import { TagInput } from "./TagInput";
@@ -61,14 +61,7 @@ export const DraftFields = memo(function DraftFields({
           className="meta-select"
           label="Prompt type"
           value={promptTypeId ?? "none"}
-          options={[
-            { value: "none", label: "No type" },
-            ...promptTypes.map((type) => ({
-              value: type.id,
-              label: type.name,
-              icon: <PromptTypeIcon icon={type.icon} size={14} />,
-            })),
-          ]}
+          options={promptTypeOptions(promptTypes)}
           onChange={(value) => editDraft(page, { promptTypeId: value === "none" ? null : Number(value) })}
         />
         <SelectMenu

@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import type { Id, Prompt } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
-import { PromptTypeIcon } from "../widgets/PromptTypeIcon";
+import { promptTypeOptions } from "../widgets/prompt_type_options";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { AddTagPopover } from "./AddTagPopover";
 import { applyBulkChange, confirmBulkDeletion, tickOnly } from "./bulk_actions";
@@ -63,14 +63,7 @@ export function BulkBar({ visible, checkedIds: ids }: { visible: readonly Prompt
         <SelectMenu
           className="bulk-action"
           label="Set type of selected prompts"
-          options={[
-            { value: "none", label: "No type" },
-            ...snapshot.promptTypes.map((type) => ({
-              value: type.id,
-              label: type.name,
-              icon: <PromptTypeIcon icon={type.icon} size={14} />,
-            })),
-          ]}
+          options={promptTypeOptions(snapshot.promptTypes)}
           placement="above"
           disabled={busy}
           triggerContent={trigger(<Shapes size={15} aria-hidden="true" />, "Type")}
