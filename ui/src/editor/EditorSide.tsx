@@ -19,6 +19,9 @@ export interface EditorSideProps {
 type SideTab = "blocks" | "preview";
 
 const openKey = (name: string) => name.toLowerCase();
+/** A block is open as last set for its name; one never set is open while it has no options. */
+const openIn = (openBlocks: ReadonlyMap<string, boolean>, block: Block) =>
+  openBlocks.get(openKey(block.key)) ?? block.options.length === 0;
 
 /** The side panel of the prompt editor: the blocks of the draft's markers, or the preview of
  *  what copying it gives. */
@@ -37,17 +40,13 @@ export function EditorSide({ draft, sharedBlocks, chosen, insertMenu, onDraft }:
     latest.current = { draft, blocks, sharedBlocks, onDraft };
   });
 
-  const isOpen = (block: Block) => openBlocks.get(openKey(block.key)) ?? block.options.length === 0;
   const markOpen = useCallback(
     (name: string, open: boolean) => setOpenBlocks((map) => new Map(map).set(openKey(name), open)),
     [],
   );
   const toggle = useCallback(
     (block: Block) =>
-      setOpenBlocks((map) => {
-        const key = openKey(block.key);
-        return new Map(map).set(key, !(map.get(key) ?? block.options.length === 0));
-      }),
+      setOpenBlocks((map) => new Map(map).set(openKey(block.key), !openIn(map, block))),
     [],
   );
   const keyTaken = useCallback(
@@ -117,7 +116,7 @@ export function EditorSide({ draft, sharedBlocks, chosen, insertMenu, onDraft }:
             <BlockItem
               key={block.id != null ? String(block.id) : `new:${openKey(block.key)}`}
               block={block}
-              open={isOpen(block)}
+              open={openIn(openBlocks, block)}
               uses={uses(block)}
               taken={keyTaken}
               onToggle={toggle}
