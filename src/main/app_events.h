@@ -2,7 +2,7 @@
 // is written to the diagnostics log.
 #pragma once
 
-#include "shell/gtk/app.h"
+#include "shell/core/app.h"
 #include "updater_diagnostics.h"
 
 namespace qs {

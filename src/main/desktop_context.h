@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "main/library_state.h"
-#include "shell/gtk/app.h"
+#include "shell/core/app.h"
 #include "updater_diagnostics.h"
 
 namespace qs {

@@ -7,7 +7,9 @@
 #include "platform/text_result.h"
 #include "platform/threads.h"
 #include "platform/try.h"
+#include "shell/core/app.h"
 #include "shell/core/embedded_page_assets.h"
+#include "shell/gtk/gtk_backend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,7 @@ TextResult<ProgramHandlers> start_program(App& app) {
 
 void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
   Builder builder;
+  builder.backend = make_gtk_backend;
   builder.argv = std::move(argv);
   if (test_build != nullptr) builder.automation = test_build->automation;
   builder.on_second_instance = on_second_instance;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "main/test_build.h"
-#include "shell/gtk/app.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 
 #include "platform/program_path.h"
 #include "platform/text_result.h"
-#include "shell/gtk/app.h"
-#include "shell/gtk/tray.h"
+#include "shell/core/app.h"
+#include "shell/core/tray.h"
 
 namespace qs {
 

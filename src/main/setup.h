@@ -4,7 +4,7 @@
 
 #include "main/desktop_context.h"
 #include "platform/text_result.h"
-#include "shell/gtk/app.h"
+#include "shell/core/app.h"
 
 namespace qs {
 

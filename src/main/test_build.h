@@ -4,7 +4,7 @@
 // that plays a newer release, the version. The shipped program has none of it.
 #pragma once
 
-#include "shell/gtk/app.h"
+#include "shell/core/app.h"
 
 #include <optional>
 

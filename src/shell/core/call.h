@@ -1,6 +1,6 @@
 // One call of the page through the bridge: a command name, its argument object and the way back.
 //
-// The bridge (see bridge.h) answers every call exactly once: a Responder that is dropped without
+// The bridge (see shell/core/bridge.h) answers every call exactly once: a Responder that is dropped without
 // an answer answers for itself with a failure that names the command.
 #pragma once
 

@@ -19,6 +19,13 @@ void request_exit(ShellState& state, int code) {
   state.engine.quit();
 }
 
+void request_close(ShellState& state) {
+  Window window(state.shared_from_this(), state.window_config->label);
+  WindowEvent event(WindowEventKind::CloseRequested);
+  for (WindowListener& listener : state.window_listeners) listener(window, event);
+  if (!event.close_prevented()) request_exit(state, 0);
+}
+
 TextResult<GuardOutcome> take_guard(const std::shared_ptr<ShellState>& state) {
   const std::filesystem::path folder = QS_TRY(private_runtime_dir());
   std::error_code unknown;

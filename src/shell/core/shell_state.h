@@ -1,6 +1,6 @@
-// The shell's state that needs no toolkit: the configuration, the single-instance guard, the task
-// runtime, the page's listeners, the held updates and the exit. The backend's own state extends
-// it and gives it the engine. Internal to the shell.
+// The shell's state that needs no toolkit: the configuration, the program's hooks and handlers,
+// the single-instance guard, the task runtime, the page's listeners, the held updates and the
+// exit. The backend's own state extends it and gives it the engine. Internal to the shell.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/unique_fd.h"
+#include "shell/core/app.h"
 #include "shell/core/app_context.h"
 #include "shell/core/call.h"
 #include "shell/core/engine.h"
@@ -43,7 +44,11 @@ struct ShellState : std::enable_shared_from_this<ShellState> {
   std::vector<std::string> argv;
   std::filesystem::path program_path;
   std::filesystem::path app_data_dir;  // the application's folder under the local data folder
+  std::function<TextResult<ProgramHandlers>(App&)> setup;
+  std::vector<WindowListener> window_listeners;
+  AutomationHook automation = nullptr;
   // Given by the setup step.
+  CommandHandler command_handler;
   RunEventHandler on_run_event;
   // Set, the program runs once per user; called on the main loop.
   std::function<void(const SecondStart&)> on_second_instance;
@@ -65,11 +70,15 @@ struct ShellState : std::enable_shared_from_this<ShellState> {
   int exit_code = 0;
 
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+  App app() { return App(shared_from_this()); }
 };
 
 // Begins the exit with the status: the guard is given up, the program hears of it and the main
 // loop ends.
 void request_exit(ShellState& state, int code);
+// A close request on the window: the window listeners hear of it, and unless one of them keeps
+// the window open, the exit begins with status 0.
+void request_close(ShellState& state);
 // Takes the guard, or finds the instance that holds it and hands this start over to it.
 TextResult<GuardOutcome> take_guard(const std::shared_ptr<ShellState>& state);
 // Takes the single-instance guard again after it was given up for an update's new version that

@@ -12,7 +12,6 @@
 #include "shell/core/engine.h"
 #include "shell/core/shell_operations.h"
 #include "shell/core/shell_state.h"
-#include "shell/gtk/app.h"
 #include "shell/gtk/tray_icon.h"
 
 namespace qs {
@@ -34,14 +33,8 @@ struct PointerPress {
 struct AppState final : Engine, ShellState {
   AppState() : ShellState(static_cast<Engine&>(*this)) {}
 
-  std::function<TextResult<ProgramHandlers>(App&)> setup;
-  // Given by the setup step.
-  CommandHandler command_handler;
-  std::vector<WindowListener> window_listeners;
-  AutomationHook automation = nullptr;
-
   // Set when the window is made, before the setup step; read from any thread.
-  unsigned long x11_window = 0;
+  unsigned long x11_id = 0;
 
   // Main loop only from here on.
   GtkWidget* window = nullptr;
@@ -55,12 +48,16 @@ struct AppState final : Engine, ShellState {
   int min_width = 0, min_height = 0;
   std::unique_ptr<TrayIcon> tray_icon;
 
-  std::shared_ptr<AppState> self() { return std::static_pointer_cast<AppState>(shared_from_this()); }
-  App app() { return App(self()); }
-
-  // The engine, over the window and its web view (gtk_engine.cpp).
+  // The display and the main loop (gtk_backend.cpp).
+  TextResult<void> open_display() override;
+  void create_window() override;
+  void run_main_loop(std::move_only_function<void()> first) override;
   void post(std::move_only_function<void()> work) override;
   void quit() override;
+  void keep_clipboard() override;
+  TextResult<void> create_tray_icon(TrayIconOptions options) override;
+
+  // The window and its web view (gtk_engine.cpp).
   bool has_page() const override;
   void evaluate_script(const std::string& script) override;
   void set_zoom(double level) override;
@@ -71,7 +68,11 @@ struct AppState final : Engine, ShellState {
   bool resize(PixelSize size, const Responder& done) override;
   bool move(int x, int y, const Responder& done) override;
   void set_min_size(PixelSize size) override;
+  void show() override;
   void hide() override;
+  bool is_visible() const override;
+  void present() override;
+  std::optional<unsigned long> x11_window() const override;
   void start_dragging() override;
   void write_clipboard_text(std::string_view text) override;
 };
@@ -102,7 +103,7 @@ void register_bridge(AppState& state, WebKitWebContext* context);
 void finish_scheme_request(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body,
                            SoupMessageHeaders* headers);
 
-// app.cpp: a new pixbuf of the image's pixels, straight alpha.
+// gtk_backend.cpp: a new pixbuf of the image's pixels, straight alpha.
 GdkPixbuf* image_pixbuf(const Image& image);
 
 }  // namespace qs

@@ -1,5 +1,5 @@
-// The bridge: takes each call of the page from the web view's requests on the bridge's scheme
-// and answers it exactly once.
+// The bridge's scheme: takes each call of the page from the web view's requests and hands it to
+// the core's routing (shell/core/bridge.h), which answers it exactly once.
 //
 // Only the program's own page may call: the request must come from the page's web view while its
 // document is on the page's origin, and carry that origin. WebKitGTK does not tell which frame
@@ -8,6 +8,7 @@
 #include <libsoup/soup.h>
 
 #include "platform/text_result.h"
+#include "shell/core/bridge.h"
 #include "shell/core/bridge_message.h"
 #include "shell/core/page_origin.h"
 #include "shell/gtk/app_state.h"
@@ -76,22 +77,7 @@ void serve_call(WebKitURISchemeRequest* request, gpointer data) {
   if (!command) return finish_call(request, command.error().status, kFailureType, std::move(command.error().text));
 
   Call call{*command, {}, responder_for(*command, request), body_reader(request)};
-  const Route route = route_of(state.context, state.window_config->label, call.command);
-  switch (route.kind) {
-    case RouteKind::ShellOperation: {
-      // The shell's operations run here, on the main loop, and take small arguments.
-      OperationAnswer answer = run_shell_operation(state, route.operation, call);
-      if (!answer) return call.responder.reject(std::move(answer).error());
-      if (*answer) call.responder.resolve(std::move(**answer));
-      break;
-    }
-    case RouteKind::Refused: call.responder.reject("The shell operation `" + call.command + "` is not allowed."); break;
-    case RouteKind::ProgramCommand:
-      if (!state.command_handler || !state.command_handler(call)) {
-        call.responder.reject("Command `" + call.command + "` not found.");
-      }
-      break;
-  }
+  route_page_call(state, call);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The engine over GTK and WebKitGTK: the window's geometry, its web view, the clipboard and the
-// main loop, as the core's operations use them.
+// The engine over GTK and WebKitGTK: the window, its geometry, its web view and the clipboard.
 #include "shell/gtk/app_state.h"
 
 namespace qs {
@@ -37,10 +36,6 @@ void answer_when(AppState& state, const Responder& done, std::function<bool(cons
 }
 
 }  // namespace
-
-void AppState::post(std::move_only_function<void()> work) { post_to_main_loop(std::move(work)); }
-
-void AppState::quit() { gtk_main_quit(); }
 
 bool AppState::has_page() const { return web_view != nullptr; }
 
@@ -102,7 +97,18 @@ bool AppState::move(int x, int y, const Responder& done) {
 
 void AppState::set_min_size(PixelSize size) { apply_min_size(*this, size.width, size.height); }
 
+void AppState::show() { gtk_widget_show(window); }
+
 void AppState::hide() { gtk_widget_hide(window); }
+
+bool AppState::is_visible() const { return gtk_widget_get_visible(window) != FALSE; }
+
+void AppState::present() { present_panel_window(*this); }
+
+std::optional<unsigned long> AppState::x11_window() const {
+  if (x11_id == 0) return std::nullopt;
+  return x11_id;
+}
 
 // A button let go already starts nothing.
 void AppState::start_dragging() {

@@ -30,11 +30,7 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  AppState& state = *static_cast<AppState*>(data);
-  Window window(state.self(), state.window_config->label);
-  WindowEvent event(WindowEventKind::CloseRequested);
-  for (WindowListener& listener : state.window_listeners) listener(window, event);
-  if (!event.close_prevented()) request_exit(state, 0);
+  request_close(*static_cast<AppState*>(data));
   return TRUE;
 }
 
@@ -172,7 +168,7 @@ void create_panel_window(AppState& state) {
   gtk_widget_show(GTK_WIDGET(state.web_view));
   gtk_widget_realize(widget);
   if (GdkWindow* gdk_window = gtk_widget_get_window(widget); GDK_IS_X11_WINDOW(gdk_window)) {
-    state.x11_window = gdk_x11_window_get_xid(gdk_window);
+    state.x11_id = gdk_x11_window_get_xid(gdk_window);
   }
   if (config.visible && config.focused) {
     present_panel_window(state);

@@ -1,8 +1,7 @@
-#include "shell/gtk/tray.h"
+#include "shell/gtk/tray_icon.h"
 
 #include "platform/text_result.h"
 #include "shell/gtk/app_state.h"
-#include "shell/gtk/tray_icon.h"
 
 namespace qs {
 namespace {
@@ -53,20 +52,15 @@ void popup_tray_menu_at(TrayIcon& tray, int x, int y) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-TextResult<void> create_tray_icon(const App& app, TrayIconOptions options) {
-  const Image& icon = options.icon;
-  if (icon.width <= 0 || icon.height <= 0 ||
-      icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
-    return std::unexpected(std::string("The tray icon's image does not hold its width times its height pixels."));
-  }
+TextResult<void> AppState::create_tray_icon(TrayIconOptions options) {
   // The bus and GTK hold on to the icon's state for the rest of the run.
-  if (app.state_->tray_icon) return std::unexpected(std::string("The tray icon exists already."));
+  if (tray_icon) return std::unexpected(std::string("The tray icon exists already."));
   auto tray = std::make_unique<TrayIcon>();
-  tray->app = app.state_.get();
+  tray->app = this;
   tray->options = std::move(options);
   tray->menu = make_menu(*tray);
   start_status_notifier_item(*tray);
-  app.state_->tray_icon = std::move(tray);
+  tray_icon = std::move(tray);
   return {};
 }
 

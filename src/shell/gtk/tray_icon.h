@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/gtk/tray.h"
+#include "shell/core/tray.h"
 
 typedef struct _DbusmenuServer DbusmenuServer;
 

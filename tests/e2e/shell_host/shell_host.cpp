@@ -10,8 +10,9 @@
 
 #include "main/panel_control.h"
 #include "platform/text_result.h"
+#include "shell/core/app.h"
 #include "shell/core/call_args.h"
-#include "shell/gtk/app.h"
+#include "shell/gtk/gtk_backend.h"
 #include "shell/gtk/webdriver/webdriver_automation.h"
 
 namespace qs {
@@ -93,6 +94,7 @@ bool dispatch(const App& app, Call& call) {
 int main(int argc, char** argv) {
   using namespace qs;
   Builder builder;
+  builder.backend = make_gtk_backend;
   builder.argv.assign(argv, argv + argc);
   builder.automation = allow_webdriver_automation;
   std::string arguments;

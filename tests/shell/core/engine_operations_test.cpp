@@ -15,8 +15,12 @@ class RecordingEngine final : public Engine {
  public:
   std::vector<std::string> asked;
 
+  TextResult<void> open_display() override { return {}; }
+  void create_window() override {}
+  void run_main_loop(std::move_only_function<void()>) override {}
   void post(std::move_only_function<void()> work) override { work(); }
   void quit() override { asked.push_back("quit"); }
+  void keep_clipboard() override {}
   bool has_page() const override { return true; }
   void evaluate_script(const std::string& script) override { asked.push_back(script); }
   void set_zoom(double level) override { asked.push_back("zoom " + std::to_string(level)); }
@@ -37,9 +41,14 @@ class RecordingEngine final : public Engine {
   void set_min_size(PixelSize size) override {
     asked.push_back("min " + std::to_string(size.width) + "x" + std::to_string(size.height));
   }
+  void show() override { asked.push_back("show"); }
   void hide() override { asked.push_back("hide"); }
+  bool is_visible() const override { return true; }
+  void present() override { asked.push_back("present"); }
+  std::optional<unsigned long> x11_window() const override { return std::nullopt; }
   void start_dragging() override { asked.push_back("drag"); }
   void write_clipboard_text(std::string_view text) override { asked.push_back("copy " + std::string(text)); }
+  TextResult<void> create_tray_icon(TrayIconOptions) override { return {}; }
 };
 
 struct OperationCase {

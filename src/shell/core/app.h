@@ -1,6 +1,6 @@
-// Our desktop shell over GTK 3 and WebKitGTK: one window `main` whose whole content is the
+// Our desktop shell, as the program sees it: one window `main` whose whole content is the
 // embedded page, the bridge between the page and the program, events to the page, exit and
-// restart, and the task runtime.
+// restart, and the task runtime. A backend (shell/gtk/gtk_backend.h) gives it the toolkit.
 //
 // Use: fill a Builder, `build` it with the AppContext, then `run`, which never returns. The
 // setup hook runs once on the main loop when it has started and the window exists, and hands the
@@ -32,12 +32,12 @@
 
 namespace qs {
 
-struct AppState;
+struct ShellState;
 struct TrayIconOptions;
 
 class Window {
  public:
-  Window(std::shared_ptr<AppState> state, std::string label);
+  Window(std::shared_ptr<ShellState> state, std::string label);
 
   const std::string& label() const { return label_; }
   // Maps the window where it was; it is not raised and takes no focus.
@@ -56,7 +56,7 @@ class Window {
   void emit(std::string event, nlohmann::json payload) const;
 
  private:
-  std::shared_ptr<AppState> state_;
+  std::shared_ptr<ShellState> state_;
   std::string label_;
 };
 
@@ -82,7 +82,7 @@ class App;
 
 class App {
  public:
-  explicit App(std::shared_ptr<AppState> state);
+  explicit App(std::shared_ptr<ShellState> state);
 
   const AppContext& context() const;
   // The window with that label, when there is one.
@@ -102,7 +102,7 @@ class App {
   friend void run(App app);
   friend TextResult<void> create_tray_icon(const App& app, TrayIconOptions options);
 
-  std::shared_ptr<AppState> state_;
+  std::shared_ptr<ShellState> state_;
 };
 
 // The program's command dispatcher: takes the call when it knows the command (and then answers
@@ -110,8 +110,8 @@ class App {
 // the main loop for every call that is not one of the shell's own operations.
 using CommandHandler = std::function<bool(Call& call)>;
 using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
-// Test builds only: switches WebDriver automation on for the page's web view (see webdriver/).
-// The target is the backend's own (shell/automation_target.h).
+// Test builds only: switches WebDriver automation on for the page's web view (see
+// shell/gtk/webdriver/). The target is the backend's own (shell/gtk/automation_target.h).
 struct AutomationTarget;
 using AutomationHook = void (*)(const AutomationTarget& target);
 
@@ -123,6 +123,8 @@ struct ProgramHandlers {
 };
 
 struct Builder {
+  // Makes the backend's state, which gives the shell its toolkit (shell/gtk/gtk_backend.h).
+  std::shared_ptr<ShellState> (*backend)() = nullptr;
   std::vector<std::string> argv;  // the process's arguments, argv[0] first: a restart reuses them
   // Runs once; an error ends the process with status 101 after its text on standard error.
   std::function<TextResult<ProgramHandlers>(App& app)> setup;

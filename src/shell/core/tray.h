@@ -1,7 +1,7 @@
-// The tray icon and its menu. On desktops whose panel hosts StatusNotifierItems (a
-// StatusNotifierWatcher is on the session bus) the icon is one, with its menu over
-// com.canonical.dbusmenu; elsewhere it is an XEmbed status icon. Without either kind of tray
-// host the icon is simply not seen.
+// The tray icon and its menu. The GTK backend makes it a StatusNotifierItem, with its menu over
+// com.canonical.dbusmenu, on desktops whose panel hosts them (a StatusNotifierWatcher is on the
+// session bus), and an XEmbed status icon elsewhere. Without either kind of tray host the icon is
+// simply not seen.
 #pragma once
 
 #include <functional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/text_result.h"
-#include "shell/gtk/app.h"
+#include "shell/core/app.h"
 
 namespace qs {
 
