@@ -2,30 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
+#include <string>
+#include <vector>
 
 #include "shell/core/app_context.h"
 
 namespace qs {
 namespace {
 
-TEST(ShellOperations, AreEighteenDistinctNamesInByteOrder) {
+// The page of `main` may call exactly these, in this order.
+const std::vector<std::string> kGranted = {
+    "clipboard.writeText", "event.listen",         "event.unlisten",       "resources.close",       "updater.check",
+    "updater.download",    "updater.install",      "webview.setZoom",      "window.currentMonitor", "window.hide",
+    "window.innerSize",    "window.outerPosition", "window.outerSize",     "window.scaleFactor",    "window.setMinSize",
+    "window.setPosition",  "window.setSize",       "window.startDragging",
+};
+
+TEST(ShellOperations, AreTheEighteenThePageMayCall) {
   const std::span<const std::string_view> names = shell_operation_names();
-  EXPECT_EQ(names.size(), 18u);
-  EXPECT_TRUE(std::ranges::adjacent_find(names, std::greater_equal<>()) == names.end());
-  EXPECT_EQ(names.front(), "clipboard.writeText");
-  EXPECT_EQ(names.back(), "window.startDragging");
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), kGranted);
 }
 
 TEST(ShellOperations, AreWhatThePageOfMainIsGranted) {
   const AppContext context = build_app_context(PageAssets{});
-  std::vector<std::string_view> granted;
+  std::vector<std::string> granted;
   for (const PermissionGrant& grant : context.page_permissions) {
     EXPECT_EQ(grant.window, "main");
     granted.push_back(grant.operation);
   }
-  EXPECT_TRUE(std::ranges::equal(granted, shell_operation_names()));
+  EXPECT_EQ(granted, kGranted);
   EXPECT_TRUE(is_granted(context, "window.setSize", "main"));
   EXPECT_FALSE(is_granted(context, "window.maximize", "main"));
   EXPECT_FALSE(is_granted(context, "window.setSize", "settings"));
