@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace qs {
@@ -26,16 +31,36 @@ TEST(ToggleChannel, AClosedChannelHandsOverWhatWaitsThenEnds) {
   EXPECT_FALSE(channel.receive());
 }
 
+// True while the thread sits in the futex system call, where a waiting receive() parks it.
+bool parked_in_futex(pid_t thread) {
+  std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  return syscall >> number && number == SYS_futex;
+}
+
 TEST(ToggleChannel, TheReceiverWaitsForASendAndForTheClose) {
   ToggleChannel channel;
+  std::atomic<pid_t> receiver_thread = 0;
   std::atomic<int> received = 0;
+  std::atomic<bool> ended = false;
   std::thread receiver([&] {
+    receiver_thread = gettid();
     while (channel.receive()) ++received;
+    ended = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A receive that answers without a request, or ends, or spins instead of waiting, never parks.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto parked = [&] { return receiver_thread != 0 && parked_in_futex(receiver_thread); };
+  while (received == 0 && !ended && !parked() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  const bool waited = parked();
   EXPECT_EQ(received, 0);
-  ASSERT_TRUE(channel.try_send());
-  while (received == 0) std::this_thread::yield();
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(waited) << "the receiver never waited";
+  const bool sent = channel.try_send();
+  EXPECT_TRUE(sent);
+  while (sent && received == 0 && !ended) std::this_thread::yield();
   channel.close();
   receiver.join();
   EXPECT_EQ(received, 1);
