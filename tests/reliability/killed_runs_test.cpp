@@ -53,13 +53,7 @@ KillFigures kill_runs(const TempDir& dir, const std::string& original, const Kil
   EXPECT_NE(after.content, before.content) << change.name << " changes nothing";
 
   KillFigures figures;
-  std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 6 / 5);
-  for (int i = 0; i < kKillsPerCase; ++i) {
-    EXPECT_TRUE(write_file_bytes(work, bytes));
-    std::remove((work + "-journal").c_str());
-    const bool killed = run_and_kill(args, input_file, std::chrono::microseconds(moment(random)));
-    std::error_code ignored;
-    const bool journal = std::filesystem::file_size(work + "-journal", ignored) > 0 && !ignored;
+  auto judge = [&](bool killed, bool journal) {
     const LibraryFileState left = examine_library(work);
     ++figures.tried;
     if (!killed) ++figures.finished;
@@ -75,7 +69,23 @@ KillFigures kill_runs(const TempDir& dir, const std::string& original, const Kil
     } else {
       ADD_FAILURE() << change.name << ": the file is neither as before nor as after";
     }
+  };
+  auto journal_left = [&] {
+    std::error_code ignored;
+    return std::filesystem::file_size(work + "-journal", ignored) > 0 && !ignored;
+  };
+  std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 6 / 5);
+  for (int i = 0; i < kKillsPerCase; ++i) {
+    EXPECT_TRUE(write_file_bytes(work, bytes));
+    std::remove((work + "-journal").c_str());
+    const bool killed = run_and_kill(args, input_file, std::chrono::microseconds(moment(random)));
+    judge(killed, journal_left());
   }
+  // Random moments may all miss the commit on a slow or busy machine: one kill always lands in it.
+  EXPECT_TRUE(write_file_bytes(work, bytes));
+  std::remove((work + "-journal").c_str());
+  const bool killed = run_and_kill_at_first_write(args, input_file, work);
+  judge(killed, journal_left());
   std::printf("%s: %s\n", change.name, describe(figures).c_str());
   return figures;
 }

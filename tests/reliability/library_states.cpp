@@ -5,8 +5,10 @@
 #include "library/sqlite.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +80,24 @@ bool run_and_kill(const std::vector<std::string>& args, const std::string& input
   ::kill(pid, SIGKILL);
   const int status = wait_for(pid);
   ::close(answer[0]);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool run_and_kill_at_first_write(const std::vector<std::string>& args, const std::string& input_file,
+                                 const std::string& written_file) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, written_file.c_str(), IN_MODIFY) < 0) std::abort();
+  int answer[2];
+  if (::pipe2(answer, O_CLOEXEC) != 0) std::abort();
+  const pid_t pid = spawn(args, input_file, answer[1]);
+  ::close(answer[1]);
+  pollfd written{.fd = watch, .events = POLLIN, .revents = 0};
+  while (::poll(&written, 1, 60'000) < 0 && errno == EINTR) {
+  }
+  ::kill(pid, SIGKILL);
+  const int status = wait_for(pid);
+  ::close(answer[0]);
+  ::close(watch);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

@@ -23,6 +23,11 @@ LibraryFileState examine_library(const std::string& path);
 // answers more than the pipe holds waits there until it is killed.
 bool run_and_kill(const std::vector<std::string>& args, const std::string& input_file, std::chrono::microseconds delay);
 
+// The same, killed as soon as the run writes to `written_file` (the library: its commit has begun,
+// with the journal that undoes it beside it), or after a minute without a write.
+bool run_and_kill_at_first_write(const std::vector<std::string>& args, const std::string& input_file,
+                                 const std::string& written_file);
+
 // How long one whole run takes.
 std::chrono::microseconds time_whole_run(const std::vector<std::string>& args, const std::string& input_file);
 
