@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "platform/fd_io.h"
 #include "platform/held_files.h"
@@ -49,24 +54,76 @@ std::unexpected<std::string> install_failure(const std::filesystem::path& where,
   return std::unexpected("Could not install the update in " + where.string() + ": " + os_error_text(error));
 }
 
-// A package runs where the program it replaces runs when it is an ELF executable of the same
-// class, byte order and machine. The first bytes of every ELF file, 32 or 64 bits, hold the
+// A package runs where the program it replaces runs when it is an ELF file of the same class,
+// byte order and machine. The first bytes of every ELF file, 32 or 64 bits, hold the
 // identification, then the type and the machine, each two bytes in the file's byte order.
-constexpr std::size_t kTypeAt = offsetof(Elf64_Ehdr, e_type);
 constexpr std::size_t kMachineAt = offsetof(Elf64_Ehdr, e_machine);
 constexpr std::size_t kElfHeadBytes = kMachineAt + 2;
 
-bool same_program_kind(std::string_view program, std::string_view package) {
-  if (program.size() < kElfHeadBytes || package.size() < kElfHeadBytes) return false;
-  if (!package.starts_with(ELFMAG) || !program.starts_with(ELFMAG)) return false;
+constexpr char kNoProgram[] = "The update package is not a program for this system.";
+constexpr char kNoExecutable[] = "The update package is a shared library or an object file, not a program.";
+
+// A plain record read from the bytes at `at`, when they hold it whole.
+template <typename T>
+std::optional<T> record_at(std::string_view bytes, std::uint64_t at) {
+  if (at > bytes.size() || bytes.size() - at < sizeof(T)) return std::nullopt;
+  T record;
+  std::memcpy(&record, bytes.data() + at, sizeof(T));
+  return record;
+}
+
+// True for a position-independent executable without a program interpreter (a static one): its
+// dynamic section's flags say so, where a shared library's do not.
+template <typename Phdr, typename Dyn>
+bool is_static_pie(std::string_view package, const Phdr& dynamic) {
+  if (dynamic.p_offset > package.size()) return false;
+  const std::uint64_t end =
+      dynamic.p_offset + std::min<std::uint64_t>(dynamic.p_filesz, package.size() - dynamic.p_offset);
+  for (std::uint64_t at = dynamic.p_offset; at + sizeof(Dyn) <= end; at += sizeof(Dyn)) {
+    const std::optional<Dyn> entry = record_at<Dyn>(package, at);
+    if (!entry || entry->d_tag == DT_NULL) return false;
+    if (entry->d_tag == DT_FLAGS_1) return (entry->d_un.d_val & DF_1_PIE) != 0;
+  }
+  return false;
+}
+
+// An executable is of the type ET_EXEC (dynamic or static), or ET_DYN with a program interpreter
+// (a position-independent one) or, without one, marked as a static position-independent one.
+// Shared libraries and object files are refused.
+template <typename Ehdr, typename Phdr, typename Dyn>
+TextResult<void> check_executable(std::string_view package) {
+  const std::optional<Ehdr> header = record_at<Ehdr>(package, 0);
+  if (!header) return std::unexpected(std::string(kNoProgram));
+  if (header->e_type == ET_EXEC) return {};
+  if (header->e_type != ET_DYN)
+    return std::unexpected(std::string(header->e_type == ET_REL ? kNoExecutable : kNoProgram));
+  if (header->e_phentsize < sizeof(Phdr) || header->e_phoff > package.size()) {
+    return std::unexpected(std::string(kNoProgram));
+  }
+  std::optional<Phdr> dynamic;
+  for (std::uint64_t index = 0; index < header->e_phnum; ++index) {
+    const std::optional<Phdr> segment = record_at<Phdr>(package, header->e_phoff + index * header->e_phentsize);
+    if (!segment) return std::unexpected(std::string(kNoProgram));
+    if (segment->p_type == PT_INTERP) return {};
+    if (segment->p_type == PT_DYNAMIC) dynamic = segment;
+  }
+  if (dynamic && is_static_pie<Phdr, Dyn>(package, *dynamic)) return {};
+  return std::unexpected(std::string(kNoExecutable));
+}
+
+TextResult<void> check_package_kind(std::string_view program, std::string_view package) {
+  if (program.size() < kElfHeadBytes || package.size() < kElfHeadBytes) return std::unexpected(std::string(kNoProgram));
+  if (!package.starts_with(ELFMAG) || !program.starts_with(ELFMAG)) return std::unexpected(std::string(kNoProgram));
   for (const std::size_t at :
        {std::size_t{EI_CLASS}, std::size_t{EI_DATA}, std::size_t{EI_VERSION}, kMachineAt, kMachineAt + 1}) {
-    if (program[at] != package[at]) return false;
+    if (program[at] != package[at]) return std::unexpected(std::string(kNoProgram));
   }
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(package[at])); };
-  const unsigned type =
-      package[EI_DATA] == ELFDATA2LSB ? byte(kTypeAt) | byte(kTypeAt + 1) << 8 : byte(kTypeAt) << 8 | byte(kTypeAt + 1);
-  return type == ET_EXEC || type == ET_DYN;
+  // The program being this machine's, its headers are read in this machine's byte order.
+  const char native_order = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  if (package[EI_DATA] != native_order) return std::unexpected(std::string(kNoProgram));
+  if (package[EI_CLASS] == ELFCLASS64) return check_executable<Elf64_Ehdr, Elf64_Phdr, Elf64_Dyn>(package);
+  if (package[EI_CLASS] == ELFCLASS32) return check_executable<Elf32_Ehdr, Elf32_Phdr, Elf32_Dyn>(package);
+  return std::unexpected(std::string(kNoProgram));
 }
 
 TextResult<void> check_program_kind(const std::filesystem::path& program, std::string_view package) {
@@ -76,10 +133,7 @@ TextResult<void> check_program_kind(const std::filesystem::path& program, std::s
   const ssize_t got = ::pread(file.get(), head.data(), head.size(), 0);
   if (got < 0) return install_failure(program.parent_path(), errno);
   head.resize(static_cast<std::size_t>(got));
-  if (!same_program_kind(head, package)) {
-    return std::unexpected(std::string("The update package is not a program for this system."));
-  }
-  return {};
+  return check_package_kind(head, package);
 }
 
 // Written through a descriptor of its own, closed before the file runs: a file open for writing

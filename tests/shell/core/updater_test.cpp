@@ -1,13 +1,16 @@
 #include "shell/core/updater.h"
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -304,32 +307,94 @@ TEST(StageUpdate, WritesTheHeldPackageBesideTheProgramWithItsModeAndRenamesItOve
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"quillstacks"});
 }
 
-TEST(StageUpdate, RefusesAPackageThatIsNoProgramForThisSystemBeforeWritingAnything) {
-  TempDir dir;
-  const std::string program = dir.file("quillstacks");
-  ASSERT_TRUE(write_file_bytes(program, program_bytes("old")));
-  const auto patched = [](std::size_t at, char value) {
-    std::string bytes = program_bytes("new");
-    bytes[at] = value;
-    return bytes;
-  };
-  const std::string cases[] = {
-      "#!/bin/sh\necho a signed release that is no program\n",
-      "",
-      program_bytes("").substr(0, 19),
-      patched(EI_CLASS, ELFCLASS32),
-      patched(EI_DATA, ELFDATA2MSB),
-      patched(18, static_cast<char>(EM_AARCH64)),  // the machine, in the file's byte order
-      patched(16, ET_REL),                         // an object file, not a program
-      patched(1, 'X'),
-  };
-  for (const std::string& package : cases) {
-    const auto staged = stage_update(program, package);
-    ASSERT_FALSE(staged) << package;
-    EXPECT_EQ(staged.error(), "The update package is not a program for this system.");
+// The test program's first bytes with each of its segments of the type `from` changed as given.
+std::string with_segments(std::string bytes, std::uint32_t from, std::function<void(Elf64_Phdr&)> change) {
+  Elf64_Ehdr header{};
+  std::memcpy(&header, bytes.data(), sizeof header);
+  for (std::size_t index = 0; index < header.e_phnum; ++index) {
+    char* at = bytes.data() + header.e_phoff + index * header.e_phentsize;
+    Elf64_Phdr segment{};
+    std::memcpy(&segment, at, sizeof segment);
+    if (segment.p_type != from) continue;
+    change(segment);
+    std::memcpy(at, &segment, sizeof segment);
   }
-  EXPECT_EQ(read_file_bytes(program), program_bytes("old"));
-  EXPECT_EQ(names_in(dir), std::vector<std::string>{"quillstacks"});
+  return bytes;
+}
+
+std::string without_interpreter(std::string bytes) {
+  return with_segments(std::move(bytes), PT_INTERP, [](Elf64_Phdr& segment) { segment.p_type = PT_NULL; });
+}
+
+// Without an interpreter, and its dynamic section (put after the first bytes) says whether it is a
+// position-independent executable.
+std::string static_position_independent(bool executable) {
+  const std::string head = program_bytes("");
+  std::string bytes = with_segments(without_interpreter(head), PT_DYNAMIC, [&](Elf64_Phdr& segment) {
+    segment.p_offset = head.size();
+    segment.p_filesz = 3 * sizeof(Elf64_Dyn);
+  });
+  const Elf64_Dyn entries[] = {{DT_DEBUG, {0}},
+                               {DT_FLAGS_1, {executable ? Elf64_Xword{DF_1_PIE | DF_1_NOW} : Elf64_Xword{DF_1_NOW}}},
+                               {DT_NULL, {0}}};
+  bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return bytes;
+}
+
+std::string patched(std::string bytes, std::size_t at, char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+// A shared library of this system, as this test has it loaded.
+std::string shared_library_bytes() {
+  Dl_info info{};
+  EXPECT_NE(dladdr(reinterpret_cast<void*>(&sodium_init), &info), 0);
+  return read_file_bytes(info.dli_fname).value_or("");
+}
+
+TEST(StageUpdate, TakesOnlyAnExecutableOfThisSystem) {
+  const std::string no_program = "The update package is not a program for this system.";
+  const std::string no_executable = "The update package is a shared library or an object file, not a program.";
+  struct Case {
+    std::string name, package;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"position-independent with an interpreter", program_bytes("new"), std::nullopt},
+      {"fixed addresses with an interpreter", patched(program_bytes(""), 16, ET_EXEC), std::nullopt},
+      {"static", patched(without_interpreter(program_bytes("")), 16, ET_EXEC), std::nullopt},
+      {"static position-independent", static_position_independent(true), std::nullopt},
+      {"script", "#!/bin/sh\necho a signed release that is no program\n", no_program},
+      {"empty", "", no_program},
+      {"cut short", program_bytes("").substr(0, 19), no_program},
+      {"32 bits", patched(program_bytes(""), EI_CLASS, ELFCLASS32), no_program},
+      {"other byte order", patched(program_bytes(""), EI_DATA, ELFDATA2MSB), no_program},
+      // The machine, in the file's byte order.
+      {"other machine", patched(program_bytes(""), 18, static_cast<char>(EM_AARCH64)), no_program},
+      {"no ELF", patched(program_bytes(""), 1, 'X'), no_program},
+      {"core dump", patched(program_bytes(""), 16, ET_CORE), no_program},
+      {"object file", patched(program_bytes(""), 16, ET_REL), no_executable},
+      {"library without an interpreter", without_interpreter(program_bytes("")), no_executable},
+      {"library marked but not executable", static_position_independent(false), no_executable},
+      {"shared library of the system", shared_library_bytes(), no_executable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string program = dir.file("quillstacks");
+    ASSERT_TRUE(write_file_bytes(program, program_bytes("old")));
+    const auto staged = stage_update(program, c.package);
+    if (c.refusal) {
+      ASSERT_FALSE(staged);
+      EXPECT_EQ(staged.error(), *c.refusal);
+      EXPECT_EQ(names_in(dir), std::vector<std::string>{"quillstacks"});
+    } else {
+      ASSERT_TRUE(staged) << staged.error();
+      EXPECT_EQ(read_file_bytes(staged->path), c.package);
+    }
+    EXPECT_EQ(read_file_bytes(program), program_bytes("old"));
+  }
 }
 
 TEST(StageUpdate, LeavesEverythingAsItWasWhenItCannotWrite) {
