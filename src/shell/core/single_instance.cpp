@@ -21,6 +21,7 @@
 #include "platform/thread_name.h"
 #include "platform/try.h"
 #include "platform/unique_fd.h"
+#include "shell/core/socket_io.h"
 
 namespace qs {
 namespace {
@@ -37,47 +38,14 @@ constexpr auto kAnswerWait = 5s;
 constexpr auto kReadWait = 2s;
 constexpr char kTaken = 1;
 
-// Ready for `events` before the deadline and before `stop_fd` (when given) is signalled.
-bool wait_ready(int fd, short events, Clock::time_point deadline, int stop_fd) {
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    std::array<pollfd, 2> fds{{{fd, events, 0}, {stop_fd, POLLIN, 0}}};
-    const int ready = poll(fds.data(), stop_fd >= 0 ? 2 : 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (stop_fd >= 0 && fds[1].revents != 0)) return false;
-    return true;
-  }
-}
-
-// Exactly `size` bytes; false at the end of the stream, on an error, the deadline or a stop.
-bool read_exact(int fd, char* out, std::size_t size, Clock::time_point deadline, int stop_fd) {
-  while (size > 0) {
-    if (!wait_ready(fd, POLLIN, deadline, stop_fd)) return false;
-    const ssize_t got = recv(fd, out, size, MSG_DONTWAIT);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return false;
-    out += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool send_all(int fd, std::string_view bytes, Clock::time_point deadline) {
-  while (!bytes.empty()) {
-    if (!wait_ready(fd, POLLOUT, deadline, -1)) return false;
-    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (sent < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 bool peer_is_this_user(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
+std::filesystem::path socket_path_of(const std::filesystem::path& folder, std::string_view identifier) {
+  return folder / (std::string(identifier) + ".socket");
 }
 
 TextResult<sockaddr_un> socket_address(const std::filesystem::path& path) {
@@ -139,21 +107,60 @@ TextResult<std::unique_ptr<SingleInstanceGuard>> SingleInstanceGuard::start(Uniq
                                                                             std::function<void(SecondStart)> deliver) {
   std::unique_ptr<SingleInstanceGuard> guard(new SingleInstanceGuard(
       std::move(lock), std::move(listener), std::move(stop), std::move(socket_path), std::move(deliver)));
-  TextResult<JoinableThread> listening = start_joinable_thread([raw = guard.get()] { raw->listen(); });
-  if (!listening) return std::unexpected("Could not start the single-instance listener: " + listening.error());
-  guard->listening_.emplace(std::move(*listening));
+  QS_TRY(guard->resume());
+  return guard;
+}
+
+TextResult<std::unique_ptr<SingleInstanceGuard>> SingleInstanceGuard::adopt(const std::filesystem::path& folder,
+                                                                            std::string_view identifier, UniqueFd lock,
+                                                                            UniqueFd listener,
+                                                                            std::function<void(SecondStart)> deliver) {
+  UniqueFd stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (stop.get() < 0) return std::unexpected("Could not watch the single-instance socket: " + os_error_text(errno));
+  std::unique_ptr<SingleInstanceGuard> guard(new SingleInstanceGuard(
+      std::move(lock), std::move(listener), std::move(stop), socket_path_of(folder, identifier), std::move(deliver)));
+  guard->shared_ = true;
   return guard;
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() { release(); }
 
+void SingleInstanceGuard::stop_listening() {
+  if (!listening_) return;
+  eventfd_write(stop_.get(), 1);
+  listening_->join();
+  listening_.reset();
+  eventfd_t signalled = 0;
+  eventfd_read(stop_.get(), &signalled);
+}
+
+void SingleInstanceGuard::pause() {
+  const std::lock_guard lock(mutex_);
+  stop_listening();
+}
+
+TextResult<void> SingleInstanceGuard::resume() {
+  const std::lock_guard lock(mutex_);
+  if (released_ || listening_) return {};
+  TextResult<JoinableThread> listening = start_joinable_thread([this] { listen(); });
+  if (!listening) return std::unexpected("Could not start the single-instance listener: " + listening.error());
+  listening_.emplace(std::move(*listening));
+  return {};
+}
+
+void SingleInstanceGuard::set_shared(bool shared) {
+  const std::lock_guard lock(mutex_);
+  shared_ = shared;
+}
+
 void SingleInstanceGuard::release() {
+  const std::lock_guard lock(mutex_);
   if (released_) return;
   released_ = true;
-  eventfd_write(stop_.get(), 1);
-  if (listening_) listening_->join();
-  // The socket goes before the lock: whoever takes the lock next makes its own.
-  unlink(socket_path_.c_str());
+  stop_listening();
+  // The socket goes before the lock: whoever takes the lock next makes its own. A process that
+  // shares the guard keeps serving the socket.
+  if (!shared_) unlink(socket_path_.c_str());
   listener_.close();
   stop_.close();
   lock_.close();
@@ -187,7 +194,7 @@ void SingleInstanceGuard::listen() {
 TextResult<GuardOutcome> take_single_instance_guard(const std::filesystem::path& folder, std::string_view identifier,
                                                     const SecondStart& own, std::function<void(SecondStart)> deliver) {
   const std::filesystem::path lock_path = folder / (std::string(identifier) + ".lock");
-  const std::filesystem::path socket_path = folder / (std::string(identifier) + ".socket");
+  const std::filesystem::path socket_path = socket_path_of(folder, identifier);
   const sockaddr_un address = QS_TRY(socket_address(socket_path));
   UniqueFd lock(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (lock.get() < 0) return std::unexpected("Could not open " + lock_path.string() + ": " + os_error_text(errno));

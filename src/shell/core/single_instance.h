@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,23 +28,47 @@ class SingleInstanceGuard {
   static TextResult<std::unique_ptr<SingleInstanceGuard>> start(UniqueFd lock, UniqueFd listener, UniqueFd stop,
                                                                 std::filesystem::path socket_path,
                                                                 std::function<void(SecondStart)> deliver);
+  // The guard of `identifier` in `folder` that an update's new version takes over from the
+  // instance that started it: that instance's lock and listening socket, shared with it. It takes
+  // no hand-over until `resume`; a later start waits in the socket's queue meanwhile.
+  static TextResult<std::unique_ptr<SingleInstanceGuard>> adopt(const std::filesystem::path& folder,
+                                                                std::string_view identifier, UniqueFd lock,
+                                                                UniqueFd listener,
+                                                                std::function<void(SecondStart)> deliver);
   ~SingleInstanceGuard();
   SingleInstanceGuard(const SingleInstanceGuard&) = delete;
   SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
-  // Takes no more hand-overs, removes the socket and releases the lock, so that a new process
-  // takes the guard at once. Once released, it does nothing more.
+  // What another process needs to hold and serve the same guard.
+  int lock_fd() const { return lock_.get(); }
+  int listener_fd() const { return listener_.get(); }
+
+  // Takes no more hand-overs for now; a later start waits in the socket's queue meanwhile.
+  void pause();
+  // Takes hand-overs again, those waiting first; does nothing when it takes them already. Fails
+  // when the listener's thread cannot be started.
+  TextResult<void> resume();
+  // While shared, another process holds the lock and the socket too (an update's new version,
+  // or the instance that started it), and takes hand-overs when this one does not.
+  void set_shared(bool shared);
+
+  // Takes no more hand-overs and lets go of the lock: a new process takes the guard at once,
+  // with a socket of its own, unless a process that shares it holds on to both. Once released,
+  // it does nothing more.
   void release();
 
  private:
   SingleInstanceGuard(UniqueFd lock, UniqueFd listener, UniqueFd stop, std::filesystem::path socket_path,
                       std::function<void(SecondStart)> deliver);
   void listen();
+  void stop_listening();
 
   UniqueFd lock_, listener_, stop_;
   std::filesystem::path socket_path_;
   std::function<void(SecondStart)> deliver_;
+  std::mutex mutex_;  // for the calls from different threads: the main loop's and an update's
   bool released_ = false;
+  bool shared_ = false;
   std::optional<JoinableThread> listening_;
 };
 

@@ -1,6 +1,8 @@
 #include "shell/core/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,6 +63,26 @@ class SingleInstance : public testing::Test {
   }
   std::string socket_path() const { return folder_.file("local.test.socket"); }
 
+  // The guard's copy in another process, as an update's new version is handed it.
+  std::unique_ptr<SingleInstanceGuard> adopt_copy(const SingleInstanceGuard& guard, Received& received) {
+    auto adopted =
+        SingleInstanceGuard::adopt(folder_.path(), kIdentifier, UniqueFd(fcntl(guard.lock_fd(), F_DUPFD_CLOEXEC, 0)),
+                                   UniqueFd(fcntl(guard.listener_fd(), F_DUPFD_CLOEXEC, 0)), received.deliver());
+    EXPECT_TRUE(adopted) << adopted.error();
+    return std::move(adopted).value();
+  }
+
+  // A later start on a thread of its own, once it waits in the queue of the socket `listener`:
+  // whether it handed over.
+  std::future<bool> waiting_start(int listener) {
+    std::future<bool> later = std::async(std::launch::async, [this] {
+      return std::holds_alternative<HandedOver>(take({{"later"}, "/"}));
+    });
+    pollfd pending{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&pending, 1, 10000), 1);
+    return later;
+  }
+
   // A connection to the instance's socket, as any process of this user could make it.
   int connect_raw() const {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -102,6 +125,38 @@ TEST_F(SingleInstance, AReleasedGuardIsTakenAtOnceWithASocketOfItsOwn) {
   EXPECT_TRUE(std::filesystem::exists(socket_path()));
   EXPECT_TRUE(std::holds_alternative<HandedOver>(take({{"again"}, "/"})));
   EXPECT_EQ(received_.wait_for(1).size(), 1u);
+}
+
+TEST_F(SingleInstance, APausedGuardKeepsALaterStartWaitingUntilItTakesHandOversAgain) {
+  auto guard = take_guard();
+  guard->pause();
+  std::future<bool> later = waiting_start(guard->listener_fd());
+  EXPECT_EQ(received_.count(), 0u);
+  ASSERT_TRUE(guard->resume());
+  EXPECT_TRUE(later.get());
+  EXPECT_EQ(received_.wait_for(1).size(), 1u);
+}
+
+TEST_F(SingleInstance, ASharedGuardPassesToItsOtherHolderWithNoMomentFree) {
+  auto guard = take_guard();
+  Received other;
+  auto adopted = adopt_copy(*guard, other);
+  guard->set_shared(true);
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(take({{"first"}, "/"})));
+  EXPECT_EQ(received_.wait_for(1).size(), 1u);
+
+  // The first holder ends: the socket and the lock stay with the other, which a start waits for.
+  guard->release();
+  EXPECT_TRUE(std::filesystem::exists(socket_path()));
+  std::future<bool> later = waiting_start(adopted->listener_fd());
+  ASSERT_TRUE(adopted->resume());
+  EXPECT_TRUE(later.get());
+  EXPECT_EQ(other.wait_for(1).size(), 1u);
+  EXPECT_EQ(received_.count(), 1u);
+
+  adopted->set_shared(false);
+  adopted->release();
+  EXPECT_FALSE(std::filesystem::exists(socket_path()));
 }
 
 TEST_F(SingleInstance, ALockAndSocketLeftByAKilledInstanceDoNotStopTheNextStart) {
