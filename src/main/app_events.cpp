@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace qs {
 
@@ -18,6 +19,25 @@ void record_run_event(UpdaterDiagnostics& diagnostics, const RunEvent& event) {
     case RunEventKind::Exited: name = "app.exited"; break;
   }
   if (name != nullptr) diagnostics.record_event_or_report(name, std::nullopt);
+}
+
+void record_update_event(UpdaterDiagnostics& diagnostics, const UpdateEvent& event) {
+  const char* name = nullptr;
+  std::string detail = "from=" + event.from + " to=" + event.to;
+  switch (event.step) {
+    case UpdateStep::Staged: name = "updater.staged"; break;
+    case UpdateStep::TrialStarted:
+      name = "updater.trialStarted";
+      detail += " pid=" + std::to_string(event.trial);
+      break;
+    case UpdateStep::Confirmed: name = "updater.confirmed"; break;
+    case UpdateStep::Installed: name = "updater.installed"; break;
+    case UpdateStep::RolledBack:
+      name = "updater.rolledBack";
+      detail += " reason=" + event.reason;
+      break;
+  }
+  diagnostics.record_event_or_report(name, detail);
 }
 
 }  // namespace qs

@@ -1,5 +1,5 @@
-// The two callbacks that serve the whole run: closing the panel only hides it, and the run's end
-// is written to the diagnostics log.
+// The callbacks that serve the whole run: closing the panel only hides it, and the run's end and
+// the steps of an update are written to the diagnostics log.
 #pragma once
 
 #include "shell/core/app.h"
@@ -12,5 +12,9 @@ void hide_panel_on_close(Window& window, WindowEvent& event);
 
 // Records "app.exitRequested" and "app.exited"; never holds up the exit.
 void record_run_event(UpdaterDiagnostics& diagnostics, const RunEvent& event);
+
+// Records each step of an update's installation, naming both versions: "updater.staged",
+// "updater.trialStarted", "updater.confirmed", "updater.installed" and "updater.rolledBack".
+void record_update_event(UpdaterDiagnostics& diagnostics, const UpdateEvent& event);
 
 }  // namespace qs

@@ -33,6 +33,7 @@ TextResult<ProgramHandlers> start_program(App& app) {
   return ProgramHandlers{
       .command_handler = [context](Call& call) { return dispatch_page_command(*context, call); },
       .on_run_event = [context](const RunEvent& event) { record_run_event(*context->diagnostics, event); },
+      .on_update_event = [context](const UpdateEvent& event) { record_update_event(*context->diagnostics, event); },
   };
 }
 
@@ -42,7 +43,10 @@ void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
   Builder builder;
   builder.backend = make_gtk_backend;
   builder.argv = std::move(argv);
-  if (test_build != nullptr) builder.automation = test_build->automation;
+  if (test_build != nullptr) {
+    builder.automation = test_build->automation;
+    builder.trial_moment = test_build->trial_moment;
+  }
   builder.on_second_instance = on_second_instance;
   // The updater service is one of the shell's own operations, as the clipboard is; its settings
   // come with the packaged context.

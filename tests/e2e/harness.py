@@ -272,7 +272,7 @@ class Program:
 
         return wait_for(search, START_TIMEOUT, interval=0.1, what=f"the window {title!r}")
 
-    def end(self):
+    def end_webdriver(self):
         if self._webdriver_process is not None:
             try:
                 if self.driver is not None:
@@ -282,11 +282,60 @@ class Program:
             end_group(self._webdriver_process)
             self._webdriver_process = None
             self.driver = None
+
+    def end(self):
+        self.end_webdriver()
         end_group(self.process)
         for reader in self._readers:
             reader.join(timeout=STEP_TIMEOUT)
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
+
+
+def process_state(pid):
+    """The process's state letter (R, S, T, Z, ...), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+            return stat.read().rpartition(")")[2].split()[0]
+    except FileNotFoundError:
+        return None
+
+
+class ProcessOf:
+    """A process that is not a child of this one, followed through /proc: ended once it is gone
+    or a zombie that its new parent has not reaped."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def poll(self):
+        return None if process_state(self.pid) not in (None, "Z") else 0
+
+    def wait(self, timeout=STEP_TIMEOUT):
+        wait_for(lambda: self.poll() is not None, timeout, what=f"process {self.pid} gone")
+        return 0
+
+
+class StartedProgram(Program):
+    """A program that one under test started itself (an update's new version): it runs in that
+    one's process group and inherited its environment, so its page is reached through the same
+    inspector server address. Ending it here ends only its WebDriver."""
+
+    def __init__(self, starter, pid):
+        self.desktop = starter.desktop
+        self.argv = starter.argv
+        self.inspector_port = starter.inspector_port
+        self.env = starter.env
+        self.process = ProcessOf(pid)
+        self.driver = None
+        self._webdriver_process = None
+        self.desktop.programs.append(self)
+
+    def wait(self, timeout=STEP_TIMEOUT):
+        return self.process.wait(timeout)
+
+    def end(self):
+        self.end_webdriver()
 
 
 class Desktop:

@@ -1,33 +1,56 @@
 """Updates end to end: the installed copy of the test build finds a newer release on the tests'
 own HTTPS update server, downloads and verifies it, starts it as the new version and, once that
-has come up, puts it in its own place; a release that is not the one offered, or that cannot run
-or does not come up, leaves the installed program as it was.
+has come up and taken over, the new version puts itself in the program's place; a release that is
+not the one offered, or that cannot run or does not come up, leaves the installed program as it
+was. The new version is held at chosen moments (QS_TEST_TRIAL_STOP_AT) to end or start programs
+there.
 
 Needs, beside what desktop_test.py needs, QS_NEXT_PROGRAM (the test build as release 1.15.0),
-QS_STALLED_START (a program that starts and never comes up) and the update server's
-QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and QS_UPDATE_PORT.
+QS_STALLED_START (a program that starts and never comes up), QS_MAP_WATCHER (the tool that tells
+windows being mapped) and the update server's QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and
+QS_UPDATE_PORT.
 """
 
 import fcntl
 import filecmp
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
+import threading
 import unittest
+import zlib  # noqa: F401 (loads libz, which a test offers as a release)
 
-from desktop_test import PROGRAM, DesktopCase, log_records
-from harness import STEP_TIMEOUT, UpdateServer, wait_for
+from desktop_test import PROGRAM, DesktopCase, log_records, query
+from harness import STEP_TIMEOUT, ProcessOf, StartedProgram, UpdateServer, process_state, wait_for
 from page import RECORD_EVENTS, Page
 
 SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
 
 NEXT_PROGRAM = os.environ.get("QS_NEXT_PROGRAM", "")
 STALLED_START = os.environ.get("QS_STALLED_START", "")
+MAP_WATCHER = os.environ.get("QS_MAP_WATCHER", "")
 # How long the program under test waits for a new version's start, where the default would only
 # make a test slow.
 SHORT_START_WAIT = {"QS_TEST_START_CONFIRMATION_MS": "3000"}
+# Long enough for a test to act while it holds the new version.
+LONG_START_WAIT = {"QS_TEST_START_CONFIRMATION_MS": "120000"}
+# The records of an update's steps that the programs write themselves.
+UPDATE_STEPS = ("updater.staged", "updater.trialStarted", "updater.confirmed", "updater.installed",
+                "updater.rolledBack")
+NOT_STARTED = "the new version did not start."
+
+
+def loaded_library(name):
+    """The file of a shared library that this process has loaded ("libz")."""
+    with open("/proc/self/maps", encoding="utf-8") as maps:
+        for line in maps:
+            path = line.split()[-1]
+            if os.path.basename(path).startswith(name + ".so"):
+                return path
+    raise AssertionError(f"{name} is not loaded")
 
 
 class UpdateCase(DesktopCase):
@@ -38,6 +61,31 @@ class UpdateCase(DesktopCase):
 
     def events(self, *names):
         return [(r["event"], r["detail"]) for r in log_records(self.desktop) if r["event"] in names]
+
+    def steps(self, pid=None):
+        """The update's steps in the log (of one process), without the new version's pid."""
+        return [(r["event"], re.sub(r" pid=\d+$", "", r["detail"])) for r in log_records(self.desktop)
+                if r["event"] in UPDATE_STEPS and pid in (None, r["pid"])]
+
+    def trial_pid(self, count=1):
+        """The pid of the `count`th new version started, once it runs."""
+        started = wait_for(lambda: self.events("updater.trialStarted")[count - 1:], what="the new version's start")
+        return int(started[0][1].rpartition(" pid=")[2])
+
+    def wait_stopped(self, pid):
+        wait_for(lambda: process_state(pid) == "T", what=f"process {pid} held")
+
+
+    def launch(self, program):
+        """A later start of the program, which hands over to the instance and ends."""
+        done = subprocess.run([program], env=self.desktop.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+    def release_ready(self, program):
+        """The offered release, downloaded and verified; its id."""
+        update = self.answer(program, "shell:updater.check", {"timeout": 15000})
+        self.answer(program, "shell:updater.download", {"rid": update["rid"], "timeout": 120000, "event": "x"})
+        return update["rid"]
 
     def screenshot(self, page, name):
         if SCREENSHOTS:
@@ -189,11 +237,18 @@ class UpdateFlowTest(UpdateCase):
             ("download.finished", f"downloaded={size}; signature verification starting"),
             ("verification.completed", f"downloaded={size}"),
             ("install.started", "version=1.15.0"),
+            ("updater.staged", "from=1.14.0 to=1.15.0"),
+            ("updater.trialStarted", f"from=1.14.0 to=1.15.0 pid={self.trial_pid()}"),
             ("app.exitRequested", None),
             ("app.exited", None),
         ])
-        self.assertEqual([(event, detail) for event, detail, own in records if not own], [
+        new = [(event, detail) for event, detail, own in records if not own]
+        self.assertEqual([record for record in new if not record[0].startswith("check.")], [
             ("app.started", "version=1.15.0 platform=linux"),
+            ("updater.confirmed", "from=1.14.0 to=1.15.0"),
+            ("updater.installed", "from=1.14.0 to=1.15.0"),
+        ])
+        self.assertEqual([record for record in new if record[0].startswith("check.")], [
             ("check.started", "timeoutMs=15000"),
             ("check.current", None),
         ])
@@ -209,6 +264,8 @@ class UpdateFlowTest(UpdateCase):
              "The update package is signed for version 1.16.0, not for the offered version 1.15.0."),
             (self.package("notes", text="a signed release that is no program\n"), None,
              "The update package is not a program for this system."),
+            (self.package("libz.so.1", source=loaded_library("libz")), None,
+             "The update package is a shared library or an object file, not a program."),
             (self.package("ends-at-once", source=shutil.which("false")), None, "the new version did not start."),
             (STALLED_START, None, "the new version did not start."),
         ]
@@ -221,7 +278,7 @@ class UpdateFlowTest(UpdateCase):
                     self.server.publish("1.15.0", package, signed_for=signed_for)
                     page.reload()
                 wait_for(lambda: len(self.events("check.available")) == number + 1, what="the check")
-                if number == 3:
+                if number == 4:
                     page.click("button", "Use dark theme")
                 page.click("button", "Application menu — update available")
                 page.click("button", "Update available · v1.15.0")
@@ -231,14 +288,19 @@ class UpdateFlowTest(UpdateCase):
                 self.assertEqual(page.text(alert), f"Update was not installed: {failure}")
                 self.assertFalse(page.run("return arguments[0].disabled",
                                           page.find("button", "Download and install", within="dialog")))
-                if number in (2, 4):
-                    self.screenshot(page, f"updates-dialog-refused-{'dark' if number > 3 else 'light'}")
+                if number in (3, 5):
+                    self.screenshot(page, f"updates-dialog-refused-{'dark' if number > 4 else 'light'}")
                 self.assertTrue(filecmp.cmp(installed, PROGRAM, shallow=False))
                 self.assertEqual(self.folder_of(installed), folder)
                 page.click("button", "Close")
         self.assertEqual([detail for _, detail in self.events("update.failed")],
                          [f"phase={'verifying' if signed_for else 'installing'} error={failure}"
                           for _, signed_for, failure in cases])
+        # Only what could run was written and started, each rolled back with its reason.
+        tried = ["updater.staged", "updater.trialStarted", "updater.rolledBack"]
+        self.assertEqual(self.steps(), [(step, "from=1.14.0 to=1.15.0" + (f" reason={NOT_STARTED}" if
+                                                                          step == tried[-1] else ""))
+                                        for _ in cases[-2:] for step in tried])
         self.assertIsNone(program.process.poll())
         self.assertEqual(self.events("app.exitRequested"), [])
 
@@ -329,6 +391,11 @@ class UpdateServiceTest(UpdateCase):
                          1)
         os.kill(program.process.pid, signal.SIGKILL)
         program.wait()
+        # The new version holds the guard and its file with them for as long as it runs; a later
+        # start comes up once it has ended.
+        stalled = self.trial_pid(2)
+        os.kill(stalled, signal.SIGKILL)
+        ProcessOf(stalled).wait()
         library_folder = os.path.dirname(self.installed_library)
         left = {os.path.join(os.path.dirname(installed), ".quillstacks.install"): "half a program",
                 os.path.join(library_folder, "library.testing.sqlite3.Qw12Er"): "half a copy",
@@ -346,6 +413,128 @@ class UpdateServiceTest(UpdateCase):
             self.assertEqual([os.path.exists(path) for path in left], [False, False, False])
             self.assertTrue(os.path.exists(held))
         self.assertEqual(self.quit(later), 0)
+
+class UpdateTrialTest(UpdateCase):
+    """The new version on trial, held at chosen moments while the programs around it are ended or
+    started: one instance, one panel and the installed library at every moment."""
+
+    def test_the_new_version_finishes_the_update_when_the_old_one_ends_right_after_starting_it(self):
+        installed = self.install_program()
+        self.server.publish("1.15.0", NEXT_PROGRAM)
+        for number, ending in enumerate((signal.SIGKILL, signal.SIGTERM), start=1):
+            with self.subTest(signal=ending.name):
+                shutil.copy2(PROGRAM, installed)
+                old = self.start(installed, env={"QS_TEST_TRIAL_STOP_AT": "start", **LONG_START_WAIT})
+                old.send("shell:updater.install", {"rid": self.release_ready(old)})
+                pid = self.trial_pid(number)
+                self.wait_stopped(pid)
+                os.kill(old.process.pid, ending)
+                old.wait()
+                os.kill(pid, signal.SIGCONT)
+
+                new = StartedProgram(old, pid)
+                new.window_id(pid)
+                self.assertTrue(filecmp.cmp(installed, NEXT_PROGRAM, shallow=False))
+                self.assertEqual(self.folder_of(installed), ["quillstacks"])
+                info = self.answer(new, "runtime_info")
+                self.assertEqual((info["testLibrary"], info["appVersion"]), (False, "1.15.0"))
+                bank = f"Saved after {ending.name}"
+                self.answer(new, "change_library", {"change": {"type": "createBank", "name": bank}})
+                self.assertIn((bank,), query(self.installed_library, "SELECT name FROM banks"))
+                self.assertFalse(os.path.exists(self.testing_library))
+                # The new version is the instance: a later start toggles its panel.
+                self.launch(installed)
+                wait_for(lambda: not new.visible_windows(pid), what="the panel hidden")
+
+                self.assertEqual(self.steps(old.process.pid)[-2:], [("updater.staged", "from=1.14.0 to=1.15.0"),
+                                                                    ("updater.trialStarted", "from=1.14.0 to=1.15.0")])
+                self.assertEqual(self.steps(pid), [("updater.confirmed", "from=1.14.0 to=1.15.0"),
+                                                   ("updater.installed", "from=1.14.0 to=1.15.0")])
+                self.assertEqual(self.quit(new), 0)
+        self.assertEqual([event for event, _ in self.steps()].count("updater.rolledBack"), 0)
+
+    def test_a_launch_at_the_new_versions_start_reaches_the_old_one_and_one_panel_is_ever_shown(self):
+        installed = self.install_program()
+        self.server.publish("1.15.0", NEXT_PROGRAM)
+        watcher = self.desktop.start_program([MAP_WATCHER, "quillstacks"])
+        watcher.wait_line("watching")
+        old = self.start(installed, env={"QS_TEST_TRIAL_STOP_AT": "start", **LONG_START_WAIT})
+        old.send("shell:updater.install", {"rid": self.release_ready(old)})
+        pid = self.trial_pid()
+        self.wait_stopped(pid)
+
+        # The old version is the instance while the new one starts: a later start toggles its panel.
+        self.launch(installed)
+        wait_for(lambda: not old.visible_windows(), what="the old panel hidden")
+        self.launch(installed)
+        old.window_id()
+        self.assertEqual(len(self.events("app.started")), 1)
+        self.answer(old, "shell:window.setSize", {"width": 500, "height": 700})
+        self.answer(old, "shell:window.setPosition", {"x": 240, "y": 120})
+
+        os.kill(pid, signal.SIGCONT)
+        self.assertEqual(old.wait(timeout=60), 0)
+        new = StartedProgram(old, pid)
+        new.window_id(pid)
+        self.assertTrue(filecmp.cmp(installed, NEXT_PROGRAM, shallow=False))
+        self.assertEqual(self.folder_of(installed), ["quillstacks"])
+        self.launch(installed)
+        wait_for(lambda: not new.visible_windows(pid), what="the new panel hidden")
+
+        # Never two panels on the screen; the new one shows where and as the old one was.
+        mapped, most, last = set(), 0, None
+        for line in watcher.stdout_lines[1:]:
+            kind, window, *rest = line.split()
+            if kind == "map":
+                mapped.add(window)
+                last = rest
+            else:
+                mapped.discard(window)
+            most = max(most, len(mapped))
+        self.assertEqual(most, 1)
+        self.assertEqual(last, [str(pid), "240", "120", "500", "700"])
+        self.assertEqual(self.steps(), [("updater.staged", "from=1.14.0 to=1.15.0"),
+                                        ("updater.trialStarted", "from=1.14.0 to=1.15.0"),
+                                        ("updater.confirmed", "from=1.14.0 to=1.15.0"),
+                                        ("updater.installed", "from=1.14.0 to=1.15.0")])
+
+    def test_a_new_version_that_ends_before_it_is_in_place_leaves_the_old_one_running(self):
+        installed = self.install_program()
+        self.server.publish("1.15.0", NEXT_PROGRAM)
+        program = self.start(installed, env={"QS_TEST_TRIAL_STOP_AT": "rename,renamed", **LONG_START_WAIT})
+        page = Page(program)
+        wait_for(lambda: self.events("check.available"), what="the check")
+        page.click("button", "Application menu — update available")
+        page.click("button", "Update available · v1.15.0")
+        page.find("dialog", "Updates")
+        # Ended after confirming, before its file is put in place; then once it is in place, but
+        # before the old version has heard so.
+        for number, moments in enumerate((["rename"], ["rename", "renamed"]), start=1):
+            with self.subTest(moments=moments):
+                page.click("button", "Download and install")
+                pid = self.trial_pid(number)
+                self.wait_stopped(pid)
+                self.assertTrue(filecmp.cmp(installed, PROGRAM, shallow=False))
+                if "renamed" in moments:
+                    os.kill(pid, signal.SIGCONT)
+                    wait_for(lambda: filecmp.cmp(installed, NEXT_PROGRAM, shallow=False), what="the file in place")
+                    self.wait_stopped(pid)
+                # Neither panel is on the screen while the new version is held there.
+                self.assertEqual((program.visible_windows(), program.visible_windows(pid)), ([], []))
+                os.kill(pid, signal.SIGKILL)
+                self.assertEqual(page.text(page.find("alert", within="dialog", timeout=60)),
+                                 f"Update was not installed: {NOT_STARTED}")
+                program.window_id()
+                self.assertTrue(filecmp.cmp(installed, PROGRAM, shallow=False))
+                self.assertEqual(self.folder_of(installed), ["quillstacks"])
+                self.assertEqual(self.steps(program.process.pid)[-1],
+                                 ("updater.rolledBack", f"from=1.14.0 to=1.15.0 reason={NOT_STARTED}"))
+                self.assertEqual(self.steps(pid), [("updater.confirmed", "from=1.14.0 to=1.15.0")])
+        self.assertIsNone(program.process.poll())
+        # It is the instance again: a later start toggles its panel.
+        self.launch(installed)
+        wait_for(lambda: not program.visible_windows(), what="the panel hidden")
+        self.assertEqual(len(self.events("app.started")), 3)
 
 
 if __name__ == "__main__":

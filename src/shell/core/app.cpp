@@ -13,6 +13,7 @@
 #include "shell/core/relaunch.h"
 #include "shell/core/shell_state.h"
 #include "shell/core/tray.h"
+#include "shell/core/trial_takeover.h"
 #include "shell/core/update_trial.h"
 
 namespace qs {
@@ -35,8 +36,9 @@ void run_setup(ShellState& state) {
     }
     state.command_handler = std::move(handlers->command_handler);
     state.on_run_event = std::move(handlers->on_run_event);
+    state.on_update_event = std::move(handlers->on_update_event);
   }
-  if (state.trial_confirmation.get() >= 0) confirm_update_trial(state.trial_confirmation);
+  if (state.trial) confirm_trial(state);
 }
 
 // Runs the work at once on the main loop; from any other thread it is posted there.
@@ -136,16 +138,17 @@ TextResult<App> build(Builder builder, AppContext context) {
   follow_relaunching_process();
   const std::filesystem::path own_file = QS_TRY(current_program_path());
   std::optional<TrialStart> trial = take_update_trial(own_file);
+  if (trial && builder.trial_moment) builder.trial_moment("start");
   if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
   if (builder.backend == nullptr) return std::unexpected(std::string("no backend was given"));
-  // A new version on trial runs from its update file as the program that it is to become.
-  std::filesystem::path program = trial ? std::move(trial->program) : own_file;
   const std::filesystem::path data = QS_TRY(local_data_dir());
   std::shared_ptr<ShellState> state = builder.backend();
   state->argv = std::move(builder.argv);
-  if (trial) state->trial_confirmation = std::move(trial->confirmation);
+  // A new version on trial is the program that it is to become, whatever becomes of the old one.
+  state->program_path = trial ? trial->program : own_file;
   state->context = std::move(context);
   state->window_config = &state->context.config.windows.front();
+  state->trial_moment = builder.trial_moment;
   if (builder.on_second_instance) {
     state->on_second_instance = [weak = std::weak_ptr(state),
                                  handler = std::move(builder.on_second_instance)](const SecondStart& start) {
@@ -155,22 +158,34 @@ TextResult<App> build(Builder builder, AppContext context) {
       }
     };
   }
-  // Before the display: a start that hands over ends here, having opened nothing.
-  if (state->on_second_instance) state->single_instance = QS_TRY(guard_single_instance(state));
+  if (trial) {
+    state->trial = std::make_unique<TrialRun>();
+    state->trial->from_version = std::move(trial->from_version);
+    state->trial->channel = std::move(trial->channel);
+    state->trial->update_file = std::move(trial->update_file);
+  }
+  // Before the display: a start that hands over ends here, having opened nothing. A new version on
+  // trial holds the old one's guard already, and takes hand-overs once that one has let go.
+  if (state->on_second_instance && trial && trial->guard_lock.get() >= 0) {
+    state->single_instance = QS_TRY(adopt_guard(state, std::move(trial->guard_lock), std::move(trial->guard_listener)));
+  } else if (state->on_second_instance) {
+    state->single_instance = QS_TRY(guard_single_instance(state));
+  }
 
   QS_TRY(state->engine.open_display());
-  state->program_path = std::move(program);
   state->app_data_dir = data / state->context.config.identifier;
   state->setup = std::move(builder.setup);
   state->window_listeners = std::move(builder.window_listeners);
   state->automation = builder.automation;
   state->main_thread = std::this_thread::get_id();
+  if (state->trial) QS_TRY(watch_old_version(state));
   return App(std::move(state));
 }
 
 void run(App app) {
   ShellState& state = *app.state_;
-  state.engine.create_window();
+  // A new version on trial shows its window once it has taken over.
+  state.engine.create_window(/*shown=*/!state.trial);
   state.engine.run_main_loop([&state] { run_setup(state); });
 
   if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::Exited, state.exit_code});

@@ -37,9 +37,9 @@ class Engine {
   // Names the program after the product, opens the display and sets the default window icon;
   // fails with a text. Called once, before anything else of the window system.
   virtual TextResult<void> open_display() = 0;
-  // Makes the window of the configuration, holding the page, and shows it as the configuration
-  // says. Called once, before the main loop runs.
-  virtual void create_window() = 0;
+  // Makes the window of the configuration, holding the page, and, when `shown`, shows it as the
+  // configuration says. Called once, before the main loop runs.
+  virtual void create_window(bool shown) = 0;
   // Runs the main loop until `quit`: `first` runs at its start, before any other work; SIGTERM,
   // SIGINT and SIGHUP ask for the exit with status 0.
   virtual void run_main_loop(std::move_only_function<void()> first) = 0;
@@ -76,6 +76,9 @@ class Engine {
   // The X11 window, made with the window and fixed for the run; none on another window system.
   // Read from any thread.
   virtual std::optional<unsigned long> x11_window() const = 0;
+  // Waits until the window system has done what it was asked so far, so that what another
+  // program asks of it comes after.
+  virtual void sync() = 0;
   // Moves the window with the pointer while the button that pressed on the page is held.
   virtual void start_dragging() = 0;
 

@@ -1,5 +1,6 @@
 #include "shell/core/relaunch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -25,13 +26,15 @@ namespace {
 
 // The pid of the process that started this one as a relaunch.
 constexpr char kRelaunchedFrom[] = "QUILLSTACKS_RELAUNCHED_FROM";
+// Descriptors handed to a new process are copied to this number or above before they take theirs.
+constexpr int kFirstCopyFd = 64;
 // An ending program writes its last records and ends in well under this.
 constexpr std::chrono::milliseconds kPredecessorWait = std::chrono::seconds(5);
 
 }  // namespace
 
 TextResult<pid_t> spawn_program(std::vector<std::string> argv, const std::filesystem::path& program, std::string mark,
-                                int keep_fd, int kept_as) {
+                                std::span<const KeptFd> kept) {
   if (argv.empty()) argv.push_back(program.string());
   std::vector<char*> args;
   for (std::string& arg : argv) args.push_back(arg.data());
@@ -40,6 +43,13 @@ TextResult<pid_t> spawn_program(std::vector<std::string> argv, const std::filesy
   for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
   envp.push_back(mark.data());
   envp.push_back(nullptr);
+  // Each kept descriptor is copied above every number it is to take first, so that putting one in
+  // place never overwrites another that is still to come. The copies are close-on-exec.
+  std::vector<UniqueFd> copies;
+  for (const KeptFd& keep : kept) {
+    copies.emplace_back(fcntl(keep.fd, F_DUPFD_CLOEXEC, kFirstCopyFd));
+    if (copies.back().get() < 0) return std::unexpected(os_error_text(errno));
+  }
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -50,11 +60,12 @@ TextResult<pid_t> spawn_program(std::vector<std::string> argv, const std::filesy
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &reset);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  // The caller's descriptor is close-on-exec, so that no other start of this process inherits it;
-  // dup2 in the new process clears that flag there, also onto the same number.
+  // dup2 in the new process clears the copy's close-on-exec flag on the number it takes.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (keep_fd >= 0) posix_spawn_file_actions_adddup2(&actions, keep_fd, kept_as);
+  for (std::size_t index = 0; index < kept.size(); ++index) {
+    posix_spawn_file_actions_adddup2(&actions, copies[index].get(), kept[index].as);
+  }
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

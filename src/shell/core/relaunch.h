@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,17 @@
 
 namespace qs {
 
-// Starts `program` with this run's arguments `argv`, detached, with the signals a shell would give it and
-// this process's environment with `mark` ("NAME=value") added. `keep_fd`, unless -1, stays open
-// in it under the number `kept_as`. The new process's id, or the system's text.
+// A descriptor of this process that stays open in the new one under the number `as` (3 or more).
+struct KeptFd {
+  int fd;
+  int as;
+};
+
+// Starts `program` with this run's arguments `argv`, detached, with the signals a shell would
+// give it and this process's environment with `mark` ("NAME=value") added, and the descriptors
+// `kept`. The new process's id, or the system's text.
 TextResult<pid_t> spawn_program(std::vector<std::string> argv, const std::filesystem::path& program, std::string mark,
-                                int keep_fd = -1, int kept_as = -1);
+                                std::span<const KeptFd> kept = {});
 
 // Starts `program` with spawn_program and tells it that it follows this process. The
 // single-instance guard is left as it is, so a program that runs on after a failed start (the

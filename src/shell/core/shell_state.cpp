@@ -1,7 +1,6 @@
 #include "shell/core/shell_state.h"
 
 #include <system_error>
-#include <variant>
 
 #include "platform/known_folders.h"
 #include "platform/try.h"
@@ -26,29 +25,43 @@ void request_close(ShellState& state) {
   if (!event.close_prevented()) request_exit(state, 0);
 }
 
+namespace {
+
+// A later start's hand-over reaches the program on the main loop, unless the exit has begun or the
+// window is the new version's.
+std::function<void(SecondStart)> deliver_to(const std::shared_ptr<ShellState>& state) {
+  return [weak = std::weak_ptr(state)](SecondStart start) {
+    const std::shared_ptr<ShellState> state = weak.lock();
+    if (state == nullptr) return;
+    state->engine.post([weak, start = std::move(start)] {
+      const std::shared_ptr<ShellState> state = weak.lock();
+      if (state == nullptr || state->exiting || state->window_handed_over) return;
+      state->on_second_instance(start);
+    });
+  };
+}
+
+}  // namespace
+
 TextResult<GuardOutcome> take_guard(const std::shared_ptr<ShellState>& state) {
   const std::filesystem::path folder = QS_TRY(private_runtime_dir());
   std::error_code unknown;
   const SecondStart own{state->argv, std::filesystem::current_path(unknown).string()};
-  return take_single_instance_guard(folder, state->context.config.identifier, own,
-                                    [weak = std::weak_ptr(state)](SecondStart start) {
-                                      const std::shared_ptr<ShellState> state = weak.lock();
-                                      if (state == nullptr) return;
-                                      state->engine.post([weak, start = std::move(start)] {
-                                        const std::shared_ptr<ShellState> state = weak.lock();
-                                        if (state == nullptr || state->exiting) return;
-                                        state->on_second_instance(start);
-                                      });
-                                    });
+  return take_single_instance_guard(folder, state->context.config.identifier, own, deliver_to(state));
 }
 
-void take_single_instance_again(ShellState& state) {
-  if (!state.on_second_instance || state.exiting) return;
-  TextResult<GuardOutcome> outcome = take_guard(state.shared_from_this());
-  if (!outcome) return;
-  if (auto* guard = std::get_if<std::unique_ptr<SingleInstanceGuard>>(&*outcome)) {
-    state.single_instance = std::move(*guard);
-  }
+TextResult<std::unique_ptr<SingleInstanceGuard>> adopt_guard(const std::shared_ptr<ShellState>& state, UniqueFd lock,
+                                                             UniqueFd listener) {
+  const std::filesystem::path folder = QS_TRY(private_runtime_dir());
+  return SingleInstanceGuard::adopt(folder, state->context.config.identifier, std::move(lock), std::move(listener),
+                                    deliver_to(state));
+}
+
+void place_window(ShellState& state, const PanelPlace& place) {
+  // The size first: resizing a hidden window places it anew.
+  state.engine.resize(PixelSize{place.width, place.height}, Responder());
+  state.engine.move(place.x, place.y, Responder());
+  if (place.shown) state.engine.present();
 }
 
 void deliver_event(ShellState& state, std::string_view event, const nlohmann::json& payload) {

@@ -24,6 +24,8 @@
 #include "shell/core/run_event.h"
 #include "shell/core/single_instance.h"
 #include "shell/core/task_runtime.h"
+#include "shell/core/trial_takeover.h"
+#include "shell/core/update_event.h"
 #include "shell/core/updater.h"
 
 namespace qs {
@@ -50,12 +52,14 @@ struct ShellState : std::enable_shared_from_this<ShellState> {
   // Given by the setup step.
   CommandHandler command_handler;
   RunEventHandler on_run_event;
+  UpdateEventHandler on_update_event;
   // Set, the program runs once per user; called on the main loop.
   std::function<void(const SecondStart&)> on_second_instance;
-  // Released when the exit begins, and while an update's new version is on trial.
+  // Released when the exit begins; shared with an update's new version while it is on trial.
   std::unique_ptr<SingleInstanceGuard> single_instance;
-  // A start on trial as an update's new version: where it confirms once its setup step has run.
-  UniqueFd trial_confirmation;
+  // A start on trial as an update's new version; none for any other start.
+  std::unique_ptr<TrialRun> trial;
+  TrialMomentHook trial_moment = nullptr;
   std::thread::id main_thread;
   TaskRuntime runtime;
 
@@ -63,6 +67,8 @@ struct ShellState : std::enable_shared_from_this<ShellState> {
   EventListeners listeners;
   std::map<std::int64_t, std::shared_ptr<HeldUpdate>> updates;
   std::int64_t last_update_id = 0;
+  // The window is the new version's to show, from the old one's hand-over until it gets it back.
+  bool window_handed_over = false;
   // Calls that the end of the program answers: kept, so that they are never answered otherwise.
   std::vector<Responder> calls_ended_by_exit;
   bool exiting = false;
@@ -81,10 +87,11 @@ void request_exit(ShellState& state, int code);
 void request_close(ShellState& state);
 // Takes the guard, or finds the instance that holds it and hands this start over to it.
 TextResult<GuardOutcome> take_guard(const std::shared_ptr<ShellState>& state);
-// Takes the single-instance guard again after it was given up for an update's new version that
-// did not come up. Should another start hold it by now, this start hands over to that one and
-// goes on without it.
-void take_single_instance_again(ShellState& state);
+// The guard handed to an update's new version: the old version's lock and listening socket.
+TextResult<std::unique_ptr<SingleInstanceGuard>> adopt_guard(const std::shared_ptr<ShellState>& state, UniqueFd lock,
+                                                             UniqueFd listener);
+// Gives the window the place and size, and shows it when it was shown there.
+void place_window(ShellState& state, const PanelPlace& place);
 // Runs window.__quillstacksEvent(event, payload) in the page, whether or not it listens.
 void deliver_event(ShellState& state, std::string_view event, const nlohmann::json& payload);
 // Delivers the event on the main loop while the page listens for it; else it is held.

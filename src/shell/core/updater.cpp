@@ -212,4 +212,21 @@ TextResult<void> put_update_in_place(const HeldFile& staged, const std::filesyst
   return {};
 }
 
+bool is_in_place(const HeldFile& staged, const std::filesystem::path& program) {
+  struct stat held {
+  }, named{};
+  return ::fstat(staged.lock.get(), &held) == 0 && ::stat(program.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+TextResult<void> put_back_running_program(const std::filesystem::path& program) {
+  // The running file is there to read even once nothing names it any more.
+  std::expected<std::string, int> own = read_file("/proc/self/exe");
+  if (!own) return install_failure(program.parent_path(), own.error());
+  const HeldFile copy = QS_TRY(stage_update(program, *own));
+  TextResult<void> placed = put_update_in_place(copy, program);
+  if (!placed) ::unlink(copy.path.c_str());
+  return placed;
+}
+
 }  // namespace qs

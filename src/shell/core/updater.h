@@ -58,4 +58,10 @@ TextResult<HeldFile> stage_update(const std::filesystem::path& program, std::str
 // Renames the staged update over `program` in one step and flushes the folder.
 TextResult<void> put_update_in_place(const HeldFile& staged, const std::filesystem::path& program);
 
+// True when `program` is the staged update's file: it has been put in place.
+bool is_in_place(const HeldFile& staged, const std::filesystem::path& program);
+
+// Puts the running program's own file back in `program`'s place, as an update is put there.
+TextResult<void> put_back_running_program(const std::filesystem::path& program);
+
 }  // namespace qs

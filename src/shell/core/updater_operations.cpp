@@ -7,7 +7,11 @@
 //   {"event": "Finished"}
 #include "shell/core/updater_operations.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "platform/text_result.h"
 #include "platform/try.h"
@@ -99,41 +103,100 @@ void run_blocking(ShellState& state, std::string task, std::move_only_function<T
 
 constexpr char kNotStarted[] = "the new version did not start.";
 
-// The new version is not to stay: its file goes, and this program is the instance again.
-void keep_this_version(ShellState& state, const Responder& responder, HeldUpdate& held, const HeldFile& staged,
-                       std::string failure) {
-  ::unlink(staged.path.c_str());
-  take_single_instance_again(state);
-  held.busy = false;
-  responder.reject(std::move(failure));
+// One installation: the staged update file, the new version on trial from it, and the window's
+// place while the new version has it.
+struct Attempt {
+  std::shared_ptr<HeldUpdate> held;
+  Responder responder;
+  HeldFile staged;
+  UpdateTrial trial;
+  PanelPlace place;
+};
+
+void record(ShellState& state, const Attempt& attempt, UpdateStep step, std::string reason = {}) {
+  if (!state.on_update_event) return;
+  state.on_update_event(UpdateEvent{step, attempt.held->update.current_version, attempt.held->update.version,
+                                    std::move(reason), attempt.trial.pid});
 }
 
-// This program gives up being the instance for the new version's start, and takes the guard back
-// when the new version does not come up.
-void try_new_version(ShellState& state, const Responder& responder, const std::shared_ptr<HeldUpdate>& held,
-                     HeldFile staged) {
-  if (state.single_instance) state.single_instance->release();
-  TextResult<UpdateTrial> started = start_update_trial(state.argv, staged.path);
-  if (!started) return keep_this_version(state, responder, *held, staged, kNotStarted);
-  auto trial = std::make_shared<UpdateTrial>(std::move(*started));
-  run_blocking<bool>(
+// The new version is not to stay: its file goes, and this program has its guard and window back.
+void keep_this_version(ShellState& state, const std::shared_ptr<Attempt>& attempt, std::string failure) {
+  end_update_trial(attempt->trial);
+  ::unlink(attempt->staged.path.c_str());
+  if (state.single_instance) {
+    state.single_instance->set_shared(false);
+    if (TextResult<void> resumed = state.single_instance->resume(); !resumed) {
+      std::fprintf(stderr, "%s\n", resumed.error().c_str());
+    }
+  }
+  if (std::exchange(state.window_handed_over, false)) place_window(state, attempt->place);
+  record(state, *attempt, UpdateStep::RolledBack, failure);
+  attempt->held->busy = false;
+  attempt->responder.reject(std::move(failure));
+}
+
+// Waits on a blocking worker for what the new version says next, then goes on on the main loop.
+void hear_trial(ShellState& state, const std::shared_ptr<Attempt>& attempt,
+                void (*then)(ShellState&, const std::shared_ptr<Attempt>&, TrialWord)) {
+  run_blocking<TrialWord>(
       state, "updater.trial",
-      [trial, wait = state.context.config.updater.start_confirmation_wait]() -> TextResult<bool> {
-        return await_update_trial(*trial, wait);
+      [attempt, wait = state.context.config.updater.start_confirmation_wait]() -> TextResult<TrialWord> {
+        return await_trial_word(attempt->trial, wait);
       },
-      [responder, held, staged = std::move(staged), trial](ShellState& state, TextResult<bool> confirmed) {
-        std::string failure = kNotStarted;
-        if (confirmed && *confirmed) {
-          TextResult<void> placed = put_update_in_place(staged, state.program_path);
-          if (placed) {
-            state.calls_ended_by_exit.push_back(responder);
-            return request_exit(state, 0);
-          }
-          failure = std::move(placed).error();
-        }
-        end_update_trial(*trial);
-        keep_this_version(state, responder, *held, staged, std::move(failure));
+      [attempt, then](ShellState& state, TextResult<TrialWord> word) {
+        then(state, attempt, word ? std::move(*word) : TrialWord{});
       });
+}
+
+// The new version says that its file is in the program's place, and this program ends; or it
+// ends before that, and the program file is put back as it was should the new one have put its
+// own there already.
+void on_installed(ShellState& state, const std::shared_ptr<Attempt>& attempt, TrialWord word) {
+  if (word.kind == TrialWord::Kind::Installed) {
+    state.calls_ended_by_exit.push_back(attempt->responder);
+    return request_exit(state, 0);
+  }
+  end_update_trial(attempt->trial);
+  const std::string failure = word.kind == TrialWord::Kind::NotInstalled ? word.reason : kNotStarted;
+  if (!is_in_place(attempt->staged, state.program_path)) return keep_this_version(state, attempt, failure);
+  run_blocking<void>(
+      state, "updater.putBack", [program = state.program_path] { return put_back_running_program(program); },
+      [attempt, failure](ShellState& state, TextResult<void> put_back) {
+        keep_this_version(state, attempt, put_back ? failure : failure + " " + put_back.error());
+      });
+}
+
+// The new version has come up: this program stops taking hand-overs, hides its window and hands
+// the new one its place.
+void on_confirmed(ShellState& state, const std::shared_ptr<Attempt>& attempt, TrialWord word) {
+  if (word.kind != TrialWord::Kind::Confirmed) return keep_this_version(state, attempt, kNotStarted);
+  if (state.single_instance) state.single_instance->pause();
+  const PixelRect frame = state.engine.frame();
+  const PixelSize inner = state.engine.inner_size();
+  attempt->place = PanelPlace{state.engine.is_visible(), frame.x, frame.y, inner.width, inner.height};
+  state.window_handed_over = true;
+  state.engine.hide();
+  // Hidden on the screen before the new version shows its window.
+  state.engine.sync();
+  if (!hand_window_to_trial(attempt->trial, attempt->place)) return keep_this_version(state, attempt, kNotStarted);
+  hear_trial(state, attempt, on_installed);
+}
+
+// This program stays the instance until the new version has come up and taken over: it shares
+// its guard and its hold on the update file with the new version, which goes on by itself should
+// this program end.
+void try_new_version(ShellState& state, const std::shared_ptr<Attempt>& attempt) {
+  record(state, *attempt, UpdateStep::Staged);
+  SingleInstanceGuard* guard = state.single_instance.get();
+  TextResult<UpdateTrial> started = start_update_trial(
+      state.argv, attempt->staged.path,
+      TrialHandover{state.program_path, attempt->held->update.current_version, attempt->staged.lock.get(),
+                    guard != nullptr ? guard->lock_fd() : -1, guard != nullptr ? guard->listener_fd() : -1});
+  if (!started) return keep_this_version(state, attempt, kNotStarted);
+  if (guard != nullptr) guard->set_shared(true);
+  attempt->trial = std::move(*started);
+  record(state, *attempt, UpdateStep::TrialStarted);
+  hear_trial(state, attempt, on_confirmed);
 }
 
 }  // namespace
@@ -181,11 +244,12 @@ OperationAnswer updater_download(ShellState& state, const Call& call) {
   return kAnswersLater;
 }
 
-// Writes the verified package beside the program file and starts it as the new version, which
-// becomes the instance. Once it has confirmed its start, it is put in the program's place and this
-// program ends through its normal exit; the call is then never answered. A package that is no
-// program for this system is refused before anything is written; a new version that does not
-// come up is ended and its file removed, and this program goes on as the instance: the call fails.
+// Writes the verified package beside the program file and starts it as the new version (see
+// update_trial.h). Once the new version has come up, taken over and put its file in the program's
+// place, this program ends through its normal exit; the call is then never answered. A package
+// that is no program for this system is refused before anything is written; a new version that
+// does not come up, or ends before its file is in place, is ended and its file removed, and this
+// program goes on as the instance: the call fails.
 OperationAnswer updater_install(ShellState& state, const Call& call) {
   const std::shared_ptr<HeldUpdate> held = QS_TRY(held_update(state, call));
   if (!held->package) return std::unexpected(std::string("The update has not been downloaded yet."));
@@ -198,7 +262,11 @@ OperationAnswer updater_install(ShellState& state, const Call& call) {
           held->busy = false;
           return responder.reject(std::move(staged).error());
         }
-        try_new_version(state, responder, held, std::move(*staged));
+        auto attempt = std::make_shared<Attempt>();
+        attempt->held = held;
+        attempt->responder = responder;
+        attempt->staged = std::move(*staged);
+        try_new_version(state, attempt);
       });
   return kAnswersLater;
 }

@@ -50,7 +50,7 @@ struct AppState final : Engine, ShellState {
 
   // The display and the main loop (gtk_backend.cpp).
   TextResult<void> open_display() override;
-  void create_window() override;
+  void create_window(bool shown) override;
   void run_main_loop(std::move_only_function<void()> first) override;
   void post(std::move_only_function<void()> work) override;
   void quit() override;
@@ -73,6 +73,7 @@ struct AppState final : Engine, ShellState {
   bool is_visible() const override;
   void present() override;
   std::optional<unsigned long> x11_window() const override;
+  void sync() override;
   void start_dragging() override;
   void write_clipboard_text(std::string_view text) override;
 };
@@ -81,7 +82,7 @@ struct AppState final : Engine, ShellState {
 void post_to_main_loop(std::move_only_function<void()> work);
 
 // panel_window.cpp
-void create_panel_window(AppState& state);
+void create_panel_window(AppState& state, bool shown);
 // Shows the window and asks the window manager to activate it.
 void present_panel_window(AppState& state);
 // The window cannot be made smaller than this, in logical pixels.

@@ -52,7 +52,7 @@ TextResult<void> AppState::open_display() {
   return {};
 }
 
-void AppState::create_window() { create_panel_window(*this); }
+void AppState::create_window(bool shown) { create_panel_window(*this, shown); }
 
 void AppState::run_main_loop(std::move_only_function<void()> first) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_exit_signal, this);

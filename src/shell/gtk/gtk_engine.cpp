@@ -110,6 +110,8 @@ std::optional<unsigned long> AppState::x11_window() const {
   return x11_id;
 }
 
+void AppState::sync() { gdk_display_sync(gtk_widget_get_display(window)); }
+
 // A button let go already starts nothing.
 void AppState::start_dragging() {
   GdkWindow* gdk_window = gtk_widget_get_window(window);

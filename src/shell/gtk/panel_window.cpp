@@ -131,7 +131,7 @@ void filter_event(GdkEvent* event, gpointer data) {
 
 }  // namespace
 
-void create_panel_window(AppState& state) {
+void create_panel_window(AppState& state, bool shown) {
   const WindowConfig& config = *state.window_config;
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
                config.theme == WindowTheme::Dark ? TRUE : FALSE, nullptr);
@@ -170,6 +170,7 @@ void create_panel_window(AppState& state) {
   if (GdkWindow* gdk_window = gtk_widget_get_window(widget); GDK_IS_X11_WINDOW(gdk_window)) {
     state.x11_id = gdk_x11_window_get_xid(gdk_window);
   }
+  if (!shown) return;
   if (config.visible && config.focused) {
     present_panel_window(state);
   } else if (config.visible) {

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
                      (event.kind == RunEventKind::ExitRequested ? "exit-requested " : "exited ") +
                      std::to_string(event.exit_code));
             },
+        .on_update_event = nullptr,
     };
   };
   builder.window_listeners.push_back([](Window& window, WindowEvent& event) {

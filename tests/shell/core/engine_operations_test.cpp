@@ -16,7 +16,7 @@ class RecordingEngine final : public Engine {
   std::vector<std::string> asked;
 
   TextResult<void> open_display() override { return {}; }
-  void create_window() override {}
+  void create_window(bool) override {}
   void run_main_loop(std::move_only_function<void()>) override {}
   void post(std::move_only_function<void()> work) override { work(); }
   void quit() override { asked.push_back("quit"); }
@@ -46,6 +46,7 @@ class RecordingEngine final : public Engine {
   bool is_visible() const override { return true; }
   void present() override { asked.push_back("present"); }
   std::optional<unsigned long> x11_window() const override { return std::nullopt; }
+  void sync() override {}
   void start_dragging() override { asked.push_back("drag"); }
   void write_clipboard_text(std::string_view text) override { asked.push_back("copy " + std::string(text)); }
   TextResult<void> create_tray_icon(TrayIconOptions) override { return {}; }
