@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
+#include "test_support/parked_thread.h"
+
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <string>
 #include <thread>
 
 namespace qs {
@@ -29,13 +28,6 @@ TEST(ToggleChannel, AClosedChannelHandsOverWhatWaitsThenEnds) {
   EXPECT_FALSE(channel.try_send());
   EXPECT_TRUE(channel.receive());
   EXPECT_FALSE(channel.receive());
-}
-
-// True while the thread sits in the futex system call, where a waiting receive() parks it.
-bool parked_in_futex(pid_t thread) {
-  std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
-  long number = -1;
-  return syscall >> number && number == SYS_futex;
 }
 
 TEST(ToggleChannel, TheReceiverWaitsForASendAndForTheClose) {
