@@ -98,6 +98,7 @@ SingleInstanceGuard::SingleInstanceGuard(UniqueFd lock, UniqueFd listener, Uniqu
     : lock_(std::move(lock)),
       listener_(std::move(listener)),
       stop_(std::move(stop)),
+      pause_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       socket_path_(std::move(socket_path)),
       deliver_(std::move(deliver)) {}
 
@@ -107,6 +108,9 @@ TextResult<std::unique_ptr<SingleInstanceGuard>> SingleInstanceGuard::start(Uniq
                                                                             std::function<void(SecondStart)> deliver) {
   std::unique_ptr<SingleInstanceGuard> guard(new SingleInstanceGuard(
       std::move(lock), std::move(listener), std::move(stop), std::move(socket_path), std::move(deliver)));
+  if (guard->pause_.get() < 0) {
+    return std::unexpected("Could not watch the single-instance socket: " + os_error_text(errno));
+  }
   QS_TRY(guard->resume());
   return guard;
 }
@@ -119,24 +123,27 @@ TextResult<std::unique_ptr<SingleInstanceGuard>> SingleInstanceGuard::adopt(cons
   if (stop.get() < 0) return std::unexpected("Could not watch the single-instance socket: " + os_error_text(errno));
   std::unique_ptr<SingleInstanceGuard> guard(new SingleInstanceGuard(
       std::move(lock), std::move(listener), std::move(stop), socket_path_of(folder, identifier), std::move(deliver)));
+  if (guard->pause_.get() < 0) {
+    return std::unexpected("Could not watch the single-instance socket: " + os_error_text(errno));
+  }
   guard->shared_ = true;
   return guard;
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() { release(); }
 
-void SingleInstanceGuard::stop_listening() {
+void SingleInstanceGuard::stop_listening(const UniqueFd& signal) {
   if (!listening_) return;
-  eventfd_write(stop_.get(), 1);
+  eventfd_write(signal.get(), 1);
   listening_->join();
   listening_.reset();
   eventfd_t signalled = 0;
-  eventfd_read(stop_.get(), &signalled);
+  eventfd_read(signal.get(), &signalled);
 }
 
 void SingleInstanceGuard::pause() {
   const std::lock_guard lock(mutex_);
-  stop_listening();
+  stop_listening(pause_);
 }
 
 TextResult<void> SingleInstanceGuard::resume() {
@@ -157,22 +164,24 @@ void SingleInstanceGuard::release() {
   const std::lock_guard lock(mutex_);
   if (released_) return;
   released_ = true;
-  stop_listening();
+  stop_listening(stop_);
   // The socket goes before the lock: whoever takes the lock next makes its own. A process that
   // shares the guard keeps serving the socket.
   if (!shared_) unlink(socket_path_.c_str());
   listener_.close();
   stop_.close();
+  pause_.close();
   lock_.close();
 }
 
 // One start at a time, each within its own time bound; a start that breaks the rules is dropped.
+// A pause waits for the start being read, which is answered; the end of the guard does not.
 void SingleInstanceGuard::listen() {
   set_current_thread_name("single-instance");
   for (;;) {
-    std::array<pollfd, 2> fds{{{listener_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}}};
+    std::array<pollfd, 3> fds{{{listener_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}, {pause_.get(), POLLIN, 0}}};
     if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents != 0) return;
+    if (fds[1].revents != 0 || fds[2].revents != 0) return;
     const UniqueFd connection(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (connection.get() < 0 || !peer_is_this_user(connection.get())) continue;
     const auto deadline = Clock::now() + kReadWait;

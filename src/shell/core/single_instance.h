@@ -61,9 +61,11 @@ class SingleInstanceGuard {
   SingleInstanceGuard(UniqueFd lock, UniqueFd listener, UniqueFd stop, std::filesystem::path socket_path,
                       std::function<void(SecondStart)> deliver);
   void listen();
-  void stop_listening();
+  // Ends the listener's thread through `signal`, one of the two below.
+  void stop_listening(const UniqueFd& signal);
 
-  UniqueFd lock_, listener_, stop_;
+  UniqueFd lock_, listener_;
+  UniqueFd stop_, pause_;  // signalled to end the listener at the release, and at a pause
   std::filesystem::path socket_path_;
   std::function<void(SecondStart)> deliver_;
   std::mutex mutex_;  // for the calls from different threads: the main loop's and an update's

@@ -8,13 +8,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "shell/core/hand_over.h"
+#include "test_support/parked_thread.h"
 #include "test_support/temp_dir.h"
 
 namespace qs {
@@ -134,6 +138,31 @@ TEST_F(SingleInstance, APausedGuardKeepsALaterStartWaitingUntilItTakesHandOversA
   EXPECT_EQ(received_.count(), 0u);
   ASSERT_TRUE(guard->resume());
   EXPECT_TRUE(later.get());
+  EXPECT_EQ(received_.wait_for(1).size(), 1u);
+}
+
+TEST_F(SingleInstance, APauseAnswersTheStartItIsReadingFirst) {
+  auto guard = take_guard();
+  const std::string message = encode_hand_over({{"later"}, "/"}).value();
+  const int fd = connect_raw();
+  ASSERT_EQ(send(fd, message.data(), 4, MSG_NOSIGNAL), 4);
+  // Taken from the socket's queue: the instance reads this start now.
+  pollfd queued{guard->listener_fd(), POLLIN, 0};
+  while (poll(&queued, 1, 0) == 1) std::this_thread::yield();
+  std::atomic<pid_t> pausing = 0;
+  std::future<void> paused = std::async(std::launch::async, [&] {
+    pausing = gettid();
+    guard->pause();
+  });
+  // The pause is asked for and waits for the listener, which still waits for the rest.
+  while (pausing == 0 || !parked_in_futex(pausing)) std::this_thread::yield();
+  const std::string rest = message.substr(4);
+  ASSERT_EQ(send(fd, rest.data(), rest.size(), MSG_NOSIGNAL), static_cast<ssize_t>(rest.size()));
+  char answer = 0;
+  EXPECT_EQ(recv(fd, &answer, 1, 0), 1);
+  EXPECT_EQ(answer, '\1');
+  close(fd);
+  paused.get();
   EXPECT_EQ(received_.wait_for(1).size(), 1u);
 }
 
