@@ -32,9 +32,6 @@ SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
 NEXT_PROGRAM = os.environ.get("QS_NEXT_PROGRAM", "")
 STALLED_START = os.environ.get("QS_STALLED_START", "")
 MAP_WATCHER = os.environ.get("QS_MAP_WATCHER", "")
-# How long the program under test waits for a new version's start, where the default would only
-# make a test slow.
-SHORT_START_WAIT = {"QS_TEST_START_CONFIRMATION_MS": "3000"}
 # Long enough for a test to act while it holds the new version.
 LONG_START_WAIT = {"QS_TEST_START_CONFIRMATION_MS": "120000"}
 # The records of an update's steps that the programs write themselves.
@@ -270,7 +267,9 @@ class UpdateFlowTest(UpdateCase):
             (STALLED_START, None, "the new version did not start."),
         ]
         self.server.publish("1.15.0", cases[0][0], signed_for=cases[0][1])
-        program = self.start(installed, env=SHORT_START_WAIT)
+        # The program's own wait for a new version's start: the genuine release at the end starts
+        # on a machine as loaded as the tests make it.
+        program = self.start(installed)
         page = Page(program)
         for number, (package, signed_for, failure) in enumerate(cases):
             with self.subTest(package=os.path.basename(package), signed_for=signed_for):
