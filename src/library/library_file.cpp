@@ -5,6 +5,7 @@
 #include "platform/private_files.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -36,6 +37,23 @@ struct PartialFile {
   }
 };
 
+// The errno of looking at the path, 0 when it can be looked at.
+int look_at(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0 ? 0 : errno; }
+
+// A path that names something other than a library file is refused before anything is opened or
+// made, so that a folder, a FIFO or a device stays as it is. A missing file is an error when it
+// may not be made.
+LibResult<void> check_library_path(const std::string& path, LibraryCreation creation) {
+  struct stat info {};
+  if (const int error = look_at(path, info); error != 0) {
+    if (error == ENOENT && creation == LibraryCreation::IfMissing) return {};
+    return std::unexpected(LibraryError::filesystem(error));
+  }
+  if (S_ISDIR(info.st_mode)) return invalid(path + " is a folder, not a library file.");
+  if (!S_ISREG(info.st_mode)) return invalid(path + " is not a regular file.");
+  return {};
+}
+
 enum class SchemaWork { None, Written };
 
 // Brings the file to the current schema inside the caller's write transaction.
@@ -52,16 +70,7 @@ LibResult<SchemaWork> bring_to_current_schema(Connection& connection) {
   return SchemaWork::Written;
 }
 
-}  // namespace
-
-LibResult<Connection> open_library(std::string_view path) {
-  // The name is checked before any folder is made, so a NUL byte cannot create a shortened one.
-  QS_TRY(sqlite_file_name(path));
-  QS_TRY(create_parent_folders(path));
-  // SQLite would create a missing file with the umask's mode; made here first, it is the user's
-  // alone. Whatever fails here, SQLite's own opening reports.
-  (void)create_private_file(path);
-  Connection connection = QS_TRY(Connection::open(path, Connection::Access::ReadWriteCreate));
+LibResult<Connection> set_up(Connection connection) {
   QS_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
   QS_TRY(connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;"));
   // Every way out below rolls back before the connection closes, so a refused or failed opening
@@ -75,6 +84,35 @@ LibResult<Connection> open_library(std::string_view path) {
     QS_TRY(transaction.commit());
   }
   return connection;
+}
+
+// Opens a file that is there without ever making one: one that went after the check is missing.
+LibResult<Connection> open_existing(const std::string& path) {
+  auto connection = Connection::open(path, Connection::Access::ReadWrite);
+  struct stat info {};
+  if (!connection && look_at(path, info) == ENOENT) return std::unexpected(LibraryError::filesystem(ENOENT));
+  return set_up(QS_TRY(std::move(connection)));
+}
+
+}  // namespace
+
+LibResult<Connection> open_library(std::string_view path, LibraryCreation creation) {
+  const std::string name(path);
+  // A name with a NUL byte would be looked at shortened; the file name's check refuses it, before
+  // any folder is made.
+  if (name.find('\0') == std::string::npos) QS_TRY(check_library_path(name, creation));
+  QS_TRY(sqlite_file_name(path));
+  if (creation == LibraryCreation::Never) return open_existing(name);
+  QS_TRY(create_parent_folders(path));
+  // SQLite would create a missing file with the umask's mode; made here first, it is the user's
+  // alone. Whatever fails here, SQLite's own opening reports.
+  (void)create_private_file(path);
+  return set_up(QS_TRY(Connection::open(path, Connection::Access::ReadWriteCreate)));
+}
+
+bool is_missing_library(const LibraryError& error) {
+  const auto* filesystem = std::get_if<FilesystemError>(&error.value);
+  return filesystem != nullptr && filesystem->code == ENOENT;
 }
 
 LibResult<std::int64_t> read_user_version(Connection& connection) {

@@ -12,7 +12,14 @@ namespace qs {
 
 inline constexpr std::int64_t kSchemaVersion = 28;
 
-LibResult<Connection> open_library(std::string_view path);
+enum class LibraryCreation { IfMissing, Never };
+
+// Opens the library file, making it (and its folders) first when it is missing and `creation`
+// allows it. A folder, a FIFO, a socket or a device at the path is refused untouched, with a
+// sentence that names the path; a path that cannot be looked at fails with the system's error.
+LibResult<Connection> open_library(std::string_view path, LibraryCreation creation = LibraryCreation::IfMissing);
+// True when the opening failed because no file is at the path (and none was to be made).
+bool is_missing_library(const LibraryError& error);
 LibResult<std::int64_t> read_user_version(Connection& connection);
 LibResult<std::int64_t> read_data_version(Connection& connection);
 LibResult<void> copy_library(std::string_view source, std::string_view destination);

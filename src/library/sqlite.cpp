@@ -57,8 +57,12 @@ LibResult<std::string> sqlite_file_name(std::string_view path) {
 LibResult<Connection> Connection::open(std::string_view path, Access access) {
   const std::string name = QS_TRY(sqlite_file_name(path));
   configure_sqlite_once();
-  const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                    SQLITE_OPEN_NOMUTEX;
+  int flags = SQLITE_OPEN_NOMUTEX;
+  switch (access) {
+    case Access::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Access::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Access::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -20,7 +20,7 @@ class Statement;
 
 class Connection {
  public:
-  enum class Access { ReadWriteCreate, ReadOnly };
+  enum class Access { ReadWriteCreate, ReadWrite, ReadOnly };
 
   // Opens a plain file name: never a URI, never ":memory:", and no path with a NUL byte.
   static LibResult<Connection> open(std::string_view path, Access access);

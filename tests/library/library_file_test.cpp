@@ -202,6 +202,20 @@ TEST(OpenLibrary, RefusesANulByteBeforeMakingAnyFolder) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub"));
 }
 
+TEST(OpenLibrary, WithoutCreationAMissingFileIsMadeNowhere) {
+  TempDir dir;
+  for (const std::string& path : {dir.file("library.sqlite3"), dir.file("sub") + "/library.sqlite3"}) {
+    const auto result = open_library(path, LibraryCreation::Never);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(is_missing_library(result.error())) << debug_text(result.error());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // A file that is there opens as ever.
+  ASSERT_TRUE(open_library(dir.file("library.sqlite3")));
+  const auto opened = open_library(dir.file("library.sqlite3"), LibraryCreation::Never);
+  ASSERT_TRUE(opened);
+}
+
 TEST(OpenLibrary, UriLookingNamesAreFiles) {
   TempDir dir;
   WorkingFolder in(dir.path());
