@@ -13,7 +13,6 @@
 #include "platform/os_error.h"
 #include "platform/text_result.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,58 +126,68 @@ TextResult<std::string> run_type_update(Connection& connection, const CliArgs&, 
                               change::UpdatePromptType{.id = id, .name = std::move(name), .icon = std::move(icon)});
 }
 
+enum class Writes { No, Yes };
+
 struct Command {
   std::string_view name;
   TextResult<std::string> (*run)(Connection&, const CliArgs&, Arguments);
+  Writes writes;  // its answer comes after a committed change
 };
 
 constexpr std::array<Command, 12> kCommands{{
-    {"overview", run_overview},
-    {"list", run_list},
-    {"get", run_get},
-    {"save", run_save},
-    {"delete-prompt", run_delete_prompt},
-    {"bank-create", run_bank_create},
-    {"bank-rename", run_bank_rename},
-    {"bank-delete", run_bank_delete},
-    {"tag-rename", run_tag_rename},
-    {"tag-delete", run_tag_delete},
-    {"type-create", run_type_create},
-    {"type-update", run_type_update},
+    {"overview", run_overview, Writes::No},
+    {"list", run_list, Writes::No},
+    {"get", run_get, Writes::No},
+    {"save", run_save, Writes::Yes},
+    {"delete-prompt", run_delete_prompt, Writes::Yes},
+    {"bank-create", run_bank_create, Writes::Yes},
+    {"bank-rename", run_bank_rename, Writes::Yes},
+    {"bank-delete", run_bank_delete, Writes::Yes},
+    {"tag-rename", run_tag_rename, Writes::Yes},
+    {"tag-delete", run_tag_delete, Writes::Yes},
+    {"type-create", run_type_create, Writes::Yes},
+    {"type-update", run_type_update, Writes::Yes},
 }};
 
-bool is_regular_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// The library file as an existing one; the command line never makes one, not even when the file
+// goes between a look at the path and the opening.
+TextResult<Connection> open_existing_library(const std::string& path) {
+  auto opened = open_library(path, LibraryCreation::Never);
+  if (!opened && is_missing_library(opened.error())) return std::unexpected("There is no library at " + path + ".");
+  return with_display_text(std::move(opened));
 }
 
 int run_cli_once(Arguments args) {
   std::signal(SIGPIPE, SIG_IGN);
-  TextResult<std::string> answer = run_cli_command(args);
+  TextResult<CliAnswer> answer = run_cli_command(args);
+  std::string message;
   if (answer) {
-    std::string line = std::move(*answer);
+    std::string line = std::move(answer->json);
     line += '\n';
     // A closed pipe is EPIPE here, not a signal.
     const auto written = write_all(STDOUT_FILENO, line);
     if (written) return 0;
-    answer = std::unexpected("Could not write the answer: " + os_error_text(written.error()));
+    // Said so that a caller who would run the change again to get its answer does not.
+    const std::string_view lead = answer->saved_change ? "The change was saved, but its answer could not be written: "
+                                                       : "Could not write the answer: ";
+    message = std::string(lead) + os_error_text(written.error());
+  } else {
+    message = std::move(answer).error();
   }
-  (void)write_all(STDERR_FILENO, "error: " + answer.error() + "\n");
+  (void)write_all(STDERR_FILENO, "error: " + message + "\n");
   return 1;
 }
 
 }  // namespace
 
 // The connection lives only in here, so it is closed before anything is written.
-TextResult<std::string> run_cli_command(std::span<const std::string> raw_args) {
+TextResult<CliAnswer> run_cli_command(std::span<const std::string> raw_args) {
   const CliArgs args = QS_TRY(parse_cli_args(raw_args));
   const auto library = args.options.find("--library");
   if (library == args.options.end()) {
     return std::unexpected("--library PATH is required.\n" + std::string(usage_text()));
   }
-  const std::string& path = library->second;
-  if (!is_regular_file(path)) return std::unexpected("There is no library at " + path + ".");
-  Connection connection = QS_TRY(with_display_text(open_library(path)));
+  Connection connection = QS_TRY(open_existing_library(library->second));
 
   if (args.positionals.empty()) return std::unexpected(std::string(usage_text()));
   const std::string& name = args.positionals.front();
@@ -186,7 +195,8 @@ TextResult<std::string> run_cli_command(std::span<const std::string> raw_args) {
   if (command == kCommands.end()) {
     return std::unexpected("Unknown command " + name + ".\n" + std::string(usage_text()));
   }
-  return command->run(connection, args, Arguments(args.positionals).subspan(1));
+  std::string json = QS_TRY(command->run(connection, args, Arguments(args.positionals).subspan(1)));
+  return CliAnswer{std::move(json), command->writes == Writes::Yes};
 }
 
 void run_cli(std::span<const std::string> args) {

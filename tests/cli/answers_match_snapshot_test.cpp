@@ -24,7 +24,9 @@ class AnswersMatchSnapshot : public testing::TestWithParam<std::uint32_t> {
 
   TextResult<std::string> run(std::vector<std::string> args) const {
     args.insert(args.begin(), {"--library", library_.path()});
-    return run_cli_command(args);
+    TextResult<CliAnswer> answer = run_cli_command(args);
+    if (!answer) return std::unexpected(std::move(answer).error());
+    return std::move(answer->json);
   }
 
   LibrarySnapshot snapshot() {

@@ -90,6 +90,31 @@ TEST(CliAnswers, AClosedOutputEndsWithStatusOne) {
   EXPECT_EQ(no_output.err, "error: Could not write the answer: Bad file descriptor (os error 9)\n");
 }
 
+// An agent that runs a change again when it gets no answer must learn that the change is stored.
+TEST(CliAnswers, AChangeWhoseAnswerCannotBeWrittenSaysThatItWasSaved) {
+  const CliLibrary library;
+  const auto on_full_disk = [&](std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"-c", "exec >/dev/full; exec \"$0\" \"$@\"", program_path(), "cli", "--library", library.path()});
+    return run_program("/bin/sh", args, "");
+  };
+  const ProgramRun saved = on_full_disk({"save", R"({"bank": "Personal", "name": "Once", "text": "Text"})"});
+  EXPECT_EQ(saved.exit_code, 1);
+  EXPECT_EQ(saved.err,
+            "error: The change was saved, but its answer could not be written: No space left on device (os error "
+            "28)\n");
+  const ProgramRun created = on_full_disk({"bank-create", "Work"});
+  EXPECT_EQ(created.err,
+            "error: The change was saved, but its answer could not be written: No space left on device (os error "
+            "28)\n");
+  const ProgramRun read = on_full_disk({"overview"});
+  EXPECT_EQ(read.err, "error: Could not write the answer: No space left on device (os error 28)\n");
+  const nlohmann::json list = library.ok({"list"});
+  ASSERT_EQ(list["prompts"].size(), 1u) << list;
+  EXPECT_EQ(library.ok({"get", "1"})["name"], "Once");
+  EXPECT_EQ(library.ok({"overview"})["banks"].size(), 2u);
+}
+
 // Any other start is the desktop's, tested with the desktop.
 TEST(ProgramStart, CliAloneRunsTheCommandLineWithNoArguments) {
   for (const std::vector<std::string>& args :

@@ -3,9 +3,13 @@
 #include "cli_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qs {
@@ -130,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "",
                 "error: There is no library at {dir}/missing.sqlite3.\n"},
-        CliCase{{"cli", "--library", "{dir}", "overview"}, "", 1, "", "error: There is no library at {dir}.\n"},
+        CliCase{
+            {"cli", "--library", "{dir}", "overview"}, "", 1, "", "error: {dir} is a folder, not a library file.\n"},
         CliCase{{"cli", "--library", "", "overview"}, "", 1, "", "error: There is no library at .\n"},
         // The last "--library" counts, and options may follow the command.
         CliCase{{"cli", "overview", "--library", "{dir}/missing", "--library", "{lib}"}, "", 0, kOverview, ""},
@@ -272,6 +277,30 @@ TEST(CliLibraryPath, IsKeptAsTheBytesGiven) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const ProgramRun missing = run_cli_on(dir.file("n\xE9"), {"overview"});
   EXPECT_EQ(missing.err, "error: There is no library at " + dir.file("n\xE9") + ".\n");
+}
+
+// What is at the path when it is no library file is named, and left as it is.
+TEST(CliLibraryPath, NamesWhatIsThereAndLeavesIt) {
+  const TempDir dir;
+  const std::string fifo = dir.file("fifo.sqlite3");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = dir.file("loop.sqlite3");
+  std::filesystem::create_symlink("loop.sqlite3", loop);
+  const std::string dangling = dir.file("dangling.sqlite3");
+  std::filesystem::create_symlink("missing.sqlite3", dangling);
+  for (const auto& [path, message] :
+       {std::pair{fifo, fifo + " is not a regular file."},
+        std::pair{std::string("/dev/null"), std::string("/dev/null is not a regular file.")},
+        std::pair{loop, std::string("Too many levels of symbolic links (os error 40)")},
+        std::pair{dangling, "There is no library at " + dangling + "."}}) {
+    const ProgramRun run = run_cli_on(path, {"bank-create", "Work"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "error: " + message + "\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(std::filesystem::read_symlink(loop), "loop.sqlite3");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.sqlite3")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
 }
 
 TEST(CliLibraryPath, RefusesANewerLibraryUnchanged) {

@@ -15,7 +15,7 @@ extern char** environ;
 namespace qs {
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                       Output output) {
+                       Output output, const std::function<void()>& input_written) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
   bool out_open = true;
@@ -78,6 +78,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       if (count < 0 || written == input.size()) {
         close(input_fd);
         input_fd = -1;
+        if (input_written) input_written();
       }
     }
   }

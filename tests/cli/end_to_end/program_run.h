@@ -1,6 +1,7 @@
 // Runs a program with the given arguments and standard input and collects what it wrote.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ struct ProgramRun {
 // ClosedPipe: standard output is a pipe whose reading end is closed before the program starts.
 enum class Output { Collect, ClosedPipe };
 
+// `input_written` is called once the program has taken all of its input but what a pipe holds.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                       Output output = Output::Collect);
+                       Output output = Output::Collect, const std::function<void()>& input_written = {});
 
 // The built program under test.
 inline std::string program_path() { return QS_PROGRAM_PATH; }
