@@ -6,9 +6,20 @@
 #include "library/records.h"
 #include "library/sqlite.h"
 
+#include <functional>
+
 namespace qs {
 
-LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection);
+// What a caller runs inside the change's write transaction: `before_writing` once the write lock
+// is held and before anything is written (an error ends the change unapplied, with that error),
+// and `before_commit` once the change and its answer are read.
+struct ChangeFrameSteps {
+  std::function<LibResult<void>()> before_writing;
+  std::function<void()> before_commit;
+};
+
+LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection,
+                                     const ChangeFrameSteps& steps = {});
 
 // The change alone, inside a write transaction that the caller holds, without the snapshot that
 // apply_change answers: for a caller that reads what it needs afterwards. Answers the saved
