@@ -87,8 +87,22 @@ std::expected<int, int> open_private_file(const std::filesystem::path& path, int
   return std::unexpected(EEXIST);
 }
 
+namespace {
+
+// ".<destination's name>.quillstacks-copy-" and then the six letters and digits.
+std::string beside_prefix(const std::filesystem::path& destination) {
+  return "." + destination.filename().string() + ".quillstacks-copy-";
+}
+
+}  // namespace
+
 std::expected<HeldFile, int> create_file_beside(const std::filesystem::path& destination) {
-  return create_held_file(destination.string() + ".");
+  return create_held_file((destination.parent_path() / beside_prefix(destination)).string());
+}
+
+bool is_file_beside(const std::filesystem::path& destination, std::string_view name) {
+  const std::string prefix = beside_prefix(destination);
+  return name.starts_with(prefix) && is_held_file_suffix(name.substr(prefix.size()));
 }
 
 std::expected<void, int> move_into_place(const std::filesystem::path& written,

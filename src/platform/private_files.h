@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/held_files.h"
 
@@ -21,10 +22,12 @@ std::expected<void, int> create_private_file(const std::filesystem::path& path);
 // descriptor, or the errno of the failure.
 std::expected<int, int> open_private_file(const std::filesystem::path& path, int flags);
 
-// A new empty file beside `destination`, named after it with "." and a unique ending, held by this
-// process while its descriptor is open: the place to write a file that `move_into_place` then puts
-// at `destination` whole.
+// A new empty file beside `destination`, held by this process while its descriptor is open: the
+// place to write a file that `move_into_place` then puts at `destination` whole. It is named
+// ".<destination's name>.quillstacks-copy-" and six letters and digits.
 std::expected<HeldFile, int> create_file_beside(const std::filesystem::path& destination);
+// True for the name of a file that create_file_beside makes for `destination`, and no other.
+bool is_file_beside(const std::filesystem::path& destination, std::string_view name);
 
 // Flushes `written` to the disk and renames it to `destination`, which must be missing or an
 // empty file (EEXIST otherwise); then flushes the folder, so the new name survives a crash.

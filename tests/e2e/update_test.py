@@ -397,9 +397,9 @@ class UpdateServiceTest(UpdateCase):
         ProcessOf(stalled).wait()
         library_folder = os.path.dirname(self.installed_library)
         left = {os.path.join(os.path.dirname(installed), ".quillstacks.install"): "half a program",
-                os.path.join(library_folder, "library.testing.sqlite3.Qw12Er"): "half a copy",
-                os.path.join(library_folder, "library.testing.sqlite3.Qw12Er-journal"): "its journal"}
-        held = os.path.join(library_folder, "library.testing.sqlite3.Hd34Ld")
+                os.path.join(library_folder, ".library.testing.sqlite3.quillstacks-copy-Qw12Er"): "half a copy",
+                os.path.join(library_folder, ".library.testing.sqlite3.quillstacks-copy-Qw12Er-journal"): "its journal"}
+        held = os.path.join(library_folder, ".library.testing.sqlite3.quillstacks-copy-Hd34Ld")
         for path, text in {**left, held: "a copy being written"}.items():
             with open(path, "w", encoding="utf-8") as out:
                 out.write(text)
