@@ -7,6 +7,7 @@
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,13 +52,22 @@ std::expected<bool, int> ends_inside_a_line(int fd) {
   return last != '\n';
 }
 
+// Holds the log against the appends of other processes (other panels, a trial of an update) until
+// the descriptor closes, so that a cut-back below takes back only this record's bytes.
+std::expected<void, int> lock_log(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(errno);
+  }
+  return {};
+}
+
 // Appends the line in one write, or takes back what a failed or short write left of it, so that
 // the file still ends after its last whole line. The rest of a short write is written on only
 // to learn why the file took no more.
-std::expected<void, int> append_whole_line(int fd, std::string_view line) {
+std::expected<void, int> append_whole_line(int fd, std::string_view line, const WriteBytes& write_bytes) {
   std::size_t written = 0;
   while (written < line.size()) {
-    const ssize_t count = ::write(fd, line.data() + written, line.size() - written);
+    const ssize_t count = write_bytes(fd, line.data() + written, line.size() - written);
     if (count > 0) {
       written += static_cast<std::size_t>(count);
       continue;
@@ -83,13 +93,14 @@ TextResult<void> UpdaterDiagnostics::record_event(std::string_view event, std::o
   const auto opened = open_private_file(log_path, O_RDWR | O_APPEND);
   if (!opened) return std::unexpected(os_error_text(opened.error()));
   const UniqueFd file(*opened);
+  if (auto locked = lock_log(file.get()); !locked) return std::unexpected(os_error_text(locked.error()));
   const auto torn = ends_inside_a_line(file.get());
   if (!torn) return std::unexpected(os_error_text(torn.error()));
   // A torn line is ended first, so that the record is a line of its own.
   std::string line = *torn ? "\n" : "";
   line += diagnostics_record(timestamp_ms(std::chrono::system_clock::now()), static_cast<std::uint32_t>(::getpid()),
                              event, detail);
-  if (auto written = append_whole_line(file.get(), line); !written) {
+  if (auto written = append_whole_line(file.get(), line, write_bytes); !written) {
     return std::unexpected(os_error_text(written.error()));
   }
   return {};

@@ -6,28 +6,38 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "platform/text_result.h"
 
 namespace qs {
 
+// How a record's bytes go to the file: the system's write, or in tests one that comes up short.
+using WriteBytes = std::function<ssize_t(int fd, const void* bytes, std::size_t count)>;
+
 struct UpdaterDiagnostics {
-  explicit UpdaterDiagnostics(std::filesystem::path path) : log_path(std::move(path)) {}
+  explicit UpdaterDiagnostics(std::filesystem::path path, WriteBytes write = ::write)
+      : log_path(std::move(path)), write_bytes(std::move(write)) {}
 
   // Appends one record from any thread, making missing folders and the file first; the file is
-  // opened and closed again for every record. A record is a whole line or nothing: one that does
-  // not fit is taken back, and one after a torn last line starts a line of its own. Fails with
-  // the OS error's text.
+  // opened and closed again for every record, and locked (flock) while it is appended to, so that
+  // processes writing at once never cut or split each other's records. A record is a whole line or
+  // nothing: one that does not fit is taken back, and one after a torn last line starts a line of
+  // its own. Fails with the OS error's text.
   TextResult<void> record_event(std::string_view event, std::optional<std::string_view> detail);
   // The same where a failure only needs telling: it goes to standard error as
   // "Updater diagnostics: <text>".
   void record_event_or_report(std::string_view event, std::optional<std::string_view> detail);
 
   const std::filesystem::path log_path;
+  const WriteBytes write_bytes;
   std::mutex append_lock;  // held for the whole of each append, so records never mix
 };
 

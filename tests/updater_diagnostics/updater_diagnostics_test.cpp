@@ -206,6 +206,53 @@ TEST(UpdaterDiagnostics, ARecordThatDoesNotFitIsTakenBackWhole) {
   EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), own_pid(), "download.failed", std::nullopt));
 }
 
+// True while the process waits for a lock that another holds (a line "N: -> FLOCK ... <pid> ...").
+bool waits_for_a_lock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find(" -> ") != std::string::npos && line.find(" " + std::to_string(pid) + " ") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Another panel appends its record while this one's write has come up short and is about to be
+// taken back: the taking back takes only this record's bytes.
+TEST(UpdaterDiagnostics, AShortWriteTakesBackOnlyItsOwnBytesWhileAnotherProcessAppends) {
+  const TempDir dir;
+  const std::filesystem::path log = dir.path() / "updater.jsonl";
+  ASSERT_TRUE(UpdaterDiagnostics(log).record_event("app.started", std::nullopt));
+  pid_t other = -1;
+  int other_status = -1;
+  int writes = 0;
+  UpdaterDiagnostics diagnostics(log, [&](int fd, const void* bytes, std::size_t count) -> ssize_t {
+    if (++writes == 1) return ::write(fd, bytes, count / 2);
+    // The disk is full now; before this record is taken back, the other process appends.
+    other = ::fork();
+    if (other == 0) {
+      // Not with this process's descriptor of the log, which shares its lock.
+      ::close_range(3, ~0U, 0);
+      ::_exit(UpdaterDiagnostics(log).record_event("other.panel", "a whole record") ? 0 : 1);
+    }
+    // It either waits for the log or has appended already (a log that is not locked).
+    while (!waits_for_a_lock(other) && ::waitpid(other, &other_status, WNOHANG) == 0) std::this_thread::yield();
+    errno = ENOSPC;
+    return -1;
+  });
+  EXPECT_EQ(diagnostics.record_event("download.finished", std::string(500, 'x')),
+            std::unexpected(std::string("No space left on device (os error 28)")));
+  ASSERT_GT(other, 0);
+  if (other_status == -1) ::waitpid(other, &other_status, 0);
+  EXPECT_TRUE(WIFEXITED(other_status) && WEXITSTATUS(other_status) == 0) << other_status;
+
+  const std::vector<std::string> lines = lines_of(read_file(log));
+  ASSERT_EQ(lines.size(), 2u) << read_file(log);
+  EXPECT_EQ(lines[0], diagnostics_record(timestamp_of(lines[0]), own_pid(), "app.started", std::nullopt));
+  EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), static_cast<std::uint32_t>(other), "other.panel",
+                                         "a whole record"));
+}
+
 TEST(UpdaterDiagnostics, ARecordStartsALineOfItsOwnAfterAPartialLastLine) {
   const TempDir dir;
   UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
