@@ -36,9 +36,58 @@ refresh_desktop() {
   fi
 }
 
+# True when a process has the file open or mapped (a program running from it), or anyone holds a
+# lock of any kind on it. The descriptors of other users' processes are hidden; their locks show
+# in /proc/locks all the same.
+in_use() {
+  local file=$1 fd major minor inode id
+  for fd in /proc/[0-9]*/fd/*; do
+    [ "$fd" -ef "$file" ] && return 0
+  done
+  read -r major minor inode < <(stat -c '%Hd %Ld %i' -- "$file") || return 0
+  # As /proc names a device: major and minor number in hexadecimal.
+  id=$(printf '%02x:%02x' "$major" "$minor")
+  grep -qsE " $id $inode( |\$)" /proc/[0-9]*/maps || grep -qsF " $id:$inode " /proc/locks
+}
+
+# Removes one of the files that this script or the program leaves behind, when it is a regular
+# file (never a folder or a link) that nothing uses. It is locked while it goes, as the program's
+# own cleanup does, so that a writer that has just made it finds its name gone and makes another.
+remove_leftover() {
+  local file=$1 held
+  [ -f "$file" ] && [ ! -L "$file" ] || return 0
+  in_use "$file" && return 0
+  { exec {held}<"$file"; } 2>/dev/null || return 0
+  if flock -n "$held" && [ "$(stat -L -c %d:%i "/dev/fd/$held")" = "$(stat -c %d:%i -- "$file" 2>/dev/null)" ]; then
+    rm -f -- "$file"
+  fi
+  exec {held}<&-
+}
+
+# The update files of a program: ".<its name>.update-" and six letters and digits, beside it.
+remove_update_files() {
+  local prefix file
+  prefix="$(dirname -- "$1")/.$(basename -- "$1").update-"
+  for file in "$prefix"??????; do
+    [[ ${file#"$prefix"} =~ ^[A-Za-z0-9]{6}$ ]] && remove_leftover "$file"
+  done
+  return 0
+}
+
 if [ "${1:-}" = --uninstall ]; then
-  # With what a killed run of this script or an update left beside the program.
-  rm -f "$program" "$program_dir/.quillstacks.install" "$program_dir"/.quillstacks.update-?????? "$entry" "$icon"
+  # With what a killed run of this script or an update left beside the program, and, for a
+  # program installed through a link, beside the file the link leads to, where it is updated.
+  real=$(readlink -e -- "$program" || true)
+  if [ -n "$real" ] && [ "$real" != "$program" ]; then
+    remove_update_files "$real"
+  fi
+  remove_update_files "$program"
+  remove_leftover "$program_dir/.quillstacks.install"
+  for file in "$program" "$entry" "$icon"; do
+    if [ -L "$file" ] || [ ! -d "$file" ]; then
+      rm -f -- "$file"
+    fi
+  done
   rmdir "$program_dir" 2>/dev/null || true
   refresh_desktop
   echo "quillstacks is uninstalled; your library in $data/quillstack stays."

@@ -17,6 +17,22 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = ""
 
+# Holds the file named first in the way named second until its standard input closes.
+HOLDER = r"""
+import fcntl, mmap, os, sys
+path, way = sys.argv[1], sys.argv[2]
+fd = os.open(path, os.O_RDWR)
+if way == "posix":
+    fcntl.lockf(fd, fcntl.LOCK_EX)
+elif way == "flock":
+    fcntl.flock(fd, fcntl.LOCK_SH)
+elif way == "mapped":
+    mapped = mmap.mmap(fd, 1)
+    os.close(fd)
+print("holding", flush=True)
+sys.stdin.read()
+"""
+
 
 class InstallTest(unittest.TestCase):
     def setUp(self):
@@ -77,6 +93,52 @@ class InstallTest(unittest.TestCase):
             self.assertFalse(os.path.exists(removed), removed)
         with open(library, encoding="utf-8") as kept:
             self.assertEqual(kept.read(), "the user's library")
+
+    def test_uninstalling_removes_exactly_the_programs_leftovers_and_none_in_use(self):
+        data = os.path.join(self.home, "data")
+        self.install(data=data)
+        folder = os.path.join(data, "quillstacks")
+        users = [".quillstacks.update-my-fix", ".quillstacks.update-a.b-c_", ".quillstacks.update-Ab12C",
+                 ".quillstacks.update-Ab12Cd7", "quillstacks.update-Ab12Cd", ".other.update-Ab12Cd", "notes.txt"]
+        ours = [".quillstacks.update-Ab12Cd", ".quillstacks.update-000000", ".quillstacks.install"]
+        held = {".quillstacks.update-Open00": "", ".quillstacks.update-Posix0": "posix",
+                ".quillstacks.update-Flock0": "flock", ".quillstacks.update-Mapped": "mapped"}
+        for name in users + ours + list(held):
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+                out.write("bytes")
+        os.mkdir(os.path.join(folder, ".quillstacks.update-Folder"))
+        os.symlink("quillstacks", os.path.join(folder, ".quillstacks.update-Linked"))
+        # Other processes hold some: open, under a POSIX or a flock lock, or mapped with no
+        # descriptor left, as a program running from it.
+        holders = [subprocess.Popen([sys.executable, "-c", HOLDER, os.path.join(folder, name), way],
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE) for name, way in held.items()]
+        for holder in holders:
+            self.assertEqual(holder.stdout.readline(), b"holding\n")
+        try:
+            self.install("--uninstall", data=data)
+            self.assertEqual(sorted(os.listdir(folder)),
+                             sorted(users + list(held) + [".quillstacks.update-Folder", ".quillstacks.update-Linked"]))
+        finally:
+            for holder in holders:
+                holder.communicate(b"")
+        self.install("--uninstall", data=data)
+        self.assertEqual(sorted(os.listdir(folder)),
+                         sorted(users + [".quillstacks.update-Folder", ".quillstacks.update-Linked"]))
+
+    def test_a_program_installed_through_a_link_is_updated_beside_the_links_target(self):
+        data = os.path.join(self.home, "data")
+        releases = os.path.join(self.home, "releases")
+        os.makedirs(os.path.join(data, "quillstacks"))
+        os.makedirs(releases)
+        target = os.path.join(releases, "qs-1.14")
+        shutil.copy(os.path.join(BUILD, "src", "main", "quillstacks"), target)
+        os.symlink(target, os.path.join(data, "quillstacks", "quillstacks"))
+        for name in (".qs-1.14.update-Ab12Cd", ".qs-1.14.update-my-fix"):
+            with open(os.path.join(releases, name), "w", encoding="utf-8") as out:
+                out.write("bytes")
+        self.install("--uninstall", data=data)
+        self.assertFalse(os.path.exists(os.path.join(data, "quillstacks")))
+        self.assertEqual(sorted(os.listdir(releases)), [".qs-1.14.update-my-fix", "qs-1.14"])
 
     def test_a_data_folder_that_is_no_absolute_path_means_the_home_one(self):
         self.install(data="relative/data")
