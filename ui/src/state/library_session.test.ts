@@ -290,7 +290,7 @@ describe("reload after an outside change", () => {
     expect(marker(page.snapshot)).toBe("outside");
   });
 
-  it("brings the library when none could be opened, and ignores its own failure", async () => {
+  it("brings the library when none could be opened, and says why it could not", async () => {
     const { page, loads, session } = setUp();
     const load = session.loadLibrary();
     loads[0].reject("Could not open library.sqlite: locked");
@@ -298,12 +298,36 @@ describe("reload after an outside change", () => {
     session.reloadAfterOutsideChange();
     loads[1].reject("still locked");
     await vi.advanceTimersByTimeAsync(0);
-    expect(page.error).toBe("Could not open library.sqlite: locked");
+    expect(page.error).toBe("still locked");
     expect(page.snapshot).toBeNull();
     session.reloadAfterOutsideChange();
     loads[2].resolve(snapshot("opened"));
     await vi.advanceTimersByTimeAsync(0);
     expect(marker(page.snapshot)).toBe("opened");
+    expect(page.error).toBe("");
+  });
+
+  it("keeps what it shows when the library has gone, says so, and clears only its own text", async () => {
+    const { page, loads, changes, session } = setUp();
+    const load = session.loadLibrary();
+    loads[0].resolve(snapshot("first"));
+    await load;
+    session.reloadAfterOutsideChange();
+    loads[1].reject("The library file is gone: /l.sqlite3. Put it back, or restart quillstacks to make a new one.");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(marker(page.snapshot)).toBe("first");
+    expect(page.error).toBe(
+      "The library file is gone: /l.sqlite3. Put it back, or restart quillstacks to make a new one.",
+    );
+
+    const change = session.applyChange({ type: "setTheme", theme: "dark" });
+    changes[0].answer.reject("The library file is gone: /l.sqlite3. Put it back.");
+    await change;
+    session.reloadAfterOutsideChange();
+    loads[2].resolve(snapshot("put back"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(marker(page.snapshot)).toBe("put back");
+    expect(page.error).toBe("Changes were not saved: The library file is gone: /l.sqlite3. Put it back.");
   });
 
   it("stops at its next tick once the page has gone away", async () => {

@@ -39,12 +39,15 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
   // that comes after a later reload's holds an older library.
   let reloadsSent = 0;
   let reloadShown = 0;
+  // Set while the error shown is a reload's: the library went from its path, or cannot be read.
+  let reloadFailed = false;
 
   const begin = (): boolean => {
     if (busy) return false;
     busy = true;
     host.setBusy(true);
     host.setError("");
+    reloadFailed = false;
     return true;
   };
   const end = () => {
@@ -117,13 +120,23 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
         }
         const seen = changeCount;
         const sent = ++reloadsSent;
+        const current = () => host.isAlive() && changeCount === seen && sent >= reloadShown;
         calls.fetchSnapshot().then(
           (snapshot) => {
-            if (!host.isAlive() || changeCount !== seen || sent < reloadShown) return;
+            if (!current()) return;
             reloadShown = sent;
             host.setSnapshot(snapshot);
+            if (reloadFailed) host.setError("");
+            reloadFailed = false;
           },
-          () => undefined, // the page keeps what it shows; the next outside change tries again
+          (failure) => {
+            // The page keeps what it shows, says why it is no longer the library (the file is
+            // gone from its path), and the next outside change tries again.
+            if (!current()) return;
+            reloadShown = sent;
+            host.setError(failureText(failure));
+            reloadFailed = true;
+          },
         );
       };
       attempt();
