@@ -33,7 +33,7 @@ extern "C" [[gnu::visibility("default")]] int quillstacks_desktop_main(int argc,
   std::vector<std::string> args(argv, argv + argc);
 #ifdef QS_TEST_BUILD
   qs::TestBuild test_build{qs::allow_webdriver_automation, stop_at_trial_moment, qs::test_updater_config(),
-                           std::nullopt};
+                           std::nullopt, qs::library_steps_from_environment()};
   // The end-to-end tests wait less long for a new version that never confirms its start.
   if (const char* wait = std::getenv("QS_TEST_START_CONFIRMATION_MS")) {
     test_build.updater.start_confirmation_wait = std::chrono::milliseconds(std::atol(wait));

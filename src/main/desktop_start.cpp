@@ -28,8 +28,8 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 }
 
 // The page's commands and the run's end, served with the context that the setup step made.
-TextResult<ProgramHandlers> start_program(App& app) {
-  auto context = std::make_shared<const DesktopContext>(QS_TRY(setup_app(app)));
+TextResult<ProgramHandlers> start_program(App& app, const LibrarySteps& library_steps) {
+  auto context = std::make_shared<const DesktopContext>(QS_TRY(setup_app(app, library_steps)));
   return ProgramHandlers{
       .command_handler = [context](Call& call) { return dispatch_page_command(*context, call); },
       .on_run_event = [context](const RunEvent& event) { record_run_event(*context->diagnostics, event); },
@@ -50,7 +50,9 @@ void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
   builder.on_second_instance = on_second_instance;
   // The updater service is one of the shell's own operations, as the clipboard is; its settings
   // come with the packaged context.
-  builder.setup = start_program;
+  builder.setup = [steps = test_build != nullptr ? test_build->library_steps : LibrarySteps()](App& app) {
+    return start_program(app, steps);
+  };
   builder.window_listeners.push_back(hide_panel_on_close);
 
   std::optional<AppContext> context;

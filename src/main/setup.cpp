@@ -34,7 +34,7 @@ ShortcutActions panel_shortcut_actions(const App& app) {
 
 }  // namespace
 
-TextResult<DesktopContext> setup_app(App& app) {
+TextResult<DesktopContext> setup_app(App& app, const LibrarySteps& library_steps) {
   auto diagnostics = std::make_shared<UpdaterDiagnostics>(app.log_dir() / "updater.jsonl");
   diagnostics->record_event_or_report("app.started", started_detail(app.context().config.version));
 
@@ -42,7 +42,7 @@ TextResult<DesktopContext> setup_app(App& app) {
   remove_leftovers(places);
   const std::filesystem::path& program = app.program_path();
   const LibraryChoice choice = QS_TRY(with_display_text(choose_library_file(places, program.string())));
-  auto library = std::make_shared<LibraryState>(choice.path, choice.copy);
+  auto library = std::make_shared<LibraryState>(choice.path, choice.copy, library_steps);
 
   if (auto home = home_dir()) refresh_agent_skill_files(*home, program, library->path, library->copy);
 

@@ -9,7 +9,7 @@
 namespace qs {
 
 // Runs once on the main loop when the window exists; gives the page's commands their context. An
-// error ends the process (status 101).
-TextResult<DesktopContext> setup_app(App& app);
+// error ends the process (status 101). `library_steps` are a test build's, else empty.
+TextResult<DesktopContext> setup_app(App& app, const LibrarySteps& library_steps);
 
 }  // namespace qs

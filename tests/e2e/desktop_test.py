@@ -15,6 +15,7 @@ import socket
 import sqlite3
 import stat
 import subprocess
+import threading
 import time
 import unittest
 
@@ -97,6 +98,12 @@ class DesktopCase(unittest.TestCase):
         program = self.desktop.start_program([program], env)
         program.webdriver()
         self.wait_for_library(program)
+        return program
+
+    def start_without_library(self):
+        """A start whose library cannot be opened: the page shows its start-up screen."""
+        program = self.desktop.start_program([PROGRAM])
+        program.webdriver()
         return program
 
     def wait_for_library(self, program):
@@ -317,13 +324,17 @@ class WatcherTest(DesktopCase):
         wait_for(lambda: program.driver.execute("return !!document.querySelector('.app.theme-dark')"),
                  what="the page showing the dark theme")
 
+    def alerts(self, program):
+        """The texts of the page's error bars."""
+        return program.driver.execute("return [...document.querySelectorAll('[role=alert]')].map(e => e.textContent)")
+
     def banks_shown(self, program):
         """The banks that the page's bank filter offers."""
         return program.driver.execute(
             "return [...document.querySelectorAll('[role=listbox][aria-label=\"Bank filter\"] .select-option-label')]"
             ".map(label => label.textContent)")
 
-    def test_a_library_renamed_over_or_deleted_under_the_open_one_is_read_afresh(self):
+    def test_a_library_renamed_over_the_open_one_is_read_afresh(self):
         program = self.start()
         program.driver.execute(RECORD_EVENTS)
         # A backup restored, or a sync tool renaming its new copy over the library.
@@ -339,21 +350,107 @@ class WatcherTest(DesktopCase):
         self.assertEqual(query(self.testing_library, "SELECT name FROM banks ORDER BY id"),
                          [("Personal",), ("Restored",), ("After",)])
 
-        # The file removed (by the user, a sync tool, a cleanup): the page shows the new library
-        # that takes its place, as a first start makes it, and an edit on the page is stored there.
-        os.remove(self.testing_library)
-        wait_for(lambda: len(self.events(program)) == 2, what="library-changed again")
-        self.assertEqual(self.events(program), [["library-changed", None]] * 2)
-        wait_for(lambda: self.banks_shown(program) == ["All banks", "Personal"], what="the new library's banks")
+    def test_a_library_gone_from_its_path_is_not_made_again_and_one_put_back_is_shown(self):
+        program = self.start()
         page = Page(program)
+        # The user moves the library away (or a sync tool, a cleanup removes it).
+        moved = os.path.join(self.data, "moved.sqlite3")
+        os.rename(self.testing_library, moved)
+        gone = (f"The library file is gone: {self.testing_library}. Put it back, or restart quillstacks to make a "
+                "new one.")
+        wait_for(lambda: self.alerts(program) == [gone], what="the page saying the library is gone")
+        self.assertEqual(self.error(program, "change_library", {"change": {"type": "createBank", "name": "Lost"}}),
+                         gone)
+        self.assertEqual(self.error(program, "load_library"), gone)
+        self.assertFalse(os.path.exists(self.testing_library))
+
+        # Put back, it is what the page shows, and an edit on the page is stored there.
+        os.rename(moved, self.testing_library)
+        wait_for(lambda: self.alerts(program) == [], what="the error gone")
         page.click("button", "Application menu")
         page.click("button", "New bank…")
-        page.fill("textbox", "Name", "Fresh", within="dialog")
+        page.fill("textbox", "Name", "Back", within="dialog")
         page.click("button", "Save name")
         page.wait_gone("dialog", "New bank")
         self.assertEqual(page.find_all("alert"), [])
         overview = cli(PROGRAM, self.testing_library, "overview", env=self.desktop.env)
-        self.assertEqual([bank["name"] for bank in overview["banks"]], ["Fresh", "Personal"])
+        self.assertEqual([bank["name"] for bank in overview["banks"]], ["Back", "Personal"])
+
+    def at_step(self, program, step, during, change):
+        """Sends the change from the page and runs `during` when its library work reaches the step;
+        answers the bridge's answer."""
+        fifo = os.path.join(self.steps, step)
+        os.mkfifo(fifo)
+        answered = {}
+        sender = threading.Thread(target=lambda: answered.update(program.call("change_library", {"change": change})))
+        sender.start()
+
+        def reached():
+            try:
+                return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                return None
+        held = wait_for(reached, what=f"the change at {step}")
+        during()
+        os.close(held)
+        sender.join(STEP_TIMEOUT)
+        return answered
+
+    def test_a_change_lands_once_in_the_file_it_was_meant_for(self):
+        self.steps = self.desktop.folder("steps")
+        os.makedirs(self.steps, exist_ok=True)
+        program = self.start(env={"QS_TEST_LIBRARY_STEPS": self.steps})
+        program.driver.execute(RECORD_EVENTS)
+        folder = os.path.dirname(self.testing_library)
+        other = os.path.join(folder, "other.sqlite3")
+        shutil.copy2(self.testing_library, other)
+        query(other, "INSERT INTO banks (name) VALUES ('Other')")
+        kept = os.path.join(folder, "kept.sqlite3")
+
+        # Another library moved over the path just before the change's write transaction: it is
+        # applied nowhere, and the page is told and shows the file at the path.
+        def move_other_over():
+            os.link(self.testing_library, kept)
+            os.replace(other, self.testing_library)
+        answered = self.at_step(program, "before-transaction", move_other_over, {"type": "createBank", "name": "Edit"})
+        self.assertEqual(answered, {"ok": False, "error": "The library file was replaced or moved while quillstacks was "
+                                    "open. The panel now shows the file at its path; make the change again."})
+        wait_for(lambda: self.events(program), what="library-changed")
+        wait_for(lambda: self.banks_shown(program) == ["All banks", "Other", "Personal"], what="the other library")
+        self.assertEqual(query(kept, "SELECT name FROM banks ORDER BY id"), [("Personal",)])
+        self.assertEqual(query(self.testing_library, "SELECT name FROM banks ORDER BY id"),
+                         [("Personal",), ("Other",)])
+
+        # The library moved away just before the change commits: it is saved, once, into the file
+        # that was open, and then the page learns that the path has no library.
+        moved = os.path.join(folder, "moved.sqlite3")
+        answered = self.at_step(program, "before-commit", lambda: os.rename(self.testing_library, moved),
+                                {"type": "createBank", "name": "Edit"})
+        self.assertTrue(answered["ok"], answered)
+        self.assertEqual([bank["name"] for bank in json.loads(answered["answer"])["library"]["banks"]],
+                         ["Edit", "Other", "Personal"])
+        self.assertEqual(query(moved, "SELECT name FROM banks ORDER BY id"), [("Personal",), ("Other",), ("Edit",)])
+        self.assertFalse(os.path.exists(self.testing_library))
+        gone = (f"The library file is gone: {self.testing_library}. Put it back, or restart quillstacks to make a "
+                "new one.")
+        wait_for(lambda: self.alerts(program) == [gone], what="the page saying the library is gone")
+        self.assertEqual(query(kept, "SELECT name FROM banks ORDER BY id"), [("Personal",)])
+
+    def test_what_is_at_the_library_path_is_named_and_left_as_it_is(self):
+        os.makedirs(self.testing_library)
+        program = self.start_without_library()
+        folder = f"Could not open {self.testing_library}: {self.testing_library} is a folder, not a library file."
+        self.assertEqual(wait_for(lambda: self.alerts(program), what="the page's error"), [folder])
+        os.rmdir(self.testing_library)
+        os.mkfifo(self.testing_library)
+        self.assertEqual(self.error(program, "load_library"),
+                         f"Could not open {self.testing_library}: {self.testing_library} is not a regular file.")
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.testing_library).st_mode))
+        os.remove(self.testing_library)
+        os.symlink(os.path.basename(self.testing_library), self.testing_library)
+        self.assertEqual(self.error(program, "load_library"),
+                         f"Could not open {self.testing_library}: Too many levels of symbolic links (os error 40)")
+        self.assertTrue(os.path.islink(self.testing_library))
 
 
 class PanelTest(DesktopCase):
