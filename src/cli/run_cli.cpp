@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <expected>
@@ -24,6 +25,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace qs {
 
@@ -149,11 +151,18 @@ constexpr std::array<Command, 12> kCommands{{
     {"type-update", run_type_update, Writes::Yes},
 }};
 
+// True when the opening failed at looking at the path: it counts as no library there, but a
+// loop of links, which is named.
+bool found_no_file(const LibraryError& error) {
+  const auto* looked = std::get_if<FilesystemError>(&error.value);
+  return looked != nullptr && looked->code != ELOOP;
+}
+
 // The library file as an existing one; the command line never makes one, not even when the file
 // goes between a look at the path and the opening.
 TextResult<Connection> open_existing_library(const std::string& path) {
   auto opened = open_library(path, LibraryCreation::Never);
-  if (!opened && is_missing_library(opened.error())) return std::unexpected("There is no library at " + path + ".");
+  if (!opened && found_no_file(opened.error())) return std::unexpected("There is no library at " + path + ".");
   return with_display_text(std::move(opened));
 }
 

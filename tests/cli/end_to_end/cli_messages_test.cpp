@@ -137,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{
             {"cli", "--library", "{dir}", "overview"}, "", 1, "", "error: {dir} is a folder, not a library file.\n"},
         CliCase{{"cli", "--library", "", "overview"}, "", 1, "", "error: There is no library at .\n"},
+        // A path that cannot be looked at names no library.
+        CliCase{{"cli", "--library", "{lib}/library.sqlite3", "overview"},
+                "",
+                1,
+                "",
+                "error: There is no library at {lib}/library.sqlite3.\n"},
         // The last "--library" counts, and options may follow the command.
         CliCase{{"cli", "overview", "--library", "{dir}/missing", "--library", "{lib}"}, "", 0, kOverview, ""},
         answers({"overview", "--yes", "extra"}, kOverview.substr(0, kOverview.size() - 1))));
