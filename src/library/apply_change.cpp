@@ -38,13 +38,12 @@ PromptIdResult run_change(Connection& connection, const Change& change, FollowSe
 }
 
 LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection,
-                                     const ChangeFrameSteps& steps) {
+                                     const std::function<void()>& before_commit) {
   // The guard rolls back on every way out that does not pass a successful commit.
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
-  if (steps.before_writing) QS_TRY(steps.before_writing());
   const std::optional<std::int64_t> prompt_id = QS_TRY(run_change(connection, change, follow_selection));
   LibrarySnapshot library = QS_TRY(read_library(connection, PromptFilter::StoredSelection));
-  if (steps.before_commit) steps.before_commit();
+  if (before_commit) before_commit();
   QS_TRY(transaction.commit());
   return ChangeResult{std::move(library), prompt_id};
 }

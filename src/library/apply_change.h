@@ -10,16 +10,10 @@
 
 namespace qs {
 
-// What a caller runs inside the change's write transaction: `before_writing` once the write lock
-// is held and before anything is written (an error ends the change unapplied, with that error),
-// and `before_commit` once the change and its answer are read.
-struct ChangeFrameSteps {
-  std::function<LibResult<void>()> before_writing;
-  std::function<void()> before_commit;
-};
-
+// `before_commit` runs inside the change's write transaction once the change and its answer are
+// read: a test's step at that point.
 LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection,
-                                     const ChangeFrameSteps& steps = {});
+                                     const std::function<void()>& before_commit = {});
 
 // The change alone, inside a write transaction that the caller holds, without the snapshot that
 // apply_change answers: for a caller that reads what it needs afterwards. Answers the saved

@@ -106,14 +106,11 @@ TextResult<ChangeResult> state_apply(LibraryState& state, Change change) {
   QS_TRY(connect(state));
   if (state.page_file && state.opened_file != state.page_file) return refused(state);
   run_step(state, LibraryStep::BeforeTransaction);
-  // With the write lock held the file is looked at once more: moved away or replaced before it,
-  // the change is not applied.
+  // Moved away or replaced from here until the change's first write, the file is one that SQLite
+  // no longer writes (it opens no journal for a file whose name leads elsewhere): the change is
+  // not applied, and change_failure_text says why.
   auto applied = apply_change(*state.connection, std::move(change), FollowSelection::Yes,
-                              {.before_writing = [&]() -> LibResult<void> {
-                                 if (still_at_path(state)) return {};
-                                 return invalid(std::string(kReplaced));
-                               },
-                               .before_commit = [&] { run_step(state, LibraryStep::BeforeCommit); }});
+                              [&] { run_step(state, LibraryStep::BeforeCommit); });
   if (!applied) return std::unexpected(change_failure_text(state, applied.error()));
   run_step(state, LibraryStep::Committed);
   // Committed, the answer stands; the page shows that file now, and when it went meanwhile the
