@@ -436,6 +436,38 @@ class WatcherTest(DesktopCase):
         wait_for(lambda: self.alerts(program) == [gone], what="the page saying the library is gone")
         self.assertEqual(query(kept, "SELECT name FROM banks ORDER BY id"), [("Personal",)])
 
+        # Put back, and then its folder moved away just before the change commits: the change's
+        # journal goes with the folder, so SQLite cannot finish the commit and the change is
+        # rolled back; nothing is saved anywhere.
+        os.rename(moved, self.testing_library)
+        wait_for(lambda: self.alerts(program) == [], what="the library put back")
+        moved_folder = folder + "-moved"
+        answered = self.at_step(program, "before-commit", lambda: os.rename(folder, moved_folder),
+                                {"type": "createBank", "name": "Lost"})
+        self.assertEqual(answered, {"ok": False, "error": "The library file was replaced or moved while quillstacks was "
+                                    "open. The panel now shows the file at its path; make the change again."})
+        self.assertFalse(os.path.exists(folder))
+        wait_for(lambda: self.alerts(program) == [gone], what="the page saying the library is gone")
+        in_moved_folder = os.path.join(moved_folder, os.path.basename(self.testing_library))
+        self.assertEqual(query(in_moved_folder, "SELECT name FROM banks ORDER BY id"),
+                         [("Personal",), ("Other",), ("Edit",)])
+
+        # Its folder put back, and then the file deleted once the change has committed: it was
+        # saved, once, into the file that was open (a link keeps it to look into).
+        os.rename(moved_folder, folder)
+        wait_for(lambda: self.alerts(program) == [], what="the folder put back")
+        os.remove(kept)
+
+        def delete():
+            os.link(self.testing_library, kept)
+            os.remove(self.testing_library)
+        answered = self.at_step(program, "committed", delete, {"type": "createBank", "name": "Last"})
+        self.assertTrue(answered["ok"], answered)
+        self.assertEqual(query(kept, "SELECT name FROM banks ORDER BY id"),
+                         [("Personal",), ("Other",), ("Edit",), ("Last",)])
+        wait_for(lambda: self.alerts(program) == [gone], what="the page saying the library is gone")
+        self.assertFalse(os.path.exists(self.testing_library))
+
     def test_what_is_at_the_library_path_is_named_and_left_as_it_is(self):
         os.makedirs(self.testing_library)
         program = self.start_without_library()
