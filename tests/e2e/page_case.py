@@ -103,8 +103,9 @@ class SharedStartCase(PageTestCase):
         copy = self.library + ".next"
         shutil.copyfile(prepared, copy)
         os.replace(copy, self.library)
-        # The program lets go of a file renamed over at its watcher's next look; until then it
-        # would still answer from the old one. One that did not open has nothing to let go of.
+        # The watcher tells of a file renamed over at its next look; the page is loaded again
+        # after that, so that the reload this asks for does not land in the case. A library that
+        # did not open has nothing to tell.
         if was_open:
             wait_for(lambda: ["library-changed", None] in page.run("return window.__recordedEvents"),
                      what="the library let go")
