@@ -535,6 +535,34 @@ class UpdateTrialTest(UpdateCase):
         wait_for(lambda: not program.visible_windows(), what="the panel hidden")
         self.assertEqual(len(self.events("app.started")), 3)
 
+    def test_an_update_killed_mid_way_leaves_nothing_beside_a_linked_programs_file(self):
+        # The installed program is a link; updates are written beside the file it leads to.
+        link = self.install_program()
+        real = os.path.join(self.desktop.folder("home"), "programs", "quillstacks")
+        os.makedirs(os.path.dirname(real))
+        os.rename(link, real)
+        os.symlink(real, link)
+        self.server.publish("1.15.0", NEXT_PROGRAM)
+        old = self.start(link, env={"QS_TEST_TRIAL_STOP_AT": "start", **LONG_START_WAIT})
+        old.send("shell:updater.install", {"rid": self.release_ready(old)})
+        pid = self.trial_pid()
+        self.wait_stopped(pid)
+        self.assertEqual(self.folder_of(link), ["quillstacks"])
+        self.assertEqual([name.startswith(".quillstacks.update-") for name in self.folder_of(real)], [True, False])
+        os.kill(old.process.pid, signal.SIGKILL)
+        old.wait()
+        os.kill(pid, signal.SIGKILL)
+        ProcessOf(pid).wait()
+
+        later = self.start(link)
+        self.assertEqual(self.answer(later, "runtime_info")["appVersion"], "1.14.0")
+        self.assertTrue(os.path.islink(link))
+        self.assertTrue(filecmp.cmp(real, PROGRAM, shallow=False))
+        self.assertEqual((self.folder_of(link), self.folder_of(real)), (["quillstacks"], ["quillstacks"]))
+        self.assertEqual(self.steps(), [("updater.staged", "from=1.14.0 to=1.15.0"),
+                                        ("updater.trialStarted", "from=1.14.0 to=1.15.0")])
+        self.assertEqual(self.quit(later), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
