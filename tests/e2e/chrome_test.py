@@ -351,6 +351,8 @@ class LargeLibraryTest(SharedStartCase):
         shutil.copyfile(cls.garbage, cls.library)
         cls.large = os.path.join(cls.desktop.root, "large.sqlite3")
         subprocess.run([GENERATE_LIBRARY, cls.large, "3000"], check=True, timeout=120)
+        cls.small = cls.prepared_library("small", ("bank-create", "Work"),
+                                         ("save", json.dumps({"bank": "Personal", "text": "Hello"})))
 
     def use_large_library(self):
         self.use_library(self.large)
@@ -358,6 +360,24 @@ class LargeLibraryTest(SharedStartCase):
 
     def screenshot(self, name):
         super().screenshot(f"large-{name}")
+
+    def test_the_first_menu_after_a_start_takes_its_keys(self):
+        # Enter, ArrowDown and Enter on the bank filter, 150 ms apart, as soon as a start shows the
+        # list (the web view then still draws its first frames, for a second on the large library):
+        # the menu takes the focus at once and the keys choose the bank after the shown one.
+        for library, shown, chosen in ((self.small, "1 prompt", "Work"), (self.large, "3000 prompts", "Code reviews")):
+            self.program.end()
+            shutil.copyfile(library, self.library)
+            page = self.start(shown="return document.querySelector('.use-footer span')?.textContent === "
+                                    f"{json.dumps(shown)}")
+            trigger = page.find("button", "Bank filter")
+            page.run("arguments[0].focus()", trigger)
+            page.key("Return", "Down", "Return", delay=150)
+            wait_for(lambda: page.text(trigger) == chosen, what=f"{chosen} chosen")
+            self.assertEqual(stored(self.library, "bank_id"),
+                             next(bank["id"] for bank in self.cli("overview")["banks"] if bank["name"] == chosen))
+            page.wait_gone("listbox", "Bank filter")
+            wait_for(lambda: page.focused_name() == "Bank filter", what="the focus back on the menu's button")
 
     def test_the_menu_without_a_library_and_a_retry(self):
         self.use_library(self.garbage, COULD_NOT_OPEN)

@@ -269,11 +269,12 @@ class Page:
             self.key("Tab")
         raise AssertionError(f"{limit} presses of Tab never reached {name!r}; at {self.focused_name()!r}")
 
-    def key(self, *keys):
-        """Presses keys (xdotool names, e.g. "Escape", "ctrl+k") on the panel, as the keyboard does."""
+    def key(self, *keys, delay=30):
+        """Presses keys (xdotool names, e.g. "Escape", "ctrl+k") on the panel, as the keyboard does,
+        `delay` ms apart."""
         window = self.program.window_id()
         self.program.desktop.x11("xdotool", "mousemove", "--window", window, "200", "20")
-        self.program.desktop.x11("xdotool", "key", "--delay", "30", *keys)
+        self.program.desktop.x11("xdotool", "key", "--delay", str(delay), *keys)
 
     def wait_text(self, selector, expected):
         wait_for(lambda: expected in (self.texts(selector) or []), what=f"{expected!r} in {selector}")

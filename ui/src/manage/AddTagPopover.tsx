@@ -39,7 +39,8 @@ export function AddTagPopover({ tags, disabled, onAdd }: AddTagPopoverProps) {
   const onToggle = (event: ToggleEvent<HTMLDivElement>) => {
     const opened = event.newState === "open";
     setOpen(opened);
-    if (opened) requestAnimationFrame(() => focusByInput(fieldRef.current));
+    // At once, as a menu does: what is typed while the web view still draws goes into the field.
+    if (opened) focusByInput(fieldRef.current);
     else setTyped("");
   };
   const add = async (name: string) => {

@@ -101,13 +101,14 @@ export function SelectMenu({
     const opened = event.newState === "open";
     setOpen(opened);
     if (!opened) return;
-    requestAnimationFrame(() => {
-      const popover = popoverRef.current;
-      const target =
-        popover?.querySelector<HTMLElement>('[role="option"][aria-selected="true"]') ??
-        popover?.querySelector<HTMLElement>('[role="option"]');
-      focusByInput(target);
-    });
+    // At once, not on the next frame: the web view dispatches keys while it is still drawing (for
+    // a second after the start), and a key that reached the trigger meanwhile would be lost, or
+    // close the list again.
+    const popover = event.currentTarget;
+    focusByInput(
+      popover.querySelector<HTMLElement>('[role="option"][aria-selected="true"]') ??
+        popover.querySelector<HTMLElement>('[role="option"]'),
+    );
   };
 
   const choose = (option: SelectOption) => {
