@@ -3,6 +3,7 @@ import { memo } from "react";
 import { optionDisplayName } from "../prompts/prompt_display";
 import type { Block } from "../state/library_types";
 import { plural, trimWhiteSpace } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { modeLabel } from "./block_edits";
 import { BlockKeyInput } from "./BlockKeyInput";
 import { BlockModeSwitch } from "./BlockModeSwitch";
@@ -50,7 +51,7 @@ export const BlockItem = memo(function BlockItem({ block, open, uses, taken, onT
               <code className="block-name">{block.key}</code>
               {block.shared && <SharedIcon size={12} />}
               <span className="block-mode">{modeLabel(block.mode)}</span>
-              <span className="block-summary">{blockSummary(block)}</span>
+              <EllipsisText className="block-summary" text={blockSummary(block)} />
             </>
           )}
         </button>

@@ -2,6 +2,7 @@ import { Pencil, Tags, Trash } from "lucide-react";
 import type { Tag } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { countOf } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { ErrorBar } from "../widgets/ErrorBar";
 import { IconButton } from "../widgets/IconButton";
 import { AppDialog } from "./AppDialog";
@@ -21,7 +22,7 @@ export function TagsDialog({ tags, busy, error }: { tags: readonly Tag[]; busy: 
           {tags.map((tag) => (
             <li key={tag.id} className="tag-manager-row">
               <span className="tag-manager-name">
-                <span className="prompt-tag">{tag.name}</span>
+                <EllipsisText className="prompt-tag" text={tag.name} />
                 <small>{countOf(tag.promptCount, "prompt")}</small>
               </span>
               <span className="tag-manager-actions">

@@ -8,6 +8,7 @@ import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
 import { promptEditorUnsaved } from "../state/page_state";
 import { countOf, isBlank } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { UnsavedChip } from "../widgets/UnsavedChip";
 import { DraftFields } from "./DraftFields";
@@ -44,9 +45,9 @@ export function PromptEditor() {
       }}
     >
       <header className="editor-crumb">
-        <span className="crumb-bank">{bankName}</span>
+        <EllipsisText className="crumb-bank" text={bankName} />
         <ChevronRight size={14} aria-hidden="true" />
-        <strong>{draft.id === null ? "New prompt" : promptDisplayName(draft)}</strong>
+        <EllipsisText as="strong" text={draft.id === null ? "New prompt" : promptDisplayName(draft)} />
         <span className="editor-spacer" />
         {unsaved && <UnsavedChip />}
         {saved && <span className="crumb-stats">{`${saved.copyCount} ${saved.copyCount === 1 ? "copy" : "copies"}`}</span>}

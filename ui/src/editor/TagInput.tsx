@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import { useState, type KeyboardEvent } from "react";
 import type { Tag } from "../state/library_types";
 import { isBlank } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { forInputMethod } from "../widgets/input_method";
 import { usePopoverId } from "../widgets/SelectMenu";
 import { tagEntries, withTagAdded } from "./tag_suggestions";
@@ -55,7 +56,7 @@ export function TagInput({ value, libraryTags, onChange }: TagInputProps) {
       <div className="tag-input-box">
         {value.map((name, index) => (
           <span key={`${index}:${name}`} className="tag-chip">
-            {name}
+            <EllipsisText text={name} />
             <button
               type="button"
               aria-label={`Remove tag ${name}`}

@@ -44,13 +44,13 @@ export function ManagementPromptItem({ prompt, bankName, promptType, selected, c
             {prompt.flagged && <FlagBadge />}
           </span>
           <small className="management-prompt-meta">
-            <span className="management-prompt-bank">
+            <span>
               <Folder size={12} aria-hidden="true" />
               <EllipsisText text={bankName} />
             </span>
             <span>
               {promptType ? <PromptTypeIcon icon={promptType.icon} size={12} /> : <Shapes size={12} aria-hidden="true" />}
-              {promptType ? promptType.name : "No type"}
+              <EllipsisText text={promptType ? promptType.name : "No type"} />
             </span>
             {blocks > 0 && (
               <span>

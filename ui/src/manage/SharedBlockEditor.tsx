@@ -5,6 +5,7 @@ import { openedDraftKey } from "../state/editor_state";
 import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { UnsavedChip } from "../widgets/UnsavedChip";
 import {
   cancelSharedBlock,
@@ -37,9 +38,9 @@ export function SharedBlockEditor() {
       }}
     >
       <header className="editor-crumb">
-        <span className="crumb-bank">Shared blocks</span>
+        <EllipsisText className="crumb-bank" text="Shared blocks" />
         <ChevronRight size={14} aria-hidden="true" />
-        <strong>{original.key || "New block"}</strong>
+        <EllipsisText as="strong" text={original.key || "New block"} />
         <span className="editor-spacer" />
         {unsaved && <UnsavedChip />}
       </header>

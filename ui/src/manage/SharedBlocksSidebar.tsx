@@ -4,6 +4,7 @@ import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
 import { countOf } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { newSharedBlock, openSharedBlock } from "./shared_block_actions";
 
 /** The Shared blocks tab of the sidebar: the library's shared blocks and New. */
@@ -50,7 +51,7 @@ export function SharedBlocksSidebar() {
               >
                 <span className="management-prompt-text">
                   <span className="management-prompt-title">
-                    <code className="block-name">{block.key}</code>
+                    <EllipsisText as="code" className="block-name" text={block.key} />
                     <span className="block-mode">{modeLabel(block.mode)}</span>
                   </span>
                   <small className="management-prompt-meta">

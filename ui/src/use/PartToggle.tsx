@@ -1,4 +1,5 @@
 import { Check } from "lucide-react";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { FlagBadge } from "../widgets/FlagBadge";
 import { usePreviewTooltip } from "../widgets/PreviewTooltip";
 
@@ -29,9 +30,7 @@ export function PartToggle({ label, on, single, flagged, unnamed, preview, note,
         {...handlers}
       >
         <span className="part-check">{on && <Check size={12} strokeWidth={3} aria-hidden="true" />}</span>
-        <span className="part-label" data-unnamed={unnamed ? "true" : undefined}>
-          {label}
-        </span>
+        <EllipsisText className="part-label" data-unnamed={unnamed ? "true" : undefined} text={label} />
         {flagged && <FlagBadge />}
       </button>
       {tooltip}

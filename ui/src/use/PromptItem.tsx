@@ -3,6 +3,7 @@ import { memo } from "react";
 import { choiceBlocks, optionDisplayName, promptDisplayName } from "../prompts/prompt_display";
 import type { Block, Id, Prompt, SharedBlock } from "../state/library_types";
 import { isBlank, plural } from "../text";
+import { EllipsisText } from "../widgets/EllipsisText";
 import { FlagBadge } from "../widgets/FlagBadge";
 import { IconButton } from "../widgets/IconButton";
 import { usePreviewTooltip } from "../widgets/PreviewTooltip";
@@ -51,13 +52,11 @@ export const PromptItem = memo(function PromptItem(props: Props) {
               <strong>{name}</strong>
               {prompt.flagged && <FlagBadge />}
             </span>
-            {chosenNames.length > 0 && <span className="prompt-chosen">{chosenNames.join(" · ")}</span>}
+            {chosenNames.length > 0 && <EllipsisText className="prompt-chosen" text={chosenNames.join(" · ")} />}
             {tags.length > 0 && (
               <span className="prompt-tags-inline">
                 {tags.map((tag) => (
-                  <span key={tag.id} className="prompt-tag">
-                    {tag.name}
-                  </span>
+                  <EllipsisText key={tag.id} className="prompt-tag" text={tag.name} />
                 ))}
               </span>
             )}
