@@ -151,6 +151,16 @@ class LongLabelsTest(SharedStartCase):
         chip = page.run("return arguments[0].parentElement", remove)
         self.assert_cut_with_title(self.text_element(LONG_TAG, chip), LONG_TAG)
         self.assert_in_view(remove, chip)
+        # So does the suggestion that creates a long tag.
+        new_tag = "notes of the planning group about the research and the reviews of the coming quarter"
+        page.fill("combobox", "Add tag", new_tag)
+        entry = page.find("option", f"Create “{new_tag}”")
+        self.assert_cut_with_title(self.text_element(f"“{new_tag}”", entry), f"“{new_tag}”")
+        self.assert_in_view(entry)
+        self.screenshot("long-tag-suggestion-light")
+        # Typed away, so that leaving the field adds nothing.
+        page.key("ctrl+a", "BackSpace", "Escape")
+        wait_for(lambda: page.run("return document.activeElement.value") == "", what="the tag field empty")
 
         self.desktop.x11("xdotool", "windowsize", "--sync", self.program.window_id(), "900",
                          str(page.run("return window.outerHeight")))

@@ -102,11 +102,11 @@ export function TagInput({ value, libraryTags, onChange }: TagInputProps) {
             >
               {entry.create ? (
                 <>
-                  <small>Create</small>
-                  {` “${entry.name}”`}
+                  <small>Create</small>{" "}
+                  <EllipsisText text={`“${entry.name}”`} />
                 </>
               ) : (
-                entry.name
+                <EllipsisText text={entry.name} />
               )}
             </li>
           ))}
