@@ -51,10 +51,10 @@ for (let e = arguments[0].parentElement; e; e = e.parentElement)
 return true;
 """
 
-# The innermost element inside `within` whose own text is exactly the text.
+# The innermost element, `within` or inside it, whose own text is exactly the text.
 TEXT_ELEMENT = """
 const [text, within] = [arguments[0], arguments[1]];
-return [...within.querySelectorAll('*')].find(e => e.textContent === text &&
+return [...within.querySelectorAll('*'), within].find(e => e.textContent === text &&
   ![...e.children].some(child => child.textContent === text)) ?? null;
 """
 
@@ -102,8 +102,9 @@ class LongLabelsTest(SharedStartCase):
 
         wait_for(settled, what=f"the page {width} px wide")
 
-    def screenshots(self, name):
-        """Shots in the light theme and in the dark one, which stays on."""
+    def screenshots(self, name, dialog=None):
+        """Shots in the light theme and in the dark one, which stays on; with the dialog that
+        `dialog` opens shown, when it is given (Done closes it)."""
         for theme, other in (("light", "dark"), ("dark", "light")):
             if self.page.run(f"return !!document.querySelector('.app.theme-{other}')"):
                 self.page.click("button", f"Use {theme} theme")
@@ -111,7 +112,30 @@ class LongLabelsTest(SharedStartCase):
             # The page is no longer busy with the change of theme.
             toggle = self.page.find("button", f"Use {other} theme")
             wait_for(lambda: not self.page.run("return arguments[0].disabled", toggle), what="the theme stored")
+            if dialog:
+                dialog()
             self.screenshot(f"{name}-{theme}")
+            if dialog:
+                self.page.click("button", "Done")
+                self.page.wait_gone("dialog")
+
+    def open_tags_dialog(self):
+        self.page.click("button", "Application menu")
+        self.page.click("button", "Manage tags…")
+        return self.page.find("dialog", "Manage tags")
+
+    def check_a_new_long_tag(self, shot):
+        """The suggestion that creates a long tag ends in an ellipsis with its title."""
+        page = self.page
+        new_tag = "notes of the planning group about the research and the reviews of the coming quarter"
+        page.fill("combobox", "Add tag", new_tag)
+        entry = page.find("option", f"Create “{new_tag}”")
+        self.assert_cut_with_title(self.text_element(f"“{new_tag}”", entry), f"“{new_tag}”")
+        self.assert_in_view(entry)
+        self.screenshot(shot)
+        # Typed away, so that leaving the field adds nothing.
+        page.key("ctrl+a", "BackSpace", "Escape")
+        wait_for(lambda: page.run("return document.activeElement.value") == "", what="the tag field empty")
 
     def test_the_use_rows(self):
         self.use_library(self.long_names)
@@ -135,6 +159,13 @@ class LongLabelsTest(SharedStartCase):
             if scale != 100:
                 page.run("document.activeElement?.blur()")
                 self.screenshots(f"long-use-{scale}")
+        # The Tags dialog: a long tag ends in an ellipsis with its title, beside its buttons.
+        dialog = self.open_tags_dialog()
+        self.assert_cut_with_title(self.text_element(LONG_TAG, dialog), LONG_TAG)
+        self.assert_in_view(page.find("button", f"Rename {LONG_TAG}"), page.find("button", f"Delete {LONG_TAG}"))
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+        self.screenshots("long-tags-dialog-120", self.open_tags_dialog)
         self.set_scale(100)
 
     def test_the_manage_rows_and_the_editors(self):
@@ -151,16 +182,7 @@ class LongLabelsTest(SharedStartCase):
         chip = page.run("return arguments[0].parentElement", remove)
         self.assert_cut_with_title(self.text_element(LONG_TAG, chip), LONG_TAG)
         self.assert_in_view(remove, chip)
-        # So does the suggestion that creates a long tag.
-        new_tag = "notes of the planning group about the research and the reviews of the coming quarter"
-        page.fill("combobox", "Add tag", new_tag)
-        entry = page.find("option", f"Create “{new_tag}”")
-        self.assert_cut_with_title(self.text_element(f"“{new_tag}”", entry), f"“{new_tag}”")
-        self.assert_in_view(entry)
-        self.screenshot("long-tag-suggestion-light")
-        # Typed away, so that leaving the field adds nothing.
-        page.key("ctrl+a", "BackSpace", "Escape")
-        wait_for(lambda: page.run("return document.activeElement.value") == "", what="the tag field empty")
+        self.check_a_new_long_tag("long-tag-suggestion-light")
 
         self.desktop.x11("xdotool", "windowsize", "--sync", self.program.window_id(), "900",
                          str(page.run("return window.outerHeight")))
@@ -170,12 +192,17 @@ class LongLabelsTest(SharedStartCase):
             self.wait_inner_width(900)
             self.check_the_editor_and_the_rows(scale)
 
-        # The Shared blocks list keeps a long key's mode in view.
+        # The Shared blocks list keeps a long key's mode in view; the block's editor names it whole.
         page.click("tab", "Shared blocks1")
         entry = page.find("button", LONG_KEY, within=".management-list", exact=False)
         self.assert_cut_with_title(self.text_element(LONG_KEY, entry), LONG_KEY)
         self.assert_in_view(self.text_element("One", entry))
-        self.screenshots("long-shared-blocks-120")
+        page.pointer_click(entry)
+        crumb = page.run("return document.querySelector('.editor-crumb')")
+        self.assert_whole_with_title(self.text_element(LONG_KEY, crumb), LONG_KEY)
+        self.screenshots("long-shared-block-120")
+        page.click("button", "Cancel")
+        page.find("heading", "No shared block open")
         page.click("tab", "Prompts2")
         self.set_scale(100)
         # The Use view takes its own size again, as a start leaves the window.
@@ -215,6 +242,8 @@ class LongLabelsTest(SharedStartCase):
         self.assert_in_view(self.text_element("2 blocks", board))
         if scale != 100:
             self.screenshots(f"long-editor-{scale}")
+        if scale == 120:
+            self.check_a_new_long_tag("long-tag-suggestion-120-dark")
         page.click("button", "Flag prompt")
         wait_for(lambda: "Unsaved changes" not in page.text(crumb), what="the draft as saved")
 
