@@ -85,6 +85,10 @@ class LongLabelsTest(SharedStartCase):
     def width(self, element):
         return self.page.run(LABEL, element)[4]
 
+    def icon_width(self, element, selector):
+        return self.page.run("return arguments[0].querySelector(arguments[1]).getBoundingClientRect().width",
+                             element, selector)
+
     def set_scale(self, scale):
         page = self.page
         page.click("button", "Application menu")
@@ -228,6 +232,16 @@ class LongLabelsTest(SharedStartCase):
         # A closed block's summary.
         tone = page.find("button", f"toneOne{LONG_OPTION} · Warm")
         self.assert_cut_with_title(self.text_element(f"{LONG_OPTION} · Warm", tone), f"{LONG_OPTION} · Warm")
+        # The type menu's long name, in its button and in its list, beside an icon of its own size.
+        trigger = page.find("button", "Prompt type")
+        self.assert_cut_with_title(self.text_element(LONG_TYPE, trigger), LONG_TYPE)
+        self.assertAlmostEqual(self.icon_width(trigger, ".select-value svg"), 14, delta=0.5)
+        page.click("button", "Prompt type")
+        option = page.find("option", LONG_TYPE)
+        self.assert_cut_with_title(self.text_element(LONG_TYPE, option), LONG_TYPE)
+        self.assertAlmostEqual(self.icon_width(option, ".select-option-label svg"), 14, delta=0.5)
+        page.key("Escape")
+        page.wait_gone("listbox", "Prompt type")
 
         # Each part of a Manage row's line keeps a share: the short bank shows whole beside the
         # long type, and a long bank and a long type share alike.
