@@ -11,6 +11,27 @@
 
 namespace qs {
 
+// What the page's prompt editor shows of a stored prompt: the fields it edits, not its copies,
+// choices or copy order.
+struct PromptVersion {
+  std::int64_t bank_id = 0;
+  std::optional<std::int64_t> prompt_type_id;
+  bool flagged = false;
+  std::string name;
+  std::string text;
+  std::vector<Block> blocks;  // its own blocks, in the stored order
+  std::vector<std::string> tag_names;
+  bool operator==(const PromptVersion&) const = default;
+};
+
+// What the page's prompt editor opened, which its save must still find in the library.
+struct OpenedPrompt {
+  // None for a new prompt, and for one whose newer version the page could not show (outside the
+  // stored selection) and the user chose to save over.
+  std::optional<PromptVersion> prompt;
+  std::vector<Block> shared_blocks;  // the library's shared blocks the draft edits, as it took them
+};
+
 namespace change {
 
 struct CreateBank {
@@ -68,6 +89,9 @@ struct SetChoice {
 };
 struct SaveSharedBlock {
   Block block;
+  // The page's shared block editor alone: the version it opened. Its save is refused when the
+  // library no longer holds that version, and takes ids the library no longer holds as new.
+  std::optional<Block> opened;
 };
 struct DeleteSharedBlock {
   std::int64_t id = 0;
@@ -92,6 +116,9 @@ struct SavePrompt {
   std::string text;
   std::vector<Block> blocks;
   std::vector<std::string> tag_names;
+  // The page's prompt editor alone: its save is refused when the library no longer holds what the
+  // editor opened, and takes ids of blocks and options the library no longer holds as new.
+  std::optional<OpenedPrompt> opened;
 };
 struct DeletePrompts {
   std::vector<std::int64_t> ids;

@@ -3,6 +3,7 @@
 #include "library/block_json.h"
 #include "library/json_record_read.h"
 #include "library/json_value_text.h"
+#include "library/opened_json.h"
 #include "platform/text_result.h"
 
 #include <array>
@@ -36,11 +37,19 @@ struct KindForm {
   std::string_view tag;   // the value of "type"
   std::string_view name;  // as the messages name it: "Change::<name>"
   std::array<JsonField<K>, N> fields;
+  // The last fields that only the page's editors send; the array form may leave them off its end.
+  std::size_t editor_fields = 0;
 };
 
 template <typename K, typename... F>
 constexpr KindForm<K, sizeof...(F)> kind(std::string_view tag, std::string_view name, F... fields) {
   return {tag, name, {fields...}};
+}
+
+// A kind whose last field is what the page's editor opened.
+template <typename K, typename... F>
+constexpr KindForm<K, sizeof...(F)> editor_kind(std::string_view tag, std::string_view name, F... fields) {
+  return {tag, name, {fields...}, 1};
 }
 
 using namespace change;
@@ -67,17 +76,19 @@ constexpr auto kKinds = std::tuple{
     kind<SetShowVariations>("setShowVariations", "SetShowVariations", field<&SetShowVariations::enabled>("enabled")),
     kind<SetChoice>("setChoice", "SetChoice", field<&SetChoice::id>("id"), field<&SetChoice::option_id>("optionId"),
                     field<&SetChoice::chosen>("chosen")),
-    kind<SaveSharedBlock>("saveSharedBlock", "SaveSharedBlock", field<&SaveSharedBlock::block>("block")),
+    editor_kind<SaveSharedBlock>("saveSharedBlock", "SaveSharedBlock", field<&SaveSharedBlock::block>("block"),
+                                 field<&SaveSharedBlock::opened>("opened")),
     kind<DeleteSharedBlock>("deleteSharedBlock", "DeleteSharedBlock", field<&DeleteSharedBlock::id>("id")),
     kind<SetGroupCollapsed>("setGroupCollapsed", "SetGroupCollapsed", field<&SetGroupCollapsed::key>("key"),
                             field<&SetGroupCollapsed::collapsed>("collapsed")),
     kind<SetPromptExpanded>("setPromptExpanded", "SetPromptExpanded", field<&SetPromptExpanded::id>("id"),
                             field<&SetPromptExpanded::expanded>("expanded")),
     kind<RecordCopy>("recordCopy", "RecordCopy", field<&RecordCopy::id>("id")),
-    kind<SavePrompt>("savePrompt", "SavePrompt", field<&SavePrompt::id>("id"), field<&SavePrompt::bank_id>("bankId"),
-                     field<&SavePrompt::prompt_type_id>("promptTypeId"), field<&SavePrompt::flagged>("flagged"),
-                     field<&SavePrompt::name>("name"), field<&SavePrompt::text>("text"),
-                     field<&SavePrompt::blocks>("blocks"), field<&SavePrompt::tag_names>("tagNames")),
+    editor_kind<SavePrompt>("savePrompt", "SavePrompt", field<&SavePrompt::id>("id"),
+                            field<&SavePrompt::bank_id>("bankId"), field<&SavePrompt::prompt_type_id>("promptTypeId"),
+                            field<&SavePrompt::flagged>("flagged"), field<&SavePrompt::name>("name"),
+                            field<&SavePrompt::text>("text"), field<&SavePrompt::blocks>("blocks"),
+                            field<&SavePrompt::tag_names>("tagNames"), field<&SavePrompt::opened>("opened")),
     kind<DeletePrompts>("deletePrompts", "DeletePrompts", field<&DeletePrompts::ids>("ids")),
     kind<MovePrompts>("movePrompts", "MovePrompts", field<&MovePrompts::ids>("ids"),
                       field<&MovePrompts::bank_id>("bankId")),
@@ -105,8 +116,8 @@ TextResult<Change> read_kind(const nlohmann::json& value) {
   if (value.is_array()) {
     JsonArrayShape shape;
     shape.first = 1;
-    shape.every_element_needed = true;
-    shape.description = "struct variant Change::" + std::string(form.name) + " with " + element_count(fields.size());
+    shape.needed = fields.size() - form.editor_fields;
+    shape.description = "struct variant Change::" + std::string(form.name) + " with " + element_count(shape.needed);
     shape.too_long = element_count(fields.size()) + " in sequence";
     QS_TRY(read_json_array_fields(value, fields, record, JsonPlace::InChange, shape));
   } else {

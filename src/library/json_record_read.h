@@ -92,10 +92,10 @@ TextResult<void> read_json_object_fields(const nlohmann::json& object, std::span
 }
 
 struct JsonArrayShape {
-  std::size_t first = 0;              // elements before the fields' (the kind's tag)
-  bool every_element_needed = false;  // else an optional field may be left off the end
-  std::string description;            // what a too short array was expected to be
-  std::string too_long;               // what a too long array was expected to be
+  std::size_t first = 0;    // elements before the fields' (the kind's tag)
+  std::size_t needed = 0;   // the fields' elements that must be there; after them an optional field may be left off
+  std::string description;  // what a too short array was expected to be
+  std::string too_long;     // what a too long array was expected to be
 };
 
 // The elements present are read in order first; then a missing element is reported by the index
@@ -107,7 +107,7 @@ TextResult<void> read_json_array_fields(const nlohmann::json& array, std::span<c
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i < count) {
       QS_TRY(fields[i].read(array[shape.first + i], record, place));
-    } else if (shape.every_element_needed || fields[i].required == Required::Yes) {
+    } else if (i < shape.needed || fields[i].required == Required::Yes) {
       return std::unexpected("invalid length " + std::to_string(i) + ", expected " + shape.description);
     }
   }

@@ -1,8 +1,10 @@
 #include "library/prompt_changes.h"
 
 #include "composition/unicode_text.h"
+#include "library/block_rows.h"
 #include "library/block_save.h"
 #include "library/change_steps.h"
+#include "library/editor_versions.h"
 
 #include <algorithm>
 #include <string>
@@ -64,6 +66,12 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
 
 LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
                                   FollowSelection follow_selection) {
+  std::vector<Block> blocks = change.blocks;
+  if (change.opened) {
+    const std::vector<OwnedBlock> stored = QS_TRY(read_shared_and_own_blocks(connection, change.id));
+    QS_TRY(check_opened_prompt(connection, change.id, *change.opened, stored));
+    blocks = with_held_ids(std::move(blocks), stored, change.id);
+  }
   const std::string name(trim(change.name));
   if (is_blank(change.text)) return invalid("Enter some prompt text before saving.");
   const std::int64_t flagged = change.flagged ? 1 : 0;
@@ -83,7 +91,7 @@ LibResult<std::int64_t> apply_arm(Connection& connection, const change::SaveProm
         change.bank_id, name, change.text, change.prompt_type_id, flagged));
     prompt_id = connection.last_insert_rowid();
   }
-  QS_TRY(save_prompt_blocks(connection, prompt_id, change.text, change.blocks));
+  QS_TRY(save_prompt_blocks(connection, prompt_id, change.text, blocks));
   QS_TRY(save_prompt_tags(connection, prompt_id, change.tag_names));
   if (follow_selection == FollowSelection::Yes) {
     QS_TRY(follow_type_selection(connection, change.prompt_type_id));

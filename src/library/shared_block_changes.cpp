@@ -5,6 +5,7 @@
 #include "library/block_rows.h"
 #include "library/block_save.h"
 #include "library/change_steps.h"
+#include "library/editor_versions.h"
 #include "library/records.h"
 #include "library/shared_block_users.h"
 
@@ -54,12 +55,17 @@ LibResult<void> rename_shared_block_markers(Connection& connection, std::string_
 }  // namespace
 
 LibResult<void> apply_arm(Connection& connection, const change::SaveSharedBlock& change, FollowSelection) {
-  const Block& block = change.block;
+  Block block = change.block;
   QS_TRY(check_block_content(block));
   const std::string key(trim(block.key));
   // Only shared blocks take part: an id that names an own block is gone, as one that names nothing.
   const std::vector<OwnedBlock> stored =
       QS_TRY(read_blocks(connection, [](std::optional<std::int64_t> owner) { return !owner; }));
+  if (change.opened) {
+    QS_TRY(check_opened_block(block, *change.opened, stored));
+    block.shared = true;
+    block = std::move(with_held_ids({std::move(block)}, stored, std::nullopt).front());
+  }
   for (const OwnedBlock& s : stored) {
     if (s.block.id != block.id && block_keys_equal(s.block.key, key)) {
       return invalid("A shared block already has that name.");

@@ -54,7 +54,20 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
            "tagNames": [], "extra": null})",
        "unknown field `extra`, expected one of `id`, `bankId`, `promptTypeId`, `flagged`, `name`, `text`, `blocks`, "
-       "`tagNames`"},
+       "`tagNames`, `opened`"},
+      {R"({"type": "saveSharedBlock", "block": {"key": "k", "mode": "one", "options": []}, "id": 1})",
+       "unknown field `id`, expected `block` or `opened`"},
+      {R"({"type": "saveSharedBlock", "block": {"key": "k", "mode": "one", "options": []}, "opened": 5})",
+       "invalid type: integer `5`, expected struct Block"},
+      {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
+           "tagNames": [], "opened": {"prompt": null}})",
+       "missing field `sharedBlocks`"},
+      {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
+           "tagNames": [], "opened": {"prompt": {"bankId": 1}, "sharedBlocks": []}})",
+       "missing field `flagged`"},
+      {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
+           "tagNames": [], "opened": 5})",
+       "invalid type: integer `5`, expected struct OpenedPrompt"},
       {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "tagNames": []})",
        "missing field `blocks`"},
       {R"({"type": "deleteBank", "id": "7"})", R"(invalid type: string "7", expected i64)"},
@@ -96,6 +109,8 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"(["renameBank", 1, "a", 2])", "invalid length 3, expected 2 elements in sequence"},
       {R"(["savePrompt", null, 1, null, false, "", "t", []])",
        "invalid length 7, expected struct variant Change::SavePrompt with 8 elements"},
+      {R"(["savePrompt", null, 1, null, false, "", "t", [], [], null, 0])",
+       "invalid length 10, expected 9 elements in sequence"},
       {R"(["selectBank"])", "invalid length 0, expected struct variant Change::SelectBank with 1 element"},
   };
   for (const Refusal& refusal : cases) {
@@ -149,6 +164,8 @@ TEST(ChangeJson, ReadsEveryKindInBothForms) {
       {R"(["setArrangement", null, "name"])", 12},
       {R"(["setChoice", 1, 2, true])", 14},
       {R"(["savePrompt", null, 1, null, false, "", "t", [], []])", 20},
+      {R"(["savePrompt", null, 1, null, false, "", "t", [], [], null])", 20},
+      {R"(["saveSharedBlock", {"key": "k", "mode": "one", "options": []}])", 15},
       {R"(["setPromptsType", [1], null])", 23},
   };
   for (const auto& [text, index] : cases) {
@@ -206,9 +223,33 @@ TEST(ChangeJson, ReadsValuesExactlyAsSent) {
   ASSERT_EQ(save.blocks.size(), 1u);
   EXPECT_EQ(save.blocks[0], (Block{std::nullopt, "x", BlockMode::Many, false, {BlockOption{8, "", "t", false}}}));
 
+  EXPECT_EQ(save.opened, std::nullopt);
+
   const auto shared = read_as<change::SaveSharedBlock>(
       R"({"type": "saveSharedBlock", "block": [3, "k", "fixed", false, [[null, "n", "t"]]]})");
   EXPECT_EQ(shared.block, (Block{3, "k", BlockMode::Fixed, false, {BlockOption{std::nullopt, "n", "t", false}}}));
+  EXPECT_EQ(shared.opened, std::nullopt);
+}
+
+TEST(ChangeJson, ReadsWhatAnEditorOpened) {
+  const auto save = read_as<change::SavePrompt>(R"({"type": "savePrompt", "id": 4, "bankId": 2, "flagged": false,
+      "name": "", "text": "t", "blocks": [], "tagNames": [], "opened": {"prompt": {"bankId": 2, "promptTypeId": 3,
+      "flagged": true, "name": "n", "text": "{{x}}", "blocks": [{"id": 5, "key": "x", "mode": "one", "options": []}],
+      "tagNames": ["a"], "id": 4}, "sharedBlocks": [{"id": 6, "key": "s", "mode": "many", "options": [],
+      "usedBy": []}]}})");
+  ASSERT_TRUE(save.opened.has_value());
+  EXPECT_EQ(save.opened->prompt,
+            (PromptVersion{2, 3, true, "n", "{{x}}", {Block{5, "x", BlockMode::One, false, {}}}, {"a"}}));
+  EXPECT_EQ(save.opened->shared_blocks, (std::vector<Block>{Block{6, "s", BlockMode::Many, false, {}}}));
+  const auto unseen = read_as<change::SavePrompt>(R"({"type": "savePrompt", "id": 4, "bankId": 2, "flagged": false,
+      "name": "", "text": "t", "blocks": [], "tagNames": [], "opened": {"prompt": null, "sharedBlocks": []}})");
+  ASSERT_TRUE(unseen.opened.has_value());
+  EXPECT_EQ(unseen.opened->prompt, std::nullopt);
+
+  const auto shared = read_as<change::SaveSharedBlock>(R"({"type": "saveSharedBlock",
+      "block": {"id": 6, "key": "s", "mode": "one", "options": []},
+      "opened": {"id": 6, "key": "s", "mode": "many", "options": [{"id": 7, "text": "o"}], "usedBy": []}})");
+  EXPECT_EQ(shared.opened, (Block{6, "s", BlockMode::Many, false, {BlockOption{7, "", "o", false}}}));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class SharedBlockChangesTest : public StoreTest {
   std::vector<std::string> updated() { return column("SELECT updated_at > '2001' FROM prompts ORDER BY id"); }
 };
 
-change::SaveSharedBlock save_shared(Block b) { return change::SaveSharedBlock{std::move(b)}; }
+change::SaveSharedBlock save_shared(Block b) { return change::SaveSharedBlock{std::move(b), std::nullopt}; }
 change::SetChoice choose(std::int64_t prompt_id, std::int64_t option_id, bool chosen = true) {
   return change::SetChoice{prompt_id, option_id, chosen};
 }
