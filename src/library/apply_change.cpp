@@ -2,6 +2,7 @@
 
 #include "library/bank_tag_type_changes.h"
 #include "library/bulk_prompt_changes.h"
+#include "library/change_steps.h"
 #include "library/preference_changes.h"
 #include "library/prompt_changes.h"
 #include "library/shared_block_changes.h"
@@ -33,8 +34,12 @@ PromptIdResult prompt_id_of(LibResult<std::int64_t> saved) {
 // kind's record, follow_selection) in the header of its group. Its statements are finished when
 // it returns.
 PromptIdResult run_change(Connection& connection, const Change& change, FollowSelection follow_selection) {
-  return std::visit([&](const auto& kind) { return prompt_id_of(apply_arm(connection, kind, follow_selection)); },
-                    change);
+  PromptIdResult done =
+      std::visit([&](const auto& kind) { return prompt_id_of(apply_arm(connection, kind, follow_selection)); }, change);
+  // A bank, prompt type or prompt that a change only refers to is not looked up: its foreign key
+  // refuses one that another program has deleted since the caller read the library.
+  if (!done && is_foreign_key_violation(done.error())) return invalid(std::string(kItemGone));
+  return done;
 }
 
 LibResult<ChangeResult> apply_change(Connection& connection, Change change, FollowSelection follow_selection,

@@ -31,4 +31,9 @@ bool is_uniqueness_violation(const LibraryError& error) {
   return e != nullptr && e->extended_code == SQLITE_CONSTRAINT_UNIQUE;
 }
 
+bool is_foreign_key_violation(const LibraryError& error) {
+  const DatabaseError* e = error.as_database();
+  return e != nullptr && e->extended_code == SQLITE_CONSTRAINT_FOREIGNKEY;
+}
+
 }  // namespace qs

@@ -60,6 +60,8 @@ TextResult<T> with_display_text(std::expected<T, LibraryError> result) {
 std::string debug_text(const LibraryError& error);
 // True for a violated UNIQUE constraint reported by SQLite (extended code 2067).
 bool is_uniqueness_violation(const LibraryError& error);
+// True for a violated FOREIGN KEY constraint reported by SQLite (extended code 787).
+bool is_foreign_key_violation(const LibraryError& error);
 
 template <typename T>
 using LibResult = std::expected<T, LibraryError>;

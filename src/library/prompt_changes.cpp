@@ -62,6 +62,17 @@ LibResult<void> save_prompt_tags(Connection& connection, std::int64_t prompt_id,
   return {};
 }
 
+// The bank and the type are looked up, so that one deleted since the editor showed it is named,
+// not reported by its foreign key.
+LibResult<void> check_prompt_references(Connection& connection, const change::SavePrompt& change) {
+  if (QS_TRY(connection.query_int64("SELECT EXISTS(SELECT 1 FROM banks WHERE id=?1)", change.bank_id)) == 0)
+    return invalid("The bank of this prompt no longer exists. Choose another bank.");
+  if (change.prompt_type_id && QS_TRY(connection.query_int64("SELECT EXISTS(SELECT 1 FROM prompt_types WHERE id=?1)",
+                                                             *change.prompt_type_id)) == 0)
+    return invalid("The prompt type of this prompt no longer exists. Choose another type.");
+  return {};
+}
+
 }  // namespace
 
 LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
@@ -74,6 +85,7 @@ LibResult<std::int64_t> apply_arm(Connection& connection, const change::SaveProm
   }
   const std::string name(trim(change.name));
   if (is_blank(change.text)) return invalid("Enter some prompt text before saving.");
+  QS_TRY(check_prompt_references(connection, change));
   const std::int64_t flagged = change.flagged ? 1 : 0;
   std::int64_t prompt_id = 0;
   if (change.id) {

@@ -48,7 +48,7 @@ TEST_F(ApplyChangeTest, TheSelectionStaysWhenItDoesNotFollow) {
 TEST_F(ApplyChangeTest, AFailureMidwayLeavesNoTrace) {
   // The old selection is deleted and type 2 inserted before 99 fails its foreign key.
   const std::string before = state();
-  EXPECT_EQ(outcome(change::SelectPromptTypes{{99, 2}}), "FOREIGN KEY constraint failed");
+  EXPECT_EQ(outcome(change::SelectPromptTypes{{99, 2}}), "This item no longer exists. Reload the library.");
   EXPECT_EQ(state(), before);
   EXPECT_FALSE(db().in_transaction());
 }

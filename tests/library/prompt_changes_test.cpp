@@ -40,8 +40,8 @@ TEST_F(PromptChangesTest, RefusalsLeaveNoTrace) {
       {save_prompt(std::nullopt, ""), "Enter some prompt text before saving."},
       {save_prompt(5, "text"), "This item no longer exists. Reload the library."},
       {save_prompt(std::nullopt, "text", {}, {"ok", " \u3000"}), "Enter a name."},
-      {no_bank, "FOREIGN KEY constraint failed"},
-      {no_type, "FOREIGN KEY constraint failed"},
+      {no_bank, "The bank of this prompt no longer exists. Choose another bank."},
+      {no_type, "The prompt type of this prompt no longer exists. Choose another type."},
       {change::RecordCopy{5}, "This item no longer exists. Reload the library."},
   };
   const std::string before = state();
