@@ -1,15 +1,19 @@
-import type { ConfirmRequest } from "../state/dialog_state";
+import { isEditorSave, type ConfirmRequest, type EditorSave } from "../state/dialog_state";
 import { usePage } from "../state/page_context";
 import { ErrorBar } from "../widgets/ErrorBar";
 import { AppDialog } from "./AppDialog";
 import { cancelConfirmation, runConfirmedAction } from "./confirm_action";
 
-const savesOver = ({ action }: ConfirmRequest): boolean => action === "savePromptOver" || action === "saveBlockOver";
+const editorSaveLabels: Record<EditorSave["save"], string> = {
+  promptOver: "Save my version",
+  blockOver: "Save my version",
+  promptAsNew: "Save as new prompt",
+  blockAsNew: "Save as new block",
+};
 
-function actionLabel(request: ConfirmRequest): string {
-  const { action } = request;
+function actionLabel({ action }: ConfirmRequest): string {
   if (action === "quit") return "Discard and quit";
-  if (savesOver(request)) return "Save my version";
+  if (isEditorSave(action)) return editorSaveLabels[action.save];
   return typeof action === "string" ? "Discard changes" : "Delete";
 }
 
@@ -22,7 +26,7 @@ export function ConfirmDialog({ request, busy, error }: { request: ConfirmReques
       <ErrorBar error={error} onDismiss={() => page.setError("")} />
       <div className="dialog-actions">
         <button type="button" className="text-button" data-autofocus="" disabled={busy} onClick={cancel}>
-          {savesOver(request) ? "Keep editing" : "Cancel"}
+          {isEditorSave(request.action) ? "Keep editing" : "Cancel"}
         </button>
         <button type="button" className="danger-button" disabled={busy} onClick={() => void runConfirmedAction(page)}>
           {busy ? "Working…" : actionLabel(request)}

@@ -1,10 +1,27 @@
 // What a confirmed request does: quit, discard an editor's or a dialog's work, save an editor's
-// work over a newer version, or send its change.
-import { savePrompt } from "../editor/editor_actions";
+// work over a newer version or as a new record, or send its change.
+import { savePrompt, savePromptAsNew } from "../editor/editor_actions";
 import { saveSharedBlock } from "../manage/shared_block_actions";
+import { isEditorSave, type EditorSave } from "../state/dialog_state";
 import type { Page } from "../state/page";
 import { confirmRequestOf } from "../state/page_state";
+import { blockContent } from "../state/stored_versions";
 import { closeDialog } from "./dialog_actions";
+
+function runEditorSave(page: Page, action: EditorSave): Promise<boolean> {
+  switch (action.save) {
+    case "promptOver":
+      return savePrompt(page, action.opened, action.asNew);
+    case "promptAsNew":
+      return savePromptAsNew(page);
+    case "blockOver":
+      return saveSharedBlock(page, action.opened);
+    case "blockAsNew": {
+      const editor = page.get().sharedBlockEditor;
+      return editor ? saveSharedBlock(page, blockContent(editor.original), true) : Promise.resolve(false);
+    }
+  }
+}
 
 export async function runConfirmedAction(page: Page): Promise<void> {
   const request = confirmRequestOf(page.get());
@@ -15,9 +32,10 @@ export async function runConfirmedAction(page: Page): Promise<void> {
     await page.quitNow();
     return;
   }
-  if (action === "savePromptOver" || action === "saveBlockOver") {
-    // A failed save leaves the question open, with the library's text inside it.
-    if (!(await (action === "savePromptOver" ? savePrompt(page) : saveSharedBlock(page)))) return;
+  if (isEditorSave(action)) {
+    // A failed save leaves the question open, with the library's text inside it; a refused one
+    // has put the next question in its place.
+    if (!(await runEditorSave(page, action))) return;
   } else if (action === "discardEditor") page.set({ promptEditor: null });
   else if (action === "discardBlock") page.set({ sharedBlockEditor: null });
   else if (action === "discardBlockShowPrompt") page.set({ sharedBlockEditor: null, manageTab: "prompts" });

@@ -70,12 +70,47 @@ describe("submitPrompt", () => {
         // The shared block the text merely uses stays out; a marker without a block goes as a new one.
         blocks: [edited, { id: null, key: "new", mode: "one", shared: false, options: [] }],
         tagNames: ["mail", "draft"],
+        // What the editor opened, which the library must still hold.
+        opened: {
+          prompt: {
+            bankId: 1,
+            promptTypeId: null,
+            flagged: false,
+            name: "Reply",
+            text: "{{tone}} {{length}}",
+            blocks: [length],
+            tagNames: ["mail"],
+          },
+          sharedBlocks: [],
+        },
       },
     ]);
     expect(page.get().toast?.message).toBe("Prompt saved");
     const editor = page.get().promptEditor!;
     expect(editor.draft).toBe(editor.original);
     expect(editor.draft).toMatchObject({ id: 7, text: "{{tone}} {{length}} {{new}}", tagNames: ["mail", "draft"] });
+  });
+
+  it("sends a shared block the draft edits with its version as the draft took it", async () => {
+    const { page, sent } = await managePage();
+    await openEditor(page, page.get().snapshot!.prompts[0]);
+    const draft = page.get().promptEditor!.draft;
+    const warmer = { ...tone, options: [{ ...tone.options[0], text: "warmer" }] };
+    setDraft(page, { ...draft, blocks: [length, warmer] });
+    // A newer version that the page hears of later is not what the draft was made from.
+    page.set({ snapshot: { ...library(), sharedBlocks: [{ ...tone, mode: "many" }] } });
+    setDraft(page, { ...page.get().promptEditor!.draft, blocks: [length, { ...warmer, key: "tone" }] });
+    await submitPrompt(page);
+    expect(sent).toMatchObject([{ blocks: [{ id: 10, key: "tone" }, length] }]);
+    expect(sent[0]).toHaveProperty("opened.sharedBlocks", [
+      { id: 10, key: "Tone", mode: "one", shared: true, options: [{ id: 11, name: "", text: "warm", flagged: false }] },
+    ]);
+
+    // A new prompt compares only the shared blocks it edits.
+    await openEditor(page);
+    editDraft(page, { bankId: 1, text: "New" });
+    await submitPrompt(page);
+    expect(sent[1]).toMatchObject({ id: null, opened: { prompt: null, sharedBlocks: [] } });
   });
 
   it("makes a second quick Save of a new prompt an update of the first", async () => {

@@ -1,15 +1,24 @@
 // Editing, saving, closing and deleting the prompt open in the editor.
 import { blocksToSave } from "../blocks/draft_blocks";
 import type { PromptDraft } from "../state/editor_state";
+import type { OpenedPrompt } from "../state/library_types";
 import type { Page } from "../state/page";
 import { promptEditorUnsaved } from "../state/page_state";
-import { promptBlocksToStore, promptChangedOutside } from "../state/stored_versions";
+import {
+  openedPrompt,
+  promptDeletedOutside,
+  promptSaveRefusals,
+  storedNow,
+  withDraft,
+} from "../state/stored_versions";
 import { isBlank } from "../text";
 import { openEditor } from "./open_editor";
 
-/** Replaces the open draft; its original stays. */
+/** Replaces the open draft, its blocks edited; its original stays. */
 export const setDraft = (page: Page, draft: PromptDraft): void =>
-  page.set((state) => (state.promptEditor ? { promptEditor: { ...state.promptEditor, draft } } : {}));
+  page.set((state) =>
+    state.promptEditor && state.snapshot ? { promptEditor: withDraft(state.promptEditor, draft, state.snapshot) } : {},
+  );
 
 /** Changes some fields of the open draft. */
 export const editDraft = (page: Page, fields: Partial<PromptDraft>): void =>
@@ -17,47 +26,76 @@ export const editDraft = (page: Page, fields: Partial<PromptDraft>): void =>
     state.promptEditor ? { promptEditor: { ...state.promptEditor, draft: { ...state.promptEditor.draft, ...fields } } } : {},
   );
 
-/** Saves the draft; asks first when the library holds a version of the prompt stored since the
- *  editor opened it, which saving would replace. */
+/** Saves the draft over what the editor opened. */
 export async function submitPrompt(page: Page): Promise<void> {
-  const { promptEditor, snapshot } = page.get();
-  if (!promptEditor || !snapshot || promptEditor.draft.bankId === null) return;
-  if (promptChangedOutside(promptEditor, snapshot)) {
-    page.confirm({
-      title: "Save over the newer version?",
-      detail: "This prompt was changed outside the editor since you opened it.",
-      action: "savePromptOver",
-    });
-    return;
-  }
-  await savePrompt(page);
+  const { promptEditor } = page.get();
+  if (!promptEditor || promptEditor.draft.bankId === null) return;
+  await savePrompt(page, openedPrompt(promptEditor));
 }
 
-/** Saves the draft as it stands; answers whether it was stored. */
-export async function savePrompt(page: Page): Promise<boolean> {
+/** Saves the draft, or as a new prompt, if the library still holds `opened`; else asks what to
+ *  do. Answers whether it was stored. */
+export async function savePrompt(page: Page, opened: OpenedPrompt, asNew = false): Promise<boolean> {
   const { promptEditor, snapshot } = page.get();
   if (!promptEditor || !snapshot) return false;
   const { draft } = promptEditor;
   if (draft.bankId === null) return false;
   page.clearToast();
-  const result = await page.applyChange({
-    type: "savePrompt",
-    id: draft.id,
-    bankId: draft.bankId,
-    promptTypeId: draft.promptTypeId,
-    flagged: draft.flagged,
-    name: draft.name,
-    text: draft.text,
-    blocks: promptBlocksToStore(blocksToSave(draft, snapshot.sharedBlocks), draft.id, snapshot),
-    tagNames: draft.tagNames,
-  });
+  const blocks = blocksToSave(draft, snapshot.sharedBlocks);
+  const result = await page.applyChangeOrRefusal(
+    {
+      type: "savePrompt",
+      id: asNew ? null : draft.id,
+      bankId: draft.bankId,
+      promptTypeId: draft.promptTypeId,
+      flagged: draft.flagged,
+      name: draft.name,
+      text: draft.text,
+      blocks,
+      tagNames: draft.tagNames,
+      // Only the shared blocks sent along are compared.
+      opened: { ...opened, sharedBlocks: opened.sharedBlocks.filter((s) => blocks.some((b) => b.shared && b.id === s.id)) },
+    },
+    promptSaveRefusals,
+  );
   if (!result) return false;
+  if (!("library" in result)) {
+    await askAfterRefusal(page, result.refused, asNew);
+    return false;
+  }
   page.showToast("Prompt saved");
   // The answer's library and prompt id, so a second Save right after updates this prompt.
   const saved = result.promptId === null ? undefined : result.library.prompts.find((p) => p.id === result.promptId);
   if (saved) await openEditor(page, saved);
   else page.set({ promptEditor: null });
   return true;
+}
+
+/** The library refused the save: what the editor opened was changed or deleted since. The page
+ *  reads the library as it is now and asks, unless the editor closed or now shows that version. */
+async function askAfterRefusal(page: Page, refused: string, asNew: boolean): Promise<void> {
+  const asked = page.get().promptEditor?.original.id;
+  await page.loadLibrary();
+  const { promptEditor, snapshot } = page.get();
+  if (asked === undefined || !promptEditor || !snapshot || promptEditor.original.id !== asked) return;
+  if (refused === promptDeletedOutside) {
+    page.confirm({ title: "Save as a new prompt?", detail: refused, action: { save: "promptAsNew" } });
+    return;
+  }
+  // A clean editor of a prompt the snapshot holds has taken up the newer version.
+  if (!asNew && !promptEditorUnsaved(page.get()) && snapshot.prompts.some((p) => p.id === asked)) return;
+  const stored = storedNow(promptEditor, snapshot);
+  page.confirm({
+    title: "Save over the newer version?",
+    detail: refused,
+    action: { save: "promptOver", opened: asNew ? { ...stored, prompt: null } : stored, asNew },
+  });
+}
+
+/** Saves the draft as a new prompt in place of one deleted outside. */
+export async function savePromptAsNew(page: Page): Promise<boolean> {
+  const editor = page.get().promptEditor;
+  return editor !== null && (await savePrompt(page, { ...openedPrompt(editor), prompt: null }, true));
 }
 
 export function closeEditor(page: Page): void {

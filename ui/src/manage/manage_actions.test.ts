@@ -83,7 +83,11 @@ describe("the shared block editor's actions", () => {
     openSharedBlock(page, tone);
     page.set({ sharedBlockEditor: { draft: { ...tone, key: " Mood\u3000" }, original: tone } });
     await submitSharedBlock(page);
-    expect(page.calls.sendChange).toHaveBeenCalledWith({ type: "saveSharedBlock", block: { ...tone, key: "Mood" } });
+    expect(page.calls.sendChange).toHaveBeenCalledWith({
+      type: "saveSharedBlock",
+      block: { ...tone, key: "Mood" },
+      opened: { id: 4, key: "tone", mode: "one", shared: true, options: [] },
+    });
     expect(page.get().sharedBlockEditor).toEqual({ draft: saved, original: saved });
     expect(page.get().toast?.message).toBe("Block saved");
   });

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, describe, expect, it } from "vitest";
 import { App } from "../App";
 import type { PromptDraft } from "../state/editor_state";
-import type { LibrarySnapshot, SharedBlock } from "../state/library_types";
+import type { Change, LibrarySnapshot, SharedBlock } from "../state/library_types";
 import type { PageState } from "../state/page_state";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { settle, testPage } from "../state/test_page";
@@ -188,13 +188,23 @@ describe("the shared block editor", () => {
 });
 
 describe("the prompt editor after an outside change", () => {
-  it("shows the new version, and with unsaved work asks on Save with buttons of its own", async () => {
+  it("shows the new version, and with unsaved work asks when the library refuses its Save", async () => {
     let announce = () => undefined as void;
     let stored = library;
-    const { page, sent } = await testPage(
+    const sent: Change[] = [];
+    const storedName = () => stored.prompts[0].name;
+    const { page } = await testPage(
       { snapshot: library },
       {
         fetchSnapshot: async () => stored,
+        // The library stores a save only over the name the editor opened.
+        sendChange: async (change) => {
+          sent.push(change);
+          if (change.type === "savePrompt" && change.opened?.prompt?.name !== storedName()) {
+            throw "This prompt was changed outside the editor since you opened it.";
+          }
+          return { library: stored, promptId: 1 };
+        },
         listen: async <T,>(event: string, handler: (payload: T) => void) => {
           if (event === "library-changed") announce = () => handler(null as T);
           return () => undefined;
@@ -205,10 +215,10 @@ describe("the prompt editor after an outside change", () => {
     render(<App page={page} />);
     await act(settle);
     fireEvent.click(button(/^Prompt 1/));
-    const outside = async (name: string) => {
+    const outside = async (name: string, told = true) => {
       stored = { ...library, prompts: [prompt(1, { name }), prompt(2)] };
       await act(async () => {
-        announce();
+        if (told) announce();
         await settle();
       });
     };
@@ -217,15 +227,22 @@ describe("the prompt editor after an outside change", () => {
     expect(document.querySelector(".unsaved-chip")).toBeNull();
 
     fireEvent.change(field("Name"), { target: { value: "Mine" } });
-    await outside("Renamed again");
-    expect(field("Name").value).toBe("Mine");
-    fireEvent.click(button("Save"));
+    // Stored just before Save: the page has not heard of it, the library refuses.
+    await outside("Renamed again", false);
+    await act(async () => fireEvent.click(button("Save")));
     const dialog = named("dialog", /Save over the newer version\?/);
     expect(dialog.textContent).toContain("This prompt was changed outside the editor since you opened it.");
+    expect([document.activeElement, document.querySelector("[role=alert]")]).toEqual([button("Keep editing", dialog), null]);
     fireEvent.click(button("Keep editing", dialog));
-    expect([document.querySelector("dialog"), field("Name").value, sent]).toEqual([null, "Mine", []]);
-    fireEvent.click(button("Save"));
+    expect([document.querySelector("dialog"), field("Name").value]).toEqual([null, "Mine"]);
+    expect(screen.getAllByText("Renamed again").length).toBeGreaterThan(0);
+    await act(async () => fireEvent.click(button("Save")));
     await act(async () => fireEvent.click(button("Save my version", named("dialog", /Save over/))));
-    expect(sent).toMatchObject([{ type: "savePrompt", id: 1, name: "Mine" }]);
+    expect(sent.map((change) => change.type === "savePrompt" && [change.name, change.opened?.prompt?.name])).toEqual([
+      ["Mine", "Renamed by an agent"],
+      ["Mine", "Renamed by an agent"],
+      ["Mine", "Renamed again"],
+    ]);
+    expect(document.querySelector("dialog")).toBeNull();
   });
 });

@@ -4,7 +4,7 @@ import { openEditor } from "../editor/open_editor";
 import type { Block, Id } from "../state/library_types";
 import type { Page } from "../state/page";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
-import { sharedBlockChangedOutside, sharedBlockToStore } from "../state/stored_versions";
+import { blockContent, blockDeletedOutside, blockSaveRefusals } from "../state/stored_versions";
 import { trimWhiteSpace } from "../text";
 
 export const newSharedBlock = (): Block => ({ id: null, key: "", mode: "one", shared: true, options: [] });
@@ -15,33 +15,43 @@ export const openSharedBlock = (page: Page, block: Block): void =>
 export const editSharedBlock = (page: Page, draft: Block): void =>
   page.set((state) => (state.sharedBlockEditor ? { sharedBlockEditor: { ...state.sharedBlockEditor, draft } } : {}));
 
-/** Saves the draft; asks first when the library holds a version of the block stored since the
- *  editor opened it, which saving would replace. */
+/** Saves the draft over what the editor opened. */
 export async function submitSharedBlock(page: Page): Promise<void> {
-  const { sharedBlockEditor, snapshot } = page.get();
-  if (!sharedBlockEditor || !snapshot) return;
-  if (sharedBlockChangedOutside(sharedBlockEditor, snapshot)) {
-    page.confirm({
-      title: "Save over the newer version?",
-      detail: "This block was changed outside the editor since you opened it.",
-      action: "saveBlockOver",
-    });
-    return;
-  }
-  await saveSharedBlock(page);
+  const editor = page.get().sharedBlockEditor;
+  if (editor) await saveSharedBlock(page, blockContent(editor.original));
 }
 
-/** Saves the draft as it stands; answers whether it was stored. */
-export async function saveSharedBlock(page: Page): Promise<boolean> {
-  const { sharedBlockEditor: editor, snapshot } = page.get();
-  if (!editor || !snapshot) return false;
-  const block = sharedBlockToStore({ ...editor.draft, key: trimWhiteSpace(editor.draft.key), shared: true }, snapshot);
-  const result = await page.applyChange({ type: "saveSharedBlock", block });
+/** Saves the draft, or as a new block, if the library still holds `opened`; else asks what to
+ *  do. Answers whether it was stored. */
+export async function saveSharedBlock(page: Page, opened: Block, asNew = false): Promise<boolean> {
+  const editor = page.get().sharedBlockEditor;
+  if (!editor) return false;
+  const block = { ...editor.draft, ...(asNew && { id: null }), key: trimWhiteSpace(editor.draft.key), shared: true };
+  const result = await page.applyChangeOrRefusal({ type: "saveSharedBlock", block, opened }, blockSaveRefusals);
   if (!result) return false;
+  if (!("library" in result)) {
+    await askAfterRefusal(page, result.refused);
+    return false;
+  }
   const saved = result.library.sharedBlocks.find((shared) => sameKey(shared.key, block.key));
   page.set({ sharedBlockEditor: saved ? { draft: saved, original: saved } : null });
   page.showToast("Block saved");
   return true;
+}
+
+/** The library refused the save: the block was changed or deleted since the editor opened it.
+ *  The page reads the library as it is now and asks. */
+async function askAfterRefusal(page: Page, refused: string): Promise<void> {
+  const asked = page.get().sharedBlockEditor?.original.id;
+  await page.loadLibrary();
+  const { sharedBlockEditor: editor, snapshot } = page.get();
+  if (asked == null || !editor || !snapshot || editor.original.id !== asked) return;
+  const stored = snapshot.sharedBlocks.find((shared) => shared.id === asked);
+  if (refused === blockDeletedOutside || !stored) {
+    page.confirm({ title: "Save as a new block?", detail: blockDeletedOutside, action: { save: "blockAsNew" } });
+  } else if (sharedBlockEditorUnsaved(page.get())) {
+    page.confirm({ title: "Save over the newer version?", detail: refused, action: { save: "blockOver", opened: blockContent(stored) } });
+  }
 }
 
 export function cancelSharedBlock(page: Page): void {

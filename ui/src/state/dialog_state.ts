@@ -1,7 +1,15 @@
 // The page's dialogs: what each holds while it is shown, and the one value that says which are
 // open. A dialog opened over another keeps it beneath; that one is shown again, anew, when the
 // dialog over it closes.
-import type { Change, Id } from "./library_types";
+import type { Block, Change, Id, OpenedPrompt } from "./library_types";
+
+/** An editor's save that the library refused, as the user may choose to make it after all: over
+ *  the versions stored meanwhile, or as a new record in place of a deleted one. */
+export type EditorSave =
+  | { save: "promptOver"; opened: OpenedPrompt; asNew: boolean }
+  | { save: "promptAsNew" }
+  | { save: "blockOver"; opened: Block }
+  | { save: "blockAsNew" };
 
 export type ConfirmAction =
   | "quit"
@@ -10,9 +18,11 @@ export type ConfirmAction =
   | "discardBlockShowPrompt"
   | "discardName"
   | "discardTypeManager"
-  | "savePromptOver"
-  | "saveBlockOver"
+  | EditorSave
   | Change;
+
+export const isEditorSave = (action: ConfirmAction): action is EditorSave =>
+  typeof action === "object" && "save" in action;
 
 export interface ConfirmRequest {
   title: string;

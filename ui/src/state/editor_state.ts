@@ -15,6 +15,8 @@ export interface PromptDraft {
 export interface PromptEditorState {
   draft: PromptDraft;
   original: PromptDraft;
+  /** The library's shared blocks that the draft edits, as they were when it took them. */
+  sharedOpened?: readonly Block[];
 }
 
 export interface SharedBlockEditorState {

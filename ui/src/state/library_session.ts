@@ -9,7 +9,8 @@ export interface LibraryHost {
   isAlive(): boolean;
   setBusy(busy: boolean): void;
   setError(text: string): void;
-  setSnapshot(snapshot: LibrarySnapshot): void;
+  /** `outside`: a load, which may bring what other programs changed, not a change's answer. */
+  setSnapshot(snapshot: LibrarySnapshot, outside: boolean): void;
   clearSearchText(): void;
   showToast(message: string): void;
 }
@@ -22,10 +23,18 @@ export interface LibraryCalls {
 
 export const outsideReloadRetryMs = 250;
 
+/** A change that the library refused with one of the texts its caller answers itself. */
+export interface Refused {
+  refused: string;
+}
+
 export interface LibrarySession {
   isBusy(): boolean;
   loadLibrary(): Promise<void>;
   applyChange(change: Change): Promise<ChangeResult | undefined>;
+  /** The change gate for a change whose refusal with one of `refusals` its caller answers: that
+   *  refusal shows no error. */
+  applyChangeOrRefusal(change: Change, refusals: readonly string[]): Promise<ChangeResult | Refused | undefined>;
   /** Copies the prompt's composed text and records the copy; dropped while busy, like a change. */
   copyPrompt(prompt: Pick<Prompt, "id" | "composed">): Promise<void>;
   reloadAfterOutsideChange(): void;
@@ -55,6 +64,26 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
     host.setBusy(false);
   };
 
+  async function send(change: Change, refusals: readonly string[]): Promise<ChangeResult | Refused | undefined> {
+    if (!begin()) return undefined;
+    try {
+      const result = await calls.sendChange(change);
+      changeCount += 1;
+      if (host.isAlive()) {
+        host.setSnapshot(result.library, false);
+        if (result.promptId != null) host.clearSearchText();
+      }
+      return result;
+    } catch (failure) {
+      const text = failureText(failure);
+      if (refusals.includes(text)) return { refused: text };
+      if (host.isAlive()) host.setError(`Changes were not saved: ${text}`);
+      return undefined;
+    } finally {
+      end();
+    }
+  }
+
   return {
     isBusy: () => busy,
 
@@ -62,7 +91,7 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
       if (!begin()) return;
       try {
         const snapshot = await calls.fetchSnapshot();
-        if (host.isAlive()) host.setSnapshot(snapshot);
+        if (host.isAlive()) host.setSnapshot(snapshot, true);
       } catch (failure) {
         if (host.isAlive()) host.setError(failureText(failure));
       } finally {
@@ -71,22 +100,11 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
     },
 
     async applyChange(change) {
-      if (!begin()) return undefined;
-      try {
-        const result = await calls.sendChange(change);
-        changeCount += 1;
-        if (host.isAlive()) {
-          host.setSnapshot(result.library);
-          if (result.promptId != null) host.clearSearchText();
-        }
-        return result;
-      } catch (failure) {
-        if (host.isAlive()) host.setError(`Changes were not saved: ${failureText(failure)}`);
-        return undefined;
-      } finally {
-        end();
-      }
+      const result = await send(change, []);
+      return result && "library" in result ? result : undefined;
     },
+
+    applyChangeOrRefusal: send,
 
     async copyPrompt(prompt) {
       if (!begin()) return;
@@ -102,7 +120,7 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
           // Already busy: the copy is recorded directly, not through the gate.
           const result = await calls.sendChange({ type: "recordCopy", id: prompt.id });
           changeCount += 1;
-          if (host.isAlive()) host.setSnapshot(result.library);
+          if (host.isAlive()) host.setSnapshot(result.library, false);
         } catch (failure) {
           if (host.isAlive()) host.setError(`Copied, but recent-copy order could not be saved: ${failureText(failure)}`);
         }
@@ -125,7 +143,7 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
           (snapshot) => {
             if (!current()) return;
             reloadShown = sent;
-            host.setSnapshot(snapshot);
+            host.setSnapshot(snapshot, true);
             if (reloadFailed) host.setError("");
             reloadFailed = false;
           },

@@ -88,6 +88,25 @@ export interface LibrarySnapshot {
   preferences: Preferences;
 }
 
+/** What the prompt editor shows of a stored prompt: the fields it edits. */
+export interface PromptVersion {
+  bankId: Id;
+  promptTypeId: Id | null;
+  flagged: boolean;
+  name: string;
+  text: string;
+  blocks: Block[];
+  tagNames: string[];
+}
+
+/** What the prompt editor opened, which its save must still find in the library: the prompt
+ *  (none for a new one, or one saved over a version the page could not show) and the shared
+ *  blocks the draft edits, as it took them. */
+export interface OpenedPrompt {
+  prompt: PromptVersion | null;
+  sharedBlocks: Block[];
+}
+
 export interface ChangeResult {
   library: LibrarySnapshot;
   promptId: Id | null;
@@ -109,22 +128,12 @@ export type Change =
   | { type: "setArrangement"; groupBy: GroupBy; orderBy: OrderBy }
   | { type: "setShowVariations"; enabled: boolean }
   | { type: "setChoice"; id: Id; optionId: Id; chosen: boolean }
-  | { type: "saveSharedBlock"; block: Block }
+  | { type: "saveSharedBlock"; block: Block; opened?: Block }
   | { type: "deleteSharedBlock"; id: Id }
   | { type: "setGroupCollapsed"; key: string; collapsed: boolean }
   | { type: "setPromptExpanded"; id: Id; expanded: boolean }
   | { type: "recordCopy"; id: Id }
-  | {
-      type: "savePrompt";
-      id?: Id | null;
-      bankId: Id;
-      promptTypeId: Id | null;
-      flagged: boolean;
-      name: string;
-      text: string;
-      blocks: Block[];
-      tagNames: string[];
-    }
+  | ({ type: "savePrompt"; id?: Id | null; opened?: OpenedPrompt } & PromptVersion)
   | { type: "deletePrompts"; ids: Id[] }
   | { type: "movePrompts"; ids: Id[]; bankId: Id }
   | { type: "setPromptsType"; ids: Id[]; promptTypeId: Id | null }

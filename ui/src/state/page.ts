@@ -5,7 +5,7 @@
 import type { WindowOps } from "../chrome/window_layout";
 import type { UnlistenFn } from "../native/bridge";
 import { openedOver, type ConfirmRequest } from "./dialog_state";
-import { createLibrarySession, type LibraryCalls } from "./library_session";
+import { createLibrarySession, type LibraryCalls, type Refused } from "./library_session";
 import type { Block, Change, ChangeResult, Id, Prompt, RuntimeInfo } from "./library_types";
 import { hasUnsavedWork, initialPageState, type PageState } from "./page_state";
 import { createStore, type StateChange, type Store } from "./page_store";
@@ -48,6 +48,8 @@ export interface Page {
   isBusy(): boolean;
   /** The change gate: one library operation at a time; answers nothing when dropped or failed. */
   applyChange(change: Change): Promise<ChangeResult | undefined>;
+  /** The gate for an editor's save: a refusal with one of `refusals` is answered, not shown. */
+  applyChangeOrRefusal(change: Change, refusals: readonly string[]): Promise<ChangeResult | Refused | undefined>;
   /** Copies the prompt's composed text and records the copy; takes the busy flag like a change. */
   copyPrompt(prompt: Pick<Prompt, "id" | "composed">): Promise<void>;
   loadLibrary(): Promise<void>;
@@ -77,11 +79,16 @@ export function createPage(calls: PageCalls): Page {
       isAlive: () => alive,
       setBusy: (busy) => set({ busy }),
       setError,
-      setSnapshot: (next) =>
+      setSnapshot: (next, outside) => {
+        let notice: string | undefined;
         set((state) => {
           const snapshot = keepUnchanged(state.snapshot, next);
-          return { snapshot, ...followStoredVersions(state, snapshot) };
-        }),
+          const followed = followStoredVersions(state, snapshot, outside);
+          notice = followed.notice;
+          return { snapshot, ...followed.changes };
+        });
+        if (notice) toaster.show(notice);
+      },
       clearSearchText: () => set({ searchText: "" }),
       showToast: (message) => toaster.show(message),
     },
@@ -113,6 +120,7 @@ export function createPage(calls: PageCalls): Page {
     setError,
     isBusy: session.isBusy,
     applyChange: session.applyChange,
+    applyChangeOrRefusal: session.applyChangeOrRefusal,
     copyPrompt: session.copyPrompt,
     loadLibrary,
     showToast: toaster.show,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { cancelConfirmation, runConfirmedAction } from "../dialogs/confirm_action";
-import { editDraft, submitPrompt } from "../editor/editor_actions";
+import { confirmPromptDeletion, editDraft, submitPrompt } from "../editor/editor_actions";
 import { openEditor } from "../editor/open_editor";
 import { editSharedBlock, openSharedBlock, submitSharedBlock } from "../manage/shared_block_actions";
 import type { Change, LibrarySnapshot, Prompt, SharedBlock } from "./library_types";
@@ -28,10 +28,12 @@ function library(changes: { prompt?: Partial<Prompt>; block?: Partial<SharedBloc
 }
 
 /** A page in Manage with the prompt and the shared block open; `outside` stores a library as
- *  another program would and announces it. */
+ *  another program would and announces it, and `refuse` has the library refuse the next change
+ *  with the text. */
 async function editing() {
   let announce = () => undefined as void;
   let stored = library();
+  let refusal: string | undefined;
   const sent: Change[] = [];
   const { page } = await testPage(
     { snapshot: library() },
@@ -39,6 +41,9 @@ async function editing() {
       fetchSnapshot: async () => stored,
       sendChange: async (change) => {
         sent.push(change);
+        const refused = refusal;
+        refusal = undefined;
+        if (refused) throw refused;
         return { library: stored, promptId: change.type === "savePrompt" ? 7 : null };
       },
       listen: async <T,>(event: string, handler: (payload: T) => void) => {
@@ -49,12 +54,15 @@ async function editing() {
   );
   await openEditor(page, page.get().snapshot!.prompts[0]);
   openSharedBlock(page, page.get().snapshot!.sharedBlocks[0]);
-  const outside = async (next: LibrarySnapshot) => {
+  const outside = async (next: LibrarySnapshot, told = true) => {
     stored = next;
-    announce();
+    if (told) announce();
     await settle();
   };
-  return { page, sent, outside };
+  const refuse = (text: string) => {
+    refusal = text;
+  };
+  return { page, sent, outside, refuse };
 }
 
 describe("an editor without unsaved work", () => {
@@ -98,79 +106,155 @@ describe("an editor without unsaved work", () => {
 });
 
 describe("an editor with unsaved work", () => {
-  it("keeps it, and asks before saving the prompt over the newer version", async () => {
-    const { page, sent, outside } = await editing();
+  const changed = "This prompt was changed outside the editor since you opened it.";
+
+  it("keeps it when a newer version comes", async () => {
+    const { page, outside } = await editing();
     editDraft(page, { flagged: true });
     const mine = page.get().promptEditor;
     await outside(library({ prompt: { name: "Agent's", text: "Their text" } }));
     expect(page.get().promptEditor).toBe(mine);
+  });
 
+  it("asks when the library refuses its save, and saves over the version the library then holds", async () => {
+    const { page, sent, outside, refuse } = await editing();
+    editDraft(page, { flagged: true });
+    // Stored just before Save: the page has not heard of it yet.
+    await outside(library({ prompt: { name: "Agent's", text: "Their text" } }), false);
+    refuse(changed);
     await submitPrompt(page);
+    expect(sent).toMatchObject([{ type: "savePrompt", id: 7, flagged: true, opened: { prompt: { name: "Reply" } } }]);
+    expect([page.get().error, page.get().snapshot!.prompts[0].name]).toEqual(["", "Agent's"]);
+    const theirs = { bankId: 1, promptTypeId: null, flagged: false, name: "Agent's", text: "Their text", blocks: [], tagNames: ["mail"] };
     expect(confirmRequestOf(page.get())).toEqual({
       title: "Save over the newer version?",
-      detail: "This prompt was changed outside the editor since you opened it.",
-      action: "savePromptOver",
+      detail: changed,
+      action: { save: "promptOver", opened: { prompt: theirs, sharedBlocks: [] }, asNew: false },
     });
+    const mine = page.get().promptEditor;
     cancelConfirmation(page);
-    expect([sent, page.get().promptEditor]).toEqual([[], mine]);
+    expect([sent.length, page.get().promptEditor]).toEqual([1, mine]);
 
+    refuse(changed);
     await submitPrompt(page);
     await runConfirmedAction(page);
-    expect(sent).toMatchObject([{ type: "savePrompt", id: 7, name: "Reply", text: "Hi {{tone}}", flagged: true, tagNames: ["mail"] }]);
-    expect(confirmRequestOf(page.get())).toBeNull();
+    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: 7, name: "Reply", text: "Hi {{tone}}", flagged: true, opened: { prompt: theirs } });
+    expect([confirmRequestOf(page.get()), page.get().toast?.message]).toEqual([null, "Prompt saved"]);
   });
 
-  it("saves over blocks and options the newer version replaced as new ones", async () => {
-    const own = { id: 3, key: "size", mode: "one" as const, shared: false, options: [{ id: 31, name: "", text: "big", flagged: false }] };
-    const { page, sent, outside } = await editing();
-    await outside(library({ prompt: { text: "{{size}}", blocks: [own] } }));
-    editDraft(page, { text: "{{size}} {{tone}}" });
-    const theirs = { ...own, options: [{ id: 32, name: "", text: "small", flagged: false }] };
-    await outside(library({ prompt: { text: "{{size}} {{more}}", blocks: [theirs, { ...own, id: 4, key: "more" }] } }));
-    await submitPrompt(page);
-    await runConfirmedAction(page);
-    expect(sent).toMatchObject([{ type: "savePrompt", blocks: [{ ...own, options: [{ id: null, text: "big" }] }] }]);
-
-    editDraft(page, { text: "{{size}}", blocks: [{ ...own, id: 99 }] });
-    await outside(library({ prompt: { text: "{{size}}", blocks: [] } }));
-    await submitPrompt(page);
-    await runConfirmedAction(page);
-    expect(sent.at(-1)).toMatchObject({ blocks: [{ id: null, key: "size", options: [{ id: null, text: "big" }] }] });
-  });
-
-  it("saves at once when only the prompt's copies changed meanwhile", async () => {
-    const { page, sent, outside } = await editing();
+  it("saves over whatever is stored when the snapshot no longer holds the prompt", async () => {
+    const { page, sent, outside, refuse } = await editing();
     editDraft(page, { name: "Mine" });
-    await outside(library({ prompt: { copyCount: 4 } }));
+    await outside({ ...library(), prompts: [] });
+    refuse(changed);
     await submitPrompt(page);
-    expect([confirmRequestOf(page.get()), sent.length]).toEqual([null, 1]);
+    await runConfirmedAction(page);
+    expect(sent.at(-1)).toMatchObject({ id: 7, name: "Mine", opened: { prompt: null } });
   });
 
-  it("asks before saving the shared block over a newer version, not over new users only", async () => {
-    const { page, sent, outside } = await editing();
-    editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "many" });
-    await outside(library({ block: { usedBy: [] } }));
-    await submitSharedBlock(page);
-    expect([confirmRequestOf(page.get()), sent.length]).toEqual([null, 1]);
+  it("asks again when the library refuses the save over the newer version too", async () => {
+    const { page, sent, outside, refuse } = await editing();
+    editDraft(page, { name: "Mine" });
+    refuse(changed);
+    await submitPrompt(page);
+    await outside(library({ prompt: { name: "Third" } }), false);
+    refuse(changed);
+    await runConfirmedAction(page);
+    expect(confirmRequestOf(page.get())).toMatchObject({ action: { opened: { prompt: { name: "Third" } } } });
+    await runConfirmedAction(page);
+    expect(sent.map((change) => change.type === "savePrompt" && change.opened?.prompt?.name)).toEqual(["Reply", "Reply", "Third"]);
+  });
 
+  it("saves a prompt deleted outside as a new one", async () => {
+    const { page, sent, outside, refuse } = await editing();
+    editDraft(page, { name: "Mine" });
+    await outside({ ...library(), prompts: [] });
+    refuse("This prompt was deleted outside the editor since you opened it.");
+    await submitPrompt(page);
+    expect(confirmRequestOf(page.get())).toEqual({
+      title: "Save as a new prompt?",
+      detail: "This prompt was deleted outside the editor since you opened it.",
+      action: { save: "promptAsNew" },
+    });
+    refuse("This block was changed outside the editor since you opened it.");
+    await runConfirmedAction(page);
+    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: null, name: "Mine", opened: { prompt: null } });
+    // A shared block it edits was changed too: saved over, still as a new prompt.
+    expect(confirmRequestOf(page.get())).toMatchObject({
+      title: "Save over the newer version?",
+      action: { save: "promptOver", opened: { prompt: null }, asNew: true },
+    });
+    await runConfirmedAction(page);
+    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: null, name: "Mine" });
+    expect([confirmRequestOf(page.get()), page.get().toast?.message]).toEqual([null, "Prompt saved"]);
+  });
+
+  it("asks before saving the shared block over a newer version, or as a new one when it was deleted", async () => {
+    const { page, sent, outside, refuse } = await editing();
     editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "fixed" });
-    await outside(library({ block: { key: "voice" } }));
+    await outside(library({ block: { key: "voice" } }), false);
+    refuse("This block was changed outside the editor since you opened it.");
     await submitSharedBlock(page);
+    const { usedBy, ...opened } = tone;
+    expect([usedBy.length, sent]).toMatchObject([1, [{ type: "saveSharedBlock", block: { id: 10, mode: "fixed" }, opened }]]);
     expect(confirmRequestOf(page.get())).toEqual({
       title: "Save over the newer version?",
       detail: "This block was changed outside the editor since you opened it.",
-      action: "saveBlockOver",
+      action: { save: "blockOver", opened: { ...opened, key: "voice" } },
     });
     await runConfirmedAction(page);
-    expect(sent.at(-1)).toMatchObject({ type: "saveSharedBlock", block: { id: 10, key: "tone", mode: "fixed" } });
+    expect(sent.at(-1)).toMatchObject({ block: { id: 10, key: "tone", mode: "fixed" }, opened: { key: "voice" } });
+
+    await outside(library());
+    openSharedBlock(page, page.get().snapshot!.sharedBlocks[0]);
+    editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "many" });
+    await outside({ ...library(), sharedBlocks: [] });
+    refuse("This block was deleted outside the editor since you opened it.");
+    await submitSharedBlock(page);
+    expect(confirmRequestOf(page.get())).toEqual({
+      title: "Save as a new block?",
+      detail: "This block was deleted outside the editor since you opened it.",
+      action: { save: "blockAsNew" },
+    });
+    await runConfirmedAction(page);
+    expect(sent.at(-1)).toMatchObject({ type: "saveSharedBlock", block: { id: null, key: "tone", mode: "many" } });
+  });
+});
+
+describe("an editor whose record was deleted outside", () => {
+  it("closes without unsaved work and says so", async () => {
+    const { page, outside } = await editing();
+    const withCounts = (prompts: Prompt[], blocks: SharedBlock[]) => ({
+      ...library(),
+      banks: [{ id: 1, name: "Work", promptCount: prompts.length }],
+      prompts,
+      sharedBlocks: blocks,
+    });
+    await outside(withCounts([stored], [tone]));
+    // Moved out of the bank filter: the library holds as many prompts as before.
+    await outside({ ...withCounts([], [tone]), banks: [{ id: 1, name: "Work", promptCount: 0 }, { id: 2, name: "Home", promptCount: 1 }] });
+    expect(page.get().promptEditor).not.toBeNull();
+    await outside(withCounts([stored], [tone]));
+    await outside(withCounts([], [tone]));
+    expect([page.get().promptEditor, page.get().toast?.message]).toEqual([null, "This prompt was deleted outside the editor."]);
+    await outside(withCounts([], []));
+    expect([page.get().sharedBlockEditor, page.get().toast?.message]).toEqual([null, "This block was deleted outside the editor."]);
   });
 
-  it("saves the shared block's options over a newer version's as new ones", async () => {
-    const { page, sent, outside } = await editing();
+  it("stays with unsaved work", async () => {
+    const { page, outside } = await editing();
+    editDraft(page, { name: "Mine" });
     editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "many" });
-    await outside(library({ block: { options: [{ id: 12, name: "", text: "cold", flagged: false }] } }));
-    await submitSharedBlock(page);
+    await outside({ ...library(), prompts: [], sharedBlocks: [] });
+    expect([page.get().promptEditor?.draft.name, page.get().sharedBlockEditor?.draft.mode]).toEqual(["Mine", "many"]);
+  });
+
+  it("tells nothing of the page's own deletion", async () => {
+    const { page, outside } = await editing();
+    await outside({ ...library(), banks: [{ id: 1, name: "Work", promptCount: 1 }] });
+    await outside({ ...library(), prompts: [], banks: [{ id: 1, name: "Work", promptCount: 0 }] }, false);
+    confirmPromptDeletion(page);
     await runConfirmedAction(page);
-    expect(sent).toMatchObject([{ type: "saveSharedBlock", block: { id: 10, mode: "many", options: [{ id: null, text: "warm" }] } }]);
+    expect([page.get().promptEditor, page.get().toast]).toEqual([null, null]);
   });
 });
