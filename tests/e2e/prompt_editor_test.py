@@ -1,11 +1,26 @@
 """The prompt editor end to end: prompts written and changed in the panel, each flow checked in the
 library through the command line."""
 
+import subprocess
 import unittest
 
 from harness import wait_for
 from manage_view_test import ManageCase
 from page_case import FOCUSED_BORDER
+
+# Keeps the watcher's "library-changed" from the page, as though its next look had not come yet:
+# the page then learns of an outside change from nothing but its own calls.
+HOLD_OUTSIDE_CHANGES = """
+const deliver = window.__quillstacksEvent;
+window.__heldOutside = {deliver, held: []};
+window.__quillstacksEvent = (name, payload) =>
+  name === 'library-changed' ? window.__heldOutside.held.push(payload) : deliver(name, payload);
+"""
+RELEASE_OUTSIDE_CHANGES = """
+const {deliver, held} = window.__heldOutside;
+window.__quillstacksEvent = deliver;
+held.forEach(payload => deliver('library-changed', payload));
+"""
 
 
 class EditorCase(ManageCase):
@@ -341,6 +356,198 @@ class OutsideChangesTest(EditorCase):
         page.wait_text(".feedback-toast", "Block saved")
         block = self.cli("overview")["sharedBlocks"][0]
         self.assertEqual((block["mode"], [o["text"] for o in block["options"]]), ("many", ["mild", "cold"]))
+
+    def wait_unlisted(self, name):
+        wait_for(lambda: not self.page.find_all("button", name, within=".management-list", exact=False),
+                 what=f"{name!r} gone from the list")
+
+    def choose_starting(self, menu, text):
+        """Opens the menu and chooses its option whose text begins with `text` (the rest is a count)."""
+        self.page.click("button", menu)
+        options = [o for o in self.page.find_all("option", text, exact=False) if self.page.text(o).startswith(text)]
+        self.assertEqual(len(options), 1, text)
+        self.page.pointer_click(options[0])
+
+    def save_over(self, detail):
+        """Presses Save, which the library refuses, and saves over the newer version."""
+        self.ask_on_save(detail)
+        self.page.click("button", "Save my version", within="dialog")
+        self.saved_toast()
+        self.page.wait_gone("dialog")
+
+    def test_the_library_refuses_a_save_over_what_the_editor_did_not_see(self):
+        page = self.start()
+        changed = "This prompt was changed outside the editor since you opened it."
+        self.cli("bank-create", "Work")
+        draft = self.save(bank="Personal", name="Draft", text="First text", type="Code")
+        self.show_manage()
+        self.open_listed("Draft")
+        self.wait_value("textbox", "Name", "Draft")
+
+        # The bank filter shows Personal; an agent moves the prompt to Work while a name is typed.
+        page.fill("textbox", "Name", "Mine")
+        self.save(id=draft["id"], bank="Work")
+        self.wait_unlisted("Draft")
+        self.ask_on_save(changed)
+        page.click("button", "Keep editing", within="dialog")
+        page.wait_gone("dialog")
+        self.assertEqual((self.get(draft["id"])["bank"], self.get(draft["id"])["name"]), ("Work", "Draft"))
+        self.assertEqual(self.value("textbox", "Name"), "Mine")
+        self.save_over(changed)
+        self.assertEqual((self.get(draft["id"])["bank"], self.get(draft["id"])["name"]), ("Personal", "Mine"))
+
+        # The type filter shows Code; an agent gives the prompt another type.
+        self.choose_starting("Type filter", "Code")
+        page.key("Escape")
+        page.fill("textbox", "Name", "Mine again")
+        self.save(id=draft["id"], type="Video")
+        self.wait_unlisted("Mine")
+        self.save_over(changed)
+        self.assertEqual((self.get(draft["id"])["type"], self.get(draft["id"])["name"]), ("Code", "Mine again"))
+        self.choose_starting("Type filter", "All types")
+        page.key("Escape")
+
+        # The user shows another bank after opening the prompt; an agent writes a new text.
+        page.fill("textbox", "Name", "Third")
+        self.choose_starting("Bank filter", "Work")
+        self.wait_unlisted("Mine again")
+        self.save(id=draft["id"], text="The agent's text")
+        self.ask_on_save(changed)
+        page.click("button", "Keep editing", within="dialog")
+        self.assertEqual((self.get(draft["id"])["text"], self.get(draft["id"])["name"]), ("The agent's text", "Mine again"))
+        self.save_over(changed)
+        self.assertEqual(self.get(draft["id"])["name"], "Third")
+        self.choose_starting("Bank filter", "Personal")
+        self.wait_value("textbox", "Name", "Third")
+
+        # An agent saves just before Save, before the page has heard of it: the library refuses.
+        page.run(HOLD_OUTSIDE_CHANGES)
+        page.fill("textbox", "Name", "Fourth")
+        self.save(id=draft["id"], name="The agent's name")
+        wait_for(lambda: page.run("return window.__heldOutside.held.length") > 0, what="the watcher's event held")
+        self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["Third"])
+        self.ask_on_save(changed)
+        self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["The agent's name"])
+        page.click("button", "Keep editing", within="dialog")
+        self.assertEqual(self.get(draft["id"])["name"], "The agent's name")
+        page.run(RELEASE_OUTSIDE_CHANGES)
+        self.save_over(changed)
+        self.assertEqual(self.get(draft["id"])["name"], "Fourth")
+
+        # A shared block edited in the prompt editor while an agent stores a newer version of it.
+        tone = {"key": "tone", "mode": "one", "shared": True, "options": [{"text": "warm"}]}
+        self.save(bank="Personal", name="Letter", text="Write {{tone}}", blocks=[tone])
+        other = self.save(bank="Personal", name="Note", text="Note {{tone}}")
+        page.click("button", "Cancel")
+        page.find("heading", "No prompt open")
+        self.open_listed("Letter")
+        self.wait_value("textbox", "Name", "Letter")
+        if page.absent("button", "Close tone"):
+            page.pointer_click(page.find("button", "tone", within=".editor-body", exact=False))
+        page.fill("textbox", "Option 1 text", "mild")
+        self.save(id=other["id"], name="Note by the agent", blocks=[{**tone, "options": [{"text": "the agent's"}]}])
+        wait_for(lambda: page.find_all("button", "Note by the agent", within=".management-list", exact=False),
+                 what="the agent's save shown")
+        self.ask_on_save("This block was changed outside the editor since you opened it.")
+        page.click("button", "Keep editing", within="dialog")
+        self.assertEqual(self.shared_option_texts(), {"tone": ["the agent's"]})
+        self.save_over("This block was changed outside the editor since you opened it.")
+        self.assertEqual(self.shared_option_texts(), {"tone": ["mild"]})
+
+    def shared_option_texts(self):
+        return {b["key"]: [o["text"] for o in b["options"]] for b in self.cli("overview")["sharedBlocks"]}
+
+    def delete_shared_block(self, key):
+        """Deletes the shared block as another program that writes the file would."""
+        subprocess.run(["sqlite3", self.library, f"PRAGMA foreign_keys=ON; DELETE FROM blocks WHERE key='{key}'"],
+                       check=True, env=self.desktop.env)
+
+    def ask_again_in_theme(self, title, theme):
+        """Keeps editing, shows the theme and presses Save again, which asks the same."""
+        self.page.click("button", "Keep editing", within="dialog")
+        self.page.wait_gone("dialog")
+        self.page.click("button", f"Use {theme} theme")
+        self.wait_class(f".app.theme-{theme}")
+        self.page.click("button", "Save")
+        self.page.find("dialog", title)
+
+    def test_what_was_deleted_outside_is_closed_or_saved_anew(self):
+        page = self.start()
+        gone = self.save(bank="Personal", name="Gone", text="Soon deleted")
+        kept = self.save(bank="Personal", name="Kept", text="Typed over")
+        self.show_manage()
+
+        # Without unsaved changes the editor closes and says why.
+        self.open_listed("Gone")
+        self.wait_value("textbox", "Name", "Gone")
+        self.cli("delete-prompt", str(gone["id"]), "--yes")
+        page.wait_text(".feedback-toast", "This prompt was deleted outside the editor.")
+        page.find("heading", "No prompt open")
+
+        # With unsaved changes it stays; Save offers to save the draft as a new prompt.
+        self.open_listed("Kept")
+        self.wait_value("textbox", "Name", "Kept")
+        page.fill("textbox", "Name", "Rescued")
+        self.cli("delete-prompt", str(kept["id"]), "--yes")
+        self.wait_unlisted("Kept")
+        self.assertEqual(self.value("textbox", "Name"), "Rescued")
+        page.click("button", "Save")
+        page.find("dialog", "Save as a new prompt?")
+        self.assertEqual(page.texts("dialog[open] p"), ["This prompt was deleted outside the editor since you opened it."])
+        self.assertEqual(page.focused_name(), "Keep editing")
+        self.screenshot("editor-save-as-new-light")
+        self.ask_again_in_theme("Save as a new prompt?", "dark")
+        self.screenshot("editor-save-as-new-dark")
+        page.click("button", "Save as new prompt", within="dialog")
+        self.saved_toast()
+        rescued = self.only_prompt()
+        self.assertEqual((rescued["name"], rescued["text"]), ("Rescued", "Typed over"))
+        self.assertNotEqual(rescued["id"], kept["id"])
+        wait_for(lambda: self.crumb() == "PersonalRescued0 copies", what="the new prompt open as saved")
+
+        # The same for a shared block: closed without unsaved changes, saved anew with them.
+        self.save(id=rescued["id"], text="With {{tone}} and {{mood}}",
+                  blocks=[{"key": key, "mode": "one", "shared": True, "options": [{"text": "first"}]}
+                          for key in ("tone", "mood")])
+        page.click("tab", "Shared blocks2")
+        page.pointer_click(self.listed("toneOne"))
+        self.wait_value("textbox", "Option 1 text", "first")
+        self.delete_shared_block("tone")
+        page.wait_text(".feedback-toast", "This block was deleted outside the editor.")
+        page.find("heading", "No shared block open")
+        page.pointer_click(self.listed("moodOne"))
+        self.wait_value("textbox", "Option 1 text", "first")
+        page.fill("textbox", "Option 1 text", "mine")
+        self.delete_shared_block("mood")
+        self.wait_unlisted("mood")
+        page.click("button", "Save")
+        page.find("dialog", "Save as a new block?")
+        self.assertEqual(page.texts("dialog[open] p"), ["This block was deleted outside the editor since you opened it."])
+        self.screenshot("block-save-as-new-dark")
+        self.ask_again_in_theme("Save as a new block?", "light")
+        self.screenshot("block-save-as-new-light")
+        page.click("button", "Save as new block", within="dialog")
+        page.wait_text(".feedback-toast", "Block saved")
+        self.assertEqual(self.shared_option_texts(), {"mood": ["mine"]})
+
+        # A new prompt whose bank was deleted outside is refused with a sentence and stays.
+        work = next(b for b in self.cli("bank-create", "Work")["banks"] if b["name"] == "Work")
+        page.pointer_click(page.find_all("tab", "Prompts", exact=False)[0])
+        page.click("button", "Cancel")
+        page.find("heading", "No prompt open")
+        self.choose_starting("Bank filter", "Work")
+        page.click("button", "New prompt", within=".management-detail-empty")
+        self.type_text("Written for Work")
+        self.cli("bank-delete", str(work["id"]), "--yes")
+        wait_for(lambda: self.crumb().startswith("No bank"), what="the bank gone from the page")
+        page.click("button", "Save")
+        self.assertEqual(page.text(page.find("alert")),
+                         "Changes were not saved: The bank of this prompt no longer exists. Choose another bank.")
+        self.assertEqual(self.value("textbox", "Prompt text"), "Written for Work")
+        self.choose_starting("Bank", "Personal")
+        page.click("button", "Save")
+        self.saved_toast()
+        self.assertIn("Written for Work", [row["label"] for row in self.cli("list")["prompts"]])
 
 
 if __name__ == "__main__":
