@@ -75,6 +75,16 @@ document.addEventListener('mouseup', () => {
 }, {capture: true, once: true});
 """
 
+# Empties a text field as selecting its text and deleting it would, with the input event the page
+# listens to. WebDriver's own clear fires none: the page would not know of it, and a render of the
+# field before the next key (a toast leaving) would put the old text back.
+CLEAR_FIELD = """
+const field = arguments[0];
+field.focus();
+Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), 'value').set.call(field, '');
+field.dispatchEvent(new Event('input', {bubbles: true}));
+"""
+
 # Records every event the native side delivers to the page, beside the page's own handling.
 RECORD_EVENTS = """
 if (!window.__recordedEvents) {
@@ -205,7 +215,7 @@ class Page:
     def fill(self, role, name, text, within=None):
         """Replaces the field's text with the given one, as typed."""
         element = self.find(role, name, within)
-        self.driver.clear(element)
+        self.run(CLEAR_FIELD, element)
         if text:
             self.driver.send_keys(element, text)
         # WebKit ignores the real pointer while it still plays simulated keys: the next click
