@@ -79,7 +79,13 @@ async function askAfterRefusal(page: Page, refused: string, asNew: boolean): Pro
   const { promptEditor, snapshot } = page.get();
   if (asked === undefined || !promptEditor || !snapshot || promptEditor.original.id !== asked) return;
   if (refused === promptDeletedOutside) {
-    page.confirm({ title: "Save as a new prompt?", detail: refused, action: { save: "promptAsNew" } });
+    // Nothing of the user's would be lost: a clean editor closes, as after an outside deletion.
+    if (promptEditorUnsaved(page.get())) {
+      page.confirm({ title: "Save as a new prompt?", detail: refused, action: { save: "promptAsNew" } });
+    } else {
+      page.set({ promptEditor: null });
+      page.showToast("This prompt was deleted outside the editor.");
+    }
     return;
   }
   // A clean editor of a prompt the snapshot holds has taken up the newer version.

@@ -241,6 +241,20 @@ describe("an editor whose record was deleted outside", () => {
     expect([page.get().sharedBlockEditor, page.get().toast?.message]).toEqual([null, "This block was deleted outside the editor."]);
   });
 
+  it("closes without unsaved work when only its Save finds out", async () => {
+    const { page, sent, outside, refuse } = await editing();
+    // Out of the bank filter, deleted: the snapshot cannot tell it from a prompt moved away.
+    await outside({ ...library(), prompts: [] });
+    refuse("This prompt was deleted outside the editor since you opened it.");
+    await submitPrompt(page);
+    expect([sent.length, confirmRequestOf(page.get()), page.get().promptEditor, page.get().toast?.message]).toEqual([
+      1,
+      null,
+      null,
+      "This prompt was deleted outside the editor.",
+    ]);
+  });
+
   it("stays with unsaved work", async () => {
     const { page, outside } = await editing();
     editDraft(page, { name: "Mine" });
