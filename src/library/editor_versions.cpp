@@ -1,6 +1,7 @@
 #include "library/editor_versions.h"
 
 #include "composition/block_keys.h"
+#include "composition/unicode_text.h"
 #include "library/list_orders.h"
 
 #include <algorithm>
@@ -15,9 +16,21 @@ const OwnedBlock* find_stored(std::span<const OwnedBlock> stored, std::int64_t i
   return found == stored.end() ? nullptr : &*found;
 }
 
+// A stored block as the page was shown it: its texts with ill-formed UTF-8 replaced, as the
+// snapshot writes them, so that a file written by another program still compares equal.
+Block as_shown(Block block) {
+  block.key = to_valid_utf8(block.key);
+  for (BlockOption& option : block.options) {
+    option.name = to_valid_utf8(option.name);
+    option.text = to_valid_utf8(option.text);
+  }
+  return block;
+}
+
 // What an editor edits of a block: not whether it is shared, which its place in the library says.
-bool same_content(const Block& a, const Block& b) {
-  return a.key == b.key && a.mode == b.mode && a.options == b.options;
+bool same_content(const Block& stored, const Block& opened) {
+  const Block shown = as_shown(stored);
+  return shown.key == opened.key && shown.mode == opened.mode && shown.options == opened.options;
 }
 
 LibResult<std::optional<PromptVersion>> read_prompt_version(Connection& connection, std::int64_t prompt_id,
@@ -31,17 +44,17 @@ LibResult<std::optional<PromptVersion>> read_prompt_version(Connection& connecti
     version.bank_id = QS_TRY(row.int64(0));
     version.prompt_type_id = QS_TRY(row.optional_int64(1));
     version.flagged = QS_TRY(row.flag(2));
-    version.name = QS_TRY(row.text(3));
-    version.text = QS_TRY(row.text(4));
+    version.name = to_valid_utf8(QS_TRY(row.text_view(3)));
+    version.text = to_valid_utf8(QS_TRY(row.text_view(4)));
   }
   for (const OwnedBlock& s : stored) {
-    if (s.prompt_id == prompt_id) version.blocks.push_back(s.block);
+    if (s.prompt_id == prompt_id) version.blocks.push_back(as_shown(s.block));
   }
   Statement tags = QS_TRY(connection.prepare(
       "SELECT g.name FROM prompt_tags pt JOIN tags g ON g.id=pt.tag_id WHERE pt.prompt_id=?1 ORDER BY " +
       std::string(list_order::kTags)));
   QS_TRY(tags.bind_all(prompt_id));
-  while (QS_TRY(tags.step())) version.tag_names.push_back(QS_TRY(tags.text(0)));
+  while (QS_TRY(tags.step())) version.tag_names.push_back(to_valid_utf8(QS_TRY(tags.text_view(0))));
   return std::optional<PromptVersion>(std::move(version));
 }
 

@@ -161,6 +161,21 @@ class EditorIdsTest : public StoreTest {
   void SetUp() override { sql(kLibrary); }
 };
 
+TEST_F(EditorIdsTest, TextsCompareAsThePageWasShownThem) {
+  // Another program wrote bytes that are not UTF-8; the page was shown U+FFFD in their place.
+  sql("UPDATE prompts SET name=CAST(X'4472616674FF' AS TEXT) WHERE id=1;"
+      "UPDATE block_options SET text=CAST(X'6180' AS TEXT) WHERE id=100;"
+      "UPDATE block_options SET text=CAST(X'77E282' AS TEXT) WHERE id=200");
+  change::SavePrompt save = editor_save();
+  save.opened->prompt->name = "Draft\uFFFD";
+  save.opened->prompt->blocks[0].options[0].text = "a\uFFFD";
+  save.opened->shared_blocks[0].options[0].text = "w\uFFFD";
+  save.blocks[1].options[0].text = "w\uFFFD";
+  const auto result = apply(save);
+  ASSERT_TRUE(result) << display_text(result.error());
+  EXPECT_EQ(column("SELECT name FROM prompts WHERE id=1"), (std::vector<std::string>{"Mine"}));
+}
+
 TEST_F(EditorIdsTest, SavingOverANewerVersionTakesWhatItNoLongerHoldsAsNew) {
   // Another program replaced "who" by a block of the same name and "tone"'s second option.
   sql("DELETE FROM blocks WHERE id=10;"
