@@ -385,14 +385,15 @@ class UpdateServiceTest(UpdateCase):
         self.answer(program, "shell:updater.download", {"rid": update["rid"], "timeout": 120000, "event": "x"})
         program.send("shell:updater.install", {"rid": update["rid"]})
         # It runs on after the kill, in the process group that the test ends with the program.
-        program.wait_line(r"stalled start \d+")
+        stalled = int(program.wait_line(r"stalled start (\d+)").group(1))
         self.assertEqual(len([name for name in self.folder_of(installed) if name.startswith(".quillstacks.update-")]),
                          1)
+        # Killed once it has logged the start, which the new version's first words may come before.
+        self.assertEqual(self.trial_pid(2), stalled)
         os.kill(program.process.pid, signal.SIGKILL)
         program.wait()
         # The new version holds the guard and its file with them for as long as it runs; a later
         # start comes up once it has ended.
-        stalled = self.trial_pid(2)
         os.kill(stalled, signal.SIGKILL)
         ProcessOf(stalled).wait()
         library_folder = os.path.dirname(self.installed_library)
