@@ -9,6 +9,7 @@ import subprocess
 import unittest
 
 from harness import START_TIMEOUT, wait_for
+from page import HOLD_OUTSIDE_CHANGES, RELEASE_OUTSIDE_CHANGES
 from page_case import FOCUSED_BORDER, SHOWS_LIBRARY, PageCase, SharedStartCase
 
 # The generator of large libraries (bench/), for a library whose changes take long enough that
@@ -391,12 +392,16 @@ class LargeLibraryTest(SharedStartCase):
         page.key("Escape")
         page.wait_gone("navigation", "Application menu")
 
-        # A library put in its place opens on a retry.
+        # A library put in its place opens on a retry. The watcher would follow it too: its word
+        # is held back until it has come, so the retry alone opens it.
+        page.run(HOLD_OUTSIDE_CHANGES)
         shutil.copyfile(self.large, self.library + ".next")
         os.replace(self.library + ".next", self.library)
+        wait_for(lambda: page.run("return window.__heldOutside.held.length") > 0, what="the watcher's event held")
         page.click("button", "Retry opening library")
         wait_for(lambda: page.run(SHOWS_LIBRARY), START_TIMEOUT, what="the large library shown")
         wait_for(lambda: page.texts(".use-footer span")[:1] == ["3000 prompts"], what="3,000 prompts listed")
+        page.run(RELEASE_OUTSIDE_CHANGES)
 
     def test_the_version_in_the_narrow_title_bar(self):
         self.use_large_library()

@@ -97,6 +97,20 @@ if (!window.__recordedEvents) {
 }
 """
 
+# Keeps the watcher's "library-changed" from the page, as though its next look had not come yet:
+# the page then learns of an outside change from nothing but its own calls.
+HOLD_OUTSIDE_CHANGES = """
+const deliver = window.__quillstacksEvent;
+window.__heldOutside = {deliver, held: []};
+window.__quillstacksEvent = (name, payload) =>
+  name === 'library-changed' ? window.__heldOutside.held.push(payload) : deliver(name, payload);
+"""
+RELEASE_OUTSIDE_CHANGES = """
+const {deliver, held} = window.__heldOutside;
+window.__quillstacksEvent = deliver;
+held.forEach(payload => deliver('library-changed', payload));
+"""
+
 # What a failed wait reports of the page: its open dialogs and popovers, the focused element and
 # the error text.
 SHOWN = """

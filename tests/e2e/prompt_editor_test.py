@@ -6,21 +6,8 @@ import unittest
 
 from harness import wait_for
 from manage_view_test import ManageCase
+from page import HOLD_OUTSIDE_CHANGES, RELEASE_OUTSIDE_CHANGES
 from page_case import FOCUSED_BORDER
-
-# Keeps the watcher's "library-changed" from the page, as though its next look had not come yet:
-# the page then learns of an outside change from nothing but its own calls.
-HOLD_OUTSIDE_CHANGES = """
-const deliver = window.__quillstacksEvent;
-window.__heldOutside = {deliver, held: []};
-window.__quillstacksEvent = (name, payload) =>
-  name === 'library-changed' ? window.__heldOutside.held.push(payload) : deliver(name, payload);
-"""
-RELEASE_OUTSIDE_CHANGES = """
-const {deliver, held} = window.__heldOutside;
-window.__quillstacksEvent = deliver;
-held.forEach(payload => deliver('library-changed', payload));
-"""
 
 
 class EditorCase(ManageCase):
