@@ -1,15 +1,10 @@
 // What the two editors hold while they are open, and when their work counts as unsaved.
-import type { Block, Id, LibrarySnapshot, Prompt } from "./library_types";
+import type { Block, Id, LibrarySnapshot, Prompt, PromptVersion } from "./library_types";
 
-export interface PromptDraft {
+/** A new prompt has no id and may have no bank yet. */
+export interface PromptDraft extends Omit<PromptVersion, "bankId"> {
   id: Id | null;
   bankId: Id | null;
-  promptTypeId: Id | null;
-  flagged: boolean;
-  name: string;
-  text: string;
-  blocks: Block[];
-  tagNames: string[];
 }
 
 export interface PromptEditorState {
