@@ -98,11 +98,8 @@ class ManageCase(PageCase):
         return self.page.texts(".bulk-bar-heading strong")
 
     def listed(self, text):
-        """The entry of the sidebar's list whose text begins with `text`."""
-        entries = [entry for entry in self.page.find_all("button", text, within=".management-list", exact=False)
-                   if self.page.text(entry).startswith(text)]
-        self.assertEqual(len(entries), 1, text)
-        return entries[0]
+        """The entry of the sidebar's list whose text begins with `text`, once the list shows it."""
+        return self.page.find_starting("button", text, within=".management-list")
 
     def open_listed(self, name):
         self.page.pointer_click(self.listed(name))

@@ -144,14 +144,31 @@ class Page:
 
     def find(self, role, name=None, within=None, exact=True, timeout=STEP_TIMEOUT):
         """The one visible element of that role and name; waits for it to appear."""
+        return self._one(lambda: self.find_all(role, name, within, exact), f"{role} {name!r}", timeout)
+
+    def find_starting(self, role, text, within=None):
+        """The one visible element of that role whose text begins with `text` (the rest is a count
+        or a detail); waits for it to appear, as the page may not show it yet."""
+        def starting():
+            try:
+                return [e for e in self.find_all(role, text, within, exact=False) if self.text(e).startswith(text)]
+            except WebDriverError as failure:
+                # Removed by a render between finding it and reading its text: look again.
+                if "stale element" not in str(failure):
+                    raise
+                return []
+
+        return self._one(starting, f"{role} starting {text!r}", STEP_TIMEOUT)
+
+    def _one(self, find_all, what, timeout):
         def one():
-            found = self.find_all(role, name, within, exact)
+            found = find_all()
             if len(found) > 1:
-                raise AssertionError(f"{len(found)} elements are {role} {name!r}")
+                raise AssertionError(f"{len(found)} elements are {what}")
             return found[0] if found else None
 
         try:
-            return wait_for(one, timeout, what=f"the {role} {name!r}")
+            return wait_for(one, timeout, what=f"the {what}")
         except TimeoutError as failure:
             raise TimeoutError(f"{failure}; the page shows: {self.run(SHOWN)}") from None
 

@@ -34,10 +34,6 @@ class EditorCase(ManageCase):
         self.page.run("arguments[0].focus(); arguments[0].setSelectionRange(1e9, 1e9)", area)
         self.page.driver.send_keys(area, text)
 
-    def open_listed(self, name):
-        """Opens the prompt whose row in the Manage list begins with the name."""
-        self.page.pointer_click(self.listed(name))
-
     def saved_toast(self):
         self.page.wait_text(".feedback-toast", "Prompt saved")
 
@@ -351,9 +347,7 @@ class OutsideChangesTest(EditorCase):
     def choose_starting(self, menu, text):
         """Opens the menu and chooses its option whose text begins with `text` (the rest is a count)."""
         self.page.click("button", menu)
-        options = [o for o in self.page.find_all("option", text, exact=False) if self.page.text(o).startswith(text)]
-        self.assertEqual(len(options), 1, text)
-        self.page.pointer_click(options[0])
+        self.page.pointer_click(self.page.find_starting("option", text))
 
     def save_over(self, detail):
         """Presses Save, which the library refuses, and saves over the newer version."""
