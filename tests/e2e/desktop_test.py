@@ -604,8 +604,14 @@ class SecondLaunchTest(DesktopCase):
         self.assertEqual(done.stderr, "quillstacks is running already, but this start could not hand over to it: "
                                       "the arguments take more than 65536 bytes.\n")
         self.assertTrue(program.visible_windows())
+        # Connections that send nothing hold no start back.
+        idle = [socket.socket(socket.AF_UNIX) for _ in range(5)]
+        for connection in idle:
+            connection.connect(self.socket_path())
         self.assert_hands_over(PROGRAM)
         wait_for(lambda: not program.visible_windows(), what="the panel hidden")
+        for connection in idle:
+            connection.close()
         self.assertEqual(self.own_lines(program), [])
 
         # A killed instance leaves its lock and socket behind; the next start runs all the same.

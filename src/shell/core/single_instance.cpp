@@ -9,12 +9,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/os_error.h"
 #include "platform/text_result.h"
@@ -36,6 +40,8 @@ constexpr auto kConnectRetry = 20ms;
 constexpr auto kAnswerWait = 5s;
 // For the whole message of a start that has connected.
 constexpr auto kReadWait = 2s;
+// Starts read at once; a start sends its message as soon as it has connected.
+constexpr std::size_t kMostStartsRead = 64;
 constexpr char kTaken = 1;
 
 bool peer_is_this_user(int fd) {
@@ -89,6 +95,69 @@ GuardOutcome hand_over(int connection, const SecondStart& own) {
     return NotHandedOver{"it did not take the hand-over"};
   }
   return HandedOver{};
+}
+
+// A start that has connected and is being read: what it has sent so far, until its deadline.
+struct IncomingStart {
+  UniqueFd connection;
+  Clock::time_point deadline;
+  std::string received;
+};
+
+int wait_ms_until_first(const std::vector<IncomingStart>& starts) {
+  if (starts.empty()) return -1;
+  Clock::time_point first = starts.front().deadline;
+  for (const IncomingStart& start : starts) first = std::min(first, start.deadline);
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Takes every start waiting in the socket's queue; past the bound the longest-waiting one goes.
+void accept_waiting_starts(int listener, std::vector<IncomingStart>& starts) {
+  for (;;) {
+    UniqueFd connection(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (connection.get() < 0) return;
+    if (!peer_is_this_user(connection.get())) continue;
+    if (starts.size() >= kMostStartsRead) starts.erase(starts.begin());
+    starts.push_back({std::move(connection), Clock::now() + kReadWait, {}});
+  }
+}
+
+// The bytes that complete the start's message: its header first, then the payload it announces;
+// none once it is whole or announces a payload out of bounds.
+std::optional<std::size_t> bytes_still_wanted(const std::string& received) {
+  constexpr std::size_t kHeader = 4;
+  if (received.size() < kHeader) return kHeader - received.size();
+  std::array<unsigned char, kHeader> header{};
+  std::memcpy(header.data(), received.data(), kHeader);
+  const std::optional<std::size_t> payload = hand_over_payload_size(header);
+  if (!payload || received.size() == kHeader + *payload) return std::nullopt;
+  return kHeader + *payload - received.size();
+}
+
+// Reads what the start has sent; a whole message is delivered and answered, as long as the start
+// still waits for the answer. The connection is closed once the start is done with.
+void read_more(IncomingStart& start, const std::function<void(SecondStart)>& deliver) {
+  while (const std::optional<std::size_t> wanted = bytes_still_wanted(start.received)) {
+    const std::size_t had = start.received.size();
+    start.received.resize(had + *wanted);
+    const ssize_t got = recv(start.connection.get(), start.received.data() + had, *wanted, MSG_DONTWAIT);
+    start.received.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (got <= 0) {
+      start.connection.close();
+      return;
+    }
+  }
+  const UniqueFd connection = std::move(start.connection);
+  const std::optional<SecondStart> message =
+      start.received.size() > 4 ? decode_hand_over_payload(std::string_view(start.received).substr(4)) : std::nullopt;
+  // A start that has given up and gone says that it could not hand over: it is not toggled.
+  pollfd gone{connection.get(), POLLIN, 0};
+  if (!message || (poll(&gone, 1, 0) == 1 && (gone.revents & POLLHUP) != 0)) return;
+  deliver(*message);
+  // One byte into a socket that has not been written to: it always fits.
+  (void)send(connection.get(), &kTaken, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 }  // namespace
@@ -174,29 +243,35 @@ void SingleInstanceGuard::release() {
   lock_.close();
 }
 
-// One start at a time, each within its own time bound; a start that breaks the rules is dropped.
-// A pause waits for the start being read, which is answered; the end of the guard does not.
+// Every start that has connected is read at once, each within its own time bound, so that idle
+// or slow connections hold no other start back; a start that breaks the rules is dropped. A pause
+// takes no more connections, drops those that have sent nothing and answers those it is reading;
+// the end of the guard answers none.
 void SingleInstanceGuard::listen() {
   set_current_thread_name("single-instance");
+  std::vector<IncomingStart> starts;
+  bool pausing = false;
   for (;;) {
-    std::array<pollfd, 3> fds{{{listener_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}, {pause_.get(), POLLIN, 0}}};
-    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents != 0 || fds[2].revents != 0) return;
-    const UniqueFd connection(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (connection.get() < 0 || !peer_is_this_user(connection.get())) continue;
-    const auto deadline = Clock::now() + kReadWait;
-    std::array<unsigned char, 4> header{};
-    if (!read_exact(connection.get(), reinterpret_cast<char*>(header.data()), header.size(), deadline, stop_.get())) {
-      continue;
+    std::vector<pollfd> fds{{stop_.get(), POLLIN, 0},
+                            {pause_.get(), pausing ? short{0} : short{POLLIN}, 0},
+                            {listener_.get(), pausing ? short{0} : short{POLLIN}, 0}};
+    for (const IncomingStart& start : starts) fds.push_back({start.connection.get(), POLLIN, 0});
+    const int ready = poll(fds.data(), fds.size(), wait_ms_until_first(starts));
+    if (ready < 0 && errno != EINTR) return;
+    if (fds[0].revents != 0) return;
+    for (std::size_t index = 0; index < starts.size(); ++index) {
+      if (fds[3 + index].revents != 0) read_more(starts[index], deliver_);
     }
-    const std::optional<std::size_t> size = hand_over_payload_size(header);
-    if (!size) continue;
-    std::string payload(*size, '\0');
-    if (!read_exact(connection.get(), payload.data(), payload.size(), deadline, stop_.get())) continue;
-    std::optional<SecondStart> start = decode_hand_over_payload(payload);
-    if (!start) continue;
-    deliver_(std::move(*start));
-    send_all(connection.get(), std::string_view(&kTaken, 1), deadline);
+    if (fds[1].revents != 0) {
+      pausing = true;
+      std::erase_if(starts, [](const IncomingStart& start) { return start.received.empty(); });
+    }
+    // A start still in the queue waits there for whoever takes hand-overs next.
+    if (!pausing && fds[2].revents != 0) accept_waiting_starts(listener_.get(), starts);
+    std::erase_if(starts, [now = Clock::now()](const IncomingStart& start) {
+      return start.connection.get() < 0 || start.deadline <= now;
+    });
+    if (pausing && starts.empty()) return;
   }
 }
 

@@ -188,6 +188,38 @@ TEST_F(SingleInstance, ASharedGuardPassesToItsOtherHolderWithNoMomentFree) {
   EXPECT_FALSE(std::filesystem::exists(socket_path()));
 }
 
+TEST_F(SingleInstance, IdleAndSlowConnectionsHoldNoLaterStartBack) {
+  auto guard = take_guard();
+  std::vector<int> idle;
+  for (int i = 0; i < 5; ++i) idle.push_back(connect_raw());
+  // One sends half of its message and stops there.
+  const std::string message = encode_hand_over({{"slow"}, "/"}).value();
+  ASSERT_EQ(send(idle.back(), message.data(), message.size() / 2, MSG_NOSIGNAL),
+            static_cast<ssize_t>(message.size() / 2));
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(take({{"later"}, "/"})));
+  const std::vector<SecondStart> starts = received_.wait_for(1);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].args, std::vector<std::string>{"later"});
+  for (int fd : idle) close(fd);
+}
+
+TEST_F(SingleInstance, AStartThatHasGivenUpIsNotDelivered) {
+  auto guard = take_guard();
+  guard->pause();
+  // Its whole message waits in the socket's queue, and it has gone, saying it could not hand over.
+  const std::string message = encode_hand_over({{"gone"}, "/"}).value();
+  const int fd = connect_raw();
+  ASSERT_EQ(send(fd, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+  close(fd);
+  std::future<bool> later = waiting_start(guard->listener_fd());
+  ASSERT_TRUE(guard->resume());
+  EXPECT_TRUE(later.get());
+  // The one that had gone came first, so it was read before the later start was answered.
+  const std::vector<SecondStart> starts = received_.wait_for(1);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].args, std::vector<std::string>{"later"});
+}
+
 TEST_F(SingleInstance, ALockAndSocketLeftByAKilledInstanceDoNotStopTheNextStart) {
   // A socket nobody listens on any more, beside a lock file nobody holds.
   const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
