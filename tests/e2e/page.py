@@ -5,7 +5,6 @@ display. The library is then checked through the command line."""
 import json
 import os
 import subprocess
-import time
 
 from harness import STEP_TIMEOUT, wait_for
 from webdriver import WebDriverError
@@ -219,14 +218,15 @@ class Page:
         """The window and the element's centre in it, once neither the window (a layout resizes and
         moves it) nor the element moves any more."""
         window = self.program.window_id()
-        last = None
-        for _ in range(60):
-            now = (self.program.desktop.x11("xdotool", "getwindowgeometry", window), tuple(self.run(POINT, element)))
-            if now == last:
-                break
-            last = now
-            time.sleep(0.05)
-        return (window, *last[1])
+        readings = []
+
+        def still():
+            readings.append((self.program.desktop.x11("xdotool", "getwindowgeometry", window),
+                             tuple(self.run(POINT, element))))
+            return len(readings) > 1 and readings[-1] == readings[-2]
+
+        wait_for(still, what="the window and the element to stand still")
+        return (window, *readings[-1][1])
 
     def pointer_drag(self, element, target, below=0):
         """Presses the X pointer on the element's centre, moves it in steps to the target's centre
