@@ -142,6 +142,7 @@ TextResult<std::string> state_compose(LibraryState& state, std::string_view text
 }
 
 TextResult<bool> state_changed_elsewhere(LibraryState& state) {
+  run_step(state, LibraryStep::WatcherReading);
   std::lock_guard guard(state.lock);
   const std::optional<FileIdentity> at_path = file_identity(state.path);
   drop_connection_left_behind(state, at_path);

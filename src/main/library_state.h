@@ -31,6 +31,7 @@ enum class LibraryStep {
   BeforeTransaction,  // a change is about to begin its write transaction
   BeforeCommit,       // a change has been applied and read back, and is about to commit
   Committed,          // a change has committed
+  WatcherReading,     // the watcher is about to take a reading
 };
 using LibrarySteps = std::function<void(LibraryStep)>;
 

@@ -26,8 +26,8 @@ UpdaterConfig test_updater_config();
 
 // Steps that an end-to-end test asks for, through QS_TEST_LIBRARY_STEPS (a folder): at a point of
 // the library work whose name a FIFO there has ("opened", "before-transaction", "before-commit",
-// "committed"), the program waits until the test has opened that FIFO for writing and closed it
-// again, once. Linked into the test builds only.
+// "committed", "watcher-reading"), the program waits until the test has opened that FIFO for
+// writing and closed it again, once. Linked into the test builds only.
 LibrarySteps library_steps_from_environment();
 
 }  // namespace qs

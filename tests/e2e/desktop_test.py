@@ -307,17 +307,49 @@ class WatcherTest(DesktopCase):
     def events(self, program):
         return program.driver.execute("return window.__recordedEvents")
 
+    def start_with_steps(self):
+        """The program, held at each step of its library work whose FIFO the test makes in
+        `self.steps`."""
+        self.steps = self.desktop.folder("steps")
+        os.makedirs(self.steps)
+        return self.start(env={"QS_TEST_LIBRARY_STEPS": self.steps})
+
+    def step_fifo(self, step):
+        fifo = os.path.join(self.steps, step)
+        os.mkfifo(fifo)
+        return fifo
+
+    def held_at(self, fifo, what):
+        """Waits until the program holds at the FIFO's step; the FIFO opened for writing, whose
+        close lets the program go on."""
+        def reached():
+            try:
+                return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                return None
+        return wait_for(reached, what=what)
+
+    def events_after_readings(self, program, readings):
+        """The page's events once the watcher has taken that many more readings: it has begun the
+        one after them, and the page's call made then is answered after anything they raised."""
+        for _ in range(readings + 1):
+            fifo = self.step_fifo("watcher-reading")
+            os.close(self.held_at(fifo, "the watcher's next reading"))
+            wait_for(lambda: not os.path.exists(fifo), what="the watcher going on")
+        self.answer(program, "runtime_info")
+        return self.events(program)
+
     def test_a_commit_of_another_process_reaches_the_page_once(self):
-        program = self.start()
+        program = self.start_with_steps()
         program.driver.execute(RECORD_EVENTS)
         # The page's own change moves nothing: the watcher reads through the same connection.
         self.answer(program, "change_library", {"change": {"type": "createBank", "name": "Mine"}})
+        self.assertEqual(self.events_after_readings(program, 1), [])
         done = subprocess.run([PROGRAM, "cli", "--library", self.testing_library, "bank-create", "Theirs"],
                               env=self.desktop.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
         self.assertEqual(done.returncode, 0, done.stderr)
         wait_for(lambda: self.events(program), what="library-changed")
-        time.sleep(2.5)  # two more readings of the watcher: nothing further is raised
-        self.assertEqual(self.events(program), [["library-changed", None]])
+        self.assertEqual(self.events_after_readings(program, 2), [["library-changed", None]])
 
         # The page reloads on the event and shows what the other process stored.
         query(self.testing_library, "UPDATE preferences SET theme = 'dark'")
@@ -379,27 +411,18 @@ class WatcherTest(DesktopCase):
     def at_step(self, program, step, during, change):
         """Sends the change from the page and runs `during` when its library work reaches the step;
         answers the bridge's answer."""
-        fifo = os.path.join(self.steps, step)
-        os.mkfifo(fifo)
+        fifo = self.step_fifo(step)
         answered = {}
         sender = threading.Thread(target=lambda: answered.update(program.call("change_library", {"change": change})))
         sender.start()
-
-        def reached():
-            try:
-                return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-            except OSError:
-                return None
-        held = wait_for(reached, what=f"the change at {step}")
+        held = self.held_at(fifo, f"the change at {step}")
         during()
         os.close(held)
         sender.join(STEP_TIMEOUT)
         return answered
 
     def test_a_change_lands_once_in_the_file_it_was_meant_for(self):
-        self.steps = self.desktop.folder("steps")
-        os.makedirs(self.steps, exist_ok=True)
-        program = self.start(env={"QS_TEST_LIBRARY_STEPS": self.steps})
+        program = self.start_with_steps()
         program.driver.execute(RECORD_EVENTS)
         folder = os.path.dirname(self.testing_library)
         other = os.path.join(folder, "other.sqlite3")

@@ -22,6 +22,7 @@ std::string_view name_of(LibraryStep step) {
     case LibraryStep::BeforeTransaction: return "before-transaction";
     case LibraryStep::BeforeCommit: return "before-commit";
     case LibraryStep::Committed: return "committed";
+    case LibraryStep::WatcherReading: return "watcher-reading";
   }
   return "";
 }
