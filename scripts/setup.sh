@@ -13,6 +13,7 @@ packages=(
   xvfb xserver-xephyr x11-xkb-utils xauth dbus-daemon dbus-x11 webkit2gtk-driver xdotool x11-utils xclip minisign
   openssl  # tests/test_support/make_update_keys.sh
   trayer libglib2.0-bin  # the tray's end-to-end tests: an XEmbed tray and gdbus
+  xfwm4 xfce4-panel  # window placement beside a panel that reserves a strut
   python3 at-spi2-core
   valgrind time  # bench/instructions.sh, bench/cli_bench.sh
   clang-format  # the style check of the C++ sources

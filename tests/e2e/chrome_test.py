@@ -8,9 +8,9 @@ import sqlite3
 import subprocess
 import unittest
 
-from harness import START_TIMEOUT, wait_for
+from harness import START_TIMEOUT, Desktop, wait_for
 from page import HOLD_OUTSIDE_CHANGES, RELEASE_OUTSIDE_CHANGES
-from page_case import FOCUSED_BORDER, SHOWS_LIBRARY, PageCase, SharedStartCase
+from page_case import FOCUSED_BORDER, SHOWS_LIBRARY, PageCase, SharedStartCase, library_of
 
 # The generator of large libraries (bench/), for a library whose changes take long enough that
 # the page's busy state is drawn.
@@ -303,6 +303,34 @@ class WindowLayoutTest(PageCase):
         wait_for(lambda: self.geometry() == ((1360, 900), "860 by 560"), what="the manage size")
         page.click("button", "Use")
         wait_for(lambda: self.geometry() == ((500, 760), "320 by 460"), what="the hand-made size again")
+
+    def test_the_first_show_fits_the_work_area_beside_a_panel(self):
+        self.desktop = self.enterContext(Desktop(width=1280, height=800))
+        self.library = library_of(self.desktop)
+        area_x, area_y, area_width, area_height = self.desktop.start_window_manager_with_panel(33)
+        self.assertLess(area_height, 800)
+        page = self.start()
+        window = self.program.window_id()
+
+        def frame():
+            info = self.desktop.x11("xwininfo", "-id", window)
+            values = {key.strip(): value.strip() for key, _, value in
+                      (line.partition(":") for line in info.splitlines())}
+            return tuple(int(values[key]) for key in
+                         ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+        # The window manager places the window it was asked to show once it is mapped.
+        x, y, width, height = wait_for(lambda: frame() if frame()[1] >= area_y else None,
+                                       what="the panel placed below the panel of the desktop")
+        self.assertEqual((width, height), (420, area_height))
+        self.assertGreaterEqual(x, area_x)
+        self.assertLessEqual(x + width, area_x + area_width)
+        self.assertLessEqual(y + height, area_y + area_height)
+        self.assertEqual(self.geometry(), ((420, area_height), "320 by 460"))
+        # The view's footer ends inside the window, so on the screen.
+        self.assertLessEqual(page.run("return document.querySelector('.use-footer').getBoundingClientRect().bottom"),
+                             area_height)
+        self.screenshot_both_themes("use-beside-a-panel")
 
     def test_the_edges_resize_the_window(self):
         page = self.start()

@@ -6,6 +6,7 @@ runs in a process group of its own (its web processes and a restarted copy with 
 sent SIGTERM, then SIGKILL when it does not end in time.
 """
 
+import glob
 import json
 import os
 import re
@@ -46,6 +47,28 @@ const bridgeCall = async (cmd, args = {}) => {
   if (!response.ok) throw text;
   return text;
 };
+"""
+
+# One panel along the top edge of the screen, reserving its height, with one separator on it.
+PANEL_CHANNEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="{size}"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator"/>
+  </property>
+</channel>
 """
 
 # Generous: CI machines have two cores and WebKit starts slowly under load.
@@ -411,6 +434,37 @@ class Desktop:
         windows = wait_for(lambda: self.x11("xdotool", "search", "--name", f"^{title}$", check=False).split(),
                            what="the nested display's window")
         return f":{number}", windows[0]
+
+    def start_window_manager_with_panel(self, panel_size=33):
+        """An EWMH window manager (xfwm4) and a panel along the top edge that reserves its height
+        (xfce4-panel), on this desktop's display and D-Bus session only, with their settings in its
+        private folders. Answers the work area (x, y, width, height) once the panel's strut is in it."""
+        channels = os.path.join(self.folder("config"), "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(channels, mode=0o700)
+        with open(os.path.join(channels, "xfce4-panel.xml"), "w", encoding="utf-8") as config:
+            config.write(PANEL_CHANNEL.format(size=panel_size))
+        # Its own settings service, so that none is started by the bus with anyone else's folders.
+        self._start_background([glob.glob("/usr/lib/*/xfce4/xfconf/xfconfd")[0]])
+        wait_for(lambda: "true" in self.x11("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                            "--object-path", "/org/freedesktop/DBus", "--method",
+                                            "org.freedesktop.DBus.NameHasOwner", "org.xfce.Xfconf"),
+                 START_TIMEOUT, what="the settings service")
+        self._start_background(["xfwm4", "--compositor=off"])
+        wait_for(lambda: "window id" in self.x11("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), START_TIMEOUT,
+                 what="the window manager")
+        self._start_background(["xfce4-panel", "--disable-wm-check"])
+
+        def work_area():
+            values = self.x11("xprop", "-root", "_NET_WORKAREA").partition("=")[2].split(",")
+            area = tuple(int(value) for value in values[:4]) if len(values) >= 4 else None
+            return area if area and area[1] > 0 else None
+
+        return wait_for(work_area, START_TIMEOUT, what="the panel's strut in the work area")
+
+    def _start_background(self, command):
+        self._services.append(subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                               start_new_session=True))
 
     def start_program(self, argv, env=None):
         program = Program(self, argv, dict(self.env, **(env or {})))

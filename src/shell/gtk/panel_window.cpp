@@ -1,6 +1,9 @@
 // The window `main`: made from the packaged configuration, holding the page's web view.
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "shell/gtk/app_state.h"
 #include "shell/gtk/resize_edges.h"
 
@@ -129,6 +132,24 @@ void filter_event(GdkEvent* event, gpointer data) {
   gtk_main_do_event(event);
 }
 
+// The work area of the monitor that a new window opens on: the one under the pointer, where GTK
+// centres it, else the primary one.
+std::optional<GdkRectangle> opening_work_area(GdkDisplay* display) {
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display); seat != nullptr) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat); pointer != nullptr) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
 }  // namespace
 
 void create_panel_window(AppState& state, bool shown) {
@@ -140,7 +161,14 @@ void create_panel_window(AppState& state, bool shown) {
   GtkWindow* window = GTK_WINDOW(widget);
   state.window = widget;
   gtk_window_set_title(window, config.title.c_str());
-  gtk_window_set_default_size(window, config.width, config.height);
+  // Capped at the work area, as a change of view caps it: a panel along an edge of the screen
+  // leaves no part of the window off the screen.
+  int width = config.width, height = config.height;
+  if (const std::optional<GdkRectangle> area = opening_work_area(gtk_widget_get_display(widget))) {
+    width = std::min(width, area->width);
+    height = std::min(height, area->height);
+  }
+  gtk_window_set_default_size(window, width, height);
   apply_min_size(state, config.min_width, config.min_height);
   gtk_window_set_resizable(window, config.resizable);
   gtk_window_set_decorated(window, config.decorations);
