@@ -30,6 +30,8 @@ WITHOUT_MEMORY_FILES = os.environ.get("QS_WITHOUT_MEMORY_FILES", "")
 
 # What a relaunch tells the process it starts: the pid of the process that it follows.
 RELAUNCHED_FROM = "QUILLSTACKS_RELAUNCHED_FROM"
+# The number of poll(2) on x86-64, as /proc/<pid>/syscall shows it.
+POLL = "7"
 
 # Run as another user (by /usr/bin/python3, which that user can run): sends a well-formed
 # hand-over to the socket and says whether it was taken.
@@ -540,6 +542,21 @@ class PanelTest(DesktopCase):
         the program follows and then lives on (a shell that became `sleep`) until it is ended."""
         return self.desktop.start_program(["sh", "-c", f'{RELAUNCHED_FROM}=$$ "$0" & exec sleep 600', PROGRAM])
 
+    def waiting_start(self, parent):
+        """The start that `parent` made, once it waits for `parent` to end: in a poll with a bound
+        of one descriptor, the process's."""
+        pid = parent.process.pid
+        with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as children:
+            for child in children.read().split():
+                try:
+                    with open(f"/proc/{child}/syscall", encoding="ascii") as syscall:
+                        number, *args = syscall.read().split()
+                except FileNotFoundError:
+                    continue
+                if number == POLL and args[1] == "0x1" and 0 < int(args[2], 16) < 2**31:
+                    return child
+        return None
+
     def test_a_relaunched_start_waits_until_the_program_before_it_has_ended(self):
         # One whose predecessor does not end goes on after a few seconds as any later start: it
         # hands over to the running instance.
@@ -550,7 +567,7 @@ class PanelTest(DesktopCase):
         self.assertEqual(self.quit(program), 0)
 
         parent = self.start_relaunched()
-        time.sleep(2)  # longer than a start takes to its first record, shorter than the wait's bound
+        wait_for(lambda: self.waiting_start(parent), what="the relaunched start waiting for the one before it")
         self.assertEqual(app_events(self.desktop), ["app.started", "app.exitRequested", "app.exited"])
         parent.process.terminate()
         started = wait_for(lambda: [r for r in log_records(self.desktop) if r["event"] == "app.started"][1:],
