@@ -2,8 +2,9 @@
 change watcher, the Double-Control shortcut, closing the panel, a second start and quitting.
 
 Needs QS_PROGRAM (the program built with WebDriver automation), QS_CLOSE_REQUEST (the tool that
-asks a window to close), QS_SHIPPED_PROGRAM (the program as shipped) and QS_WITHOUT_MEMORY_FILES
-(the tool that runs a program where memory files are refused).
+asks a window to close), QS_SHIPPED_PROGRAM (the program as shipped), QS_WITHOUT_MEMORY_FILES
+(the tool that runs a program where memory files are refused) and QS_MAP_WATCHER (the tool that
+tells windows being mapped).
 """
 
 import json
@@ -27,6 +28,7 @@ PROGRAM = os.environ.get("QS_PROGRAM", "")
 CLOSE_REQUEST = os.environ.get("QS_CLOSE_REQUEST", "")
 SHIPPED_PROGRAM = os.environ.get("QS_SHIPPED_PROGRAM", "")
 WITHOUT_MEMORY_FILES = os.environ.get("QS_WITHOUT_MEMORY_FILES", "")
+MAP_WATCHER = os.environ.get("QS_MAP_WATCHER", "")
 
 # What a relaunch tells the process it starts: the pid of the process that it follows.
 RELAUNCHED_FROM = "QUILLSTACKS_RELAUNCHED_FROM"
@@ -811,6 +813,9 @@ class ShortcutTest(DesktopCase):
         program.webdriver()
         self.wait_for_library(program)
         program.window_id()
+        # Each toggle maps or unmaps the panel.
+        watcher = self.desktop.start_program([MAP_WATCHER, "quillstacks"], {"DISPLAY": nested})
+        watcher.wait_line("watching")
         self.desktop.x11("xdotool", "windowfocus", "--sync", nested_window)
 
         def typed(*commands):
@@ -825,10 +830,6 @@ class ShortcutTest(DesktopCase):
         def toggled_to(shown):
             wait_for(lambda: panel_shown() == shown, what="the panel " + ("shown" if shown else "hidden"))
 
-        def stays(shown, why):
-            time.sleep(1)  # longer than a double tap may take, and than a toggle
-            self.assertEqual(panel_shown(), shown, why)
-
         typed(*DOUBLE_TAP)
         toggled_to(False)
         for why, send, commands in (
@@ -836,8 +837,14 @@ class ShortcutTest(DesktopCase):
                 ("Control+C between the taps", typed, tap("Control_L") + ["key", "ctrl+c"] + tap("Control_L")),
                 ("a tap of another modifier between the taps", typed, tap("Control_L", "Shift_L", "Control_L")),
                 ("injected taps", injected, DOUBLE_TAP)):
+            toggles, shown = len(watcher.stdout_lines), panel_shown()
             send(*commands)
-            stays(False, why)
+            # A double tap after them (and after a tap of Shift, which ends what they began)
+            # toggles the panel once the shortcut has read them: that is the only toggle.
+            typed(*tap("Shift_L"), *DOUBLE_TAP)
+            wait_for(lambda: len(watcher.stdout_lines) > toggles and panel_shown() != shown,
+                     what=f"the toggle after {why}")
+            self.assertEqual(len(watcher.stdout_lines), toggles + 1, why)
         typed(*DOUBLE_TAP)
         toggled_to(True)
         typed(*DOUBLE_TAP)

@@ -6,9 +6,8 @@ was. The new version is held at chosen moments (QS_TEST_TRIAL_STOP_AT) to end or
 there.
 
 Needs, beside what desktop_test.py needs, QS_NEXT_PROGRAM (the test build as release 1.15.0),
-QS_STALLED_START (a program that starts and never comes up), QS_MAP_WATCHER (the tool that tells
-windows being mapped) and the update server's QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and
-QS_UPDATE_PORT.
+QS_STALLED_START (a program that starts and never comes up) and the update server's
+QS_UPDATE_MATERIAL, QS_UPDATE_ADDRESS and QS_UPDATE_PORT.
 """
 
 import fcntl
@@ -23,7 +22,7 @@ import threading
 import unittest
 import zlib  # noqa: F401 (loads libz, which a test offers as a release)
 
-from desktop_test import PROGRAM, DesktopCase, log_records, query
+from desktop_test import MAP_WATCHER, PROGRAM, DesktopCase, log_records, query
 from harness import STEP_TIMEOUT, ProcessOf, StartedProgram, UpdateServer, process_state, wait_for
 from page import RECORD_EVENTS, Page
 
@@ -31,7 +30,6 @@ SCREENSHOTS = os.environ.get("QS_SCREENSHOTS", "")
 
 NEXT_PROGRAM = os.environ.get("QS_NEXT_PROGRAM", "")
 STALLED_START = os.environ.get("QS_STALLED_START", "")
-MAP_WATCHER = os.environ.get("QS_MAP_WATCHER", "")
 # Long enough for a test to act while it holds the new version.
 LONG_START_WAIT = {"QS_TEST_START_CONFIRMATION_MS": "120000"}
 # The records of an update's steps that the programs write themselves.
