@@ -7,7 +7,6 @@ Needs what desktop_test.py needs and QS_SNI_WATCHER (the tests' StatusNotifierWa
 import os
 import re
 import subprocess
-import time
 import unittest
 
 from desktop_test import DesktopCase, log_records
@@ -208,7 +207,7 @@ class XEmbedIconTest(TrayCase):
         # A watcher with no panel to show what it holds takes the item; the XEmbed icon stays.
         watcher = self.start_watcher("--without-host")
         watcher.wait_line(r"registered \S+ \S+")
-        time.sleep(1)  # longer than the program takes to ask whether a host is there
+        watcher.wait_line(r"host read by \S+")
         self.assertTrue(self.icon_windows())
         self.assertIsNone(program.process.poll())
         # Once a panel registers as the host, the item shows there instead.

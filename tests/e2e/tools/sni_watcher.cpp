@@ -4,7 +4,10 @@
 //
 // It says that a host (the panel that shows the items) is registered; with --without-host, only
 // once one has called RegisterStatusNotifierHost, and it then tells so with the signal
-// StatusNotifierHostRegistered and writes "host <service>".
+// StatusNotifierHostRegistered and writes "host <service>". After each answer to whether a host
+// is registered it reads the Id of the asker's item, and writes "host read by <sender>" once that
+// comes back: the asker has taken the answer by then, as a connection's messages are handled in
+// the order they come.
 //
 //   sni_watcher [--without-host]
 #include <gio/gio.h>
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,10 +60,34 @@ void on_method_call(GDBusConnection* bus, const gchar* sender, const gchar*, con
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property, GError**,
-                          gpointer) {
+struct Asker {
+  GDBusConnection* bus;
+  std::string sender;
+};
+
+void on_item_read(GObject* bus, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Asker> asker(static_cast<Asker*>(data));
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+  if (reply != nullptr) g_variant_unref(reply);
+  say("host read by " + asker->sender);
+}
+
+// Runs once the answer to the asker has gone out.
+gboolean read_askers_item(gpointer data) {
+  Asker* asker = static_cast<Asker*>(data);
+  g_dbus_connection_call(asker->bus, asker->sender.c_str(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+                         "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Id"), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_item_read, asker);
+  return G_SOURCE_REMOVE;
+}
+
+GVariant* on_get_property(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*, const gchar* property,
+                          GError**, gpointer) {
   const std::string name = property;
-  if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(host_registered);
+  if (name == "IsStatusNotifierHostRegistered") {
+    g_idle_add(read_askers_item, std::make_unique<Asker>(Asker{bus, sender}).release());
+    return g_variant_new_boolean(host_registered);
+  }
   if (name == "ProtocolVersion") return g_variant_new_int32(0);
   GVariantBuilder list;
   g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
