@@ -17,7 +17,6 @@ import sqlite3
 import stat
 import subprocess
 import threading
-import time
 import unittest
 
 from display_proxy import DisplayProxy
@@ -777,10 +776,15 @@ class PageSecurityTest(DesktopCase):
         driver.execute("window.__before = 1; window.__violations = [];"
                        "document.addEventListener('securitypolicyviolation', e => window.__violations.push("
                        "e.violatedDirective));")
-        driver.execute("location.href = 'http://example.invalid/';")
-        time.sleep(1)  # the refused navigation leaves the same document in place
-        self.assertEqual(driver.url_of_page(), own)
-        self.assertEqual(driver.execute("return window.__before"), 1)
+        # Away to another origin of the page's scheme, and to the web. The web view asks the
+        # program about a navigation when the page lets it begin, before the page's call after it
+        # is answered: one let go in the page's own web process is under way by then, and WebDriver
+        # waits for it to end before it tells the page's address.
+        for away in ("quillstacks://localhost.example.com/", "http://example.invalid/"):
+            driver.execute_async(BRIDGE_CALL + "const [away, done] = arguments; location.href = away;"
+                                 "setTimeout(() => bridgeCall('runtime_info').then(done, done));", away)
+            self.assertEqual(driver.url_of_page(), own, away)
+            self.assertEqual(driver.execute("return window.__before"), 1, away)
         driver.execute("const f = document.createElement('iframe'); f.src = 'data:text/html,<p>x</p>';"
                        "document.body.appendChild(f);")
         wait_for(lambda: driver.execute("return window.__violations"), what="the refused frame")
