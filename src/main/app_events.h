@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/core/app.h"
+#include "updater/update_event.h"
 #include "updater_diagnostics.h"
 
 namespace qs {

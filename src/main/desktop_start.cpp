@@ -10,6 +10,7 @@
 #include "shell/core/app.h"
 #include "shell/core/embedded_page_assets.h"
 #include "shell/gtk/gtk_backend.h"
+#include "updater/shell_updater.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +28,14 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
   std::exit(101);
 }
 
-// The page's commands and the run's end, served with the context that the setup step made.
-TextResult<ProgramHandlers> start_program(App& app, const LibrarySteps& library_steps) {
+// The page's commands, the run's end and the steps of an update, served with the context that
+// the setup step made.
+TextResult<ProgramHandlers> start_program(App& app, const LibrarySteps& library_steps, ShellUpdater& updater) {
   auto context = std::make_shared<const DesktopContext>(QS_TRY(setup_app(app, library_steps)));
+  updater.set_event_handler([context](const UpdateEvent& event) { record_update_event(*context->diagnostics, event); });
   return ProgramHandlers{
       .command_handler = [context](Call& call) { return dispatch_page_command(*context, call); },
       .on_run_event = [context](const RunEvent& event) { record_run_event(*context->diagnostics, event); },
-      .on_update_event = [context](const UpdateEvent& event) { record_update_event(*context->diagnostics, event); },
   };
 }
 
@@ -43,15 +45,14 @@ void run_desktop(std::vector<std::string> argv, const TestBuild* test_build) {
   Builder builder;
   builder.backend = make_gtk_backend;
   builder.argv = std::move(argv);
-  if (test_build != nullptr) {
-    builder.automation = test_build->automation;
-    builder.trial_moment = test_build->trial_moment;
-  }
+  if (test_build != nullptr) builder.automation = test_build->automation;
   builder.on_second_instance = on_second_instance;
-  // The updater service is one of the shell's own operations, as the clipboard is; its settings
+  // The updater service runs shell operations of the page, as the clipboard does; its settings
   // come with the packaged context.
-  builder.setup = [steps = test_build != nullptr ? test_build->library_steps : LibrarySteps()](App& app) {
-    return start_program(app, steps);
+  auto updater = std::make_shared<ShellUpdater>(test_build != nullptr ? test_build->trial_moment : nullptr);
+  builder.updater = updater;
+  builder.setup = [steps = test_build != nullptr ? test_build->library_steps : LibrarySteps(), updater](App& app) {
+    return start_program(app, steps, *updater);
   };
   builder.window_listeners.push_back(hide_panel_on_close);
 

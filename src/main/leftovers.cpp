@@ -2,7 +2,7 @@
 
 #include "platform/held_files.h"
 #include "platform/private_files.h"
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@
 
 #include "main/library_state.h"
 #include "shell/core/app.h"
+#include "updater/update_event.h"
 
 #include <optional>
 

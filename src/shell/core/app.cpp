@@ -13,8 +13,7 @@
 #include "shell/core/relaunch.h"
 #include "shell/core/shell_state.h"
 #include "shell/core/tray.h"
-#include "shell/core/trial_takeover.h"
-#include "shell/core/update_trial.h"
+#include "shell/core/updater_service.h"
 
 namespace qs {
 namespace {
@@ -36,9 +35,8 @@ void run_setup(ShellState& state) {
     }
     state.command_handler = std::move(handlers->command_handler);
     state.on_run_event = std::move(handlers->on_run_event);
-    state.on_update_event = std::move(handlers->on_update_event);
   }
-  if (state.trial) confirm_trial(state);
+  if (state.updater) state.updater->set_up(UpdaterHost(state.shared_from_this()));
 }
 
 // Runs the work at once on the main loop; from any other thread it is posted there.
@@ -137,18 +135,18 @@ TextResult<App> build(Builder builder, AppContext context) {
   // First, before any thread or process of ours that could read the environment.
   follow_relaunching_process();
   const std::filesystem::path own_file = QS_TRY(current_program_path());
-  std::optional<TrialStart> trial = take_update_trial(own_file);
-  if (trial && builder.trial_moment) builder.trial_moment("start");
+  std::optional<TakeOver> take_over = builder.updater ? builder.updater->take_over(own_file) : std::nullopt;
   if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
   if (builder.backend == nullptr) return std::unexpected(std::string("no backend was given"));
   const std::filesystem::path data = QS_TRY(local_data_dir());
   std::shared_ptr<ShellState> state = builder.backend();
   state->argv = std::move(builder.argv);
   // A new version on trial is the program that it is to become, whatever becomes of the old one.
-  state->program_path = trial ? trial->program : own_file;
+  state->program_path = take_over ? take_over->program : own_file;
   state->context = std::move(context);
   state->window_config = &state->context.config.windows.front();
-  state->trial_moment = builder.trial_moment;
+  state->updater = std::move(builder.updater);
+  state->taking_over = take_over.has_value();
   if (builder.on_second_instance) {
     state->on_second_instance = [weak = std::weak_ptr(state),
                                  handler = std::move(builder.on_second_instance)](const SecondStart& start) {
@@ -158,16 +156,11 @@ TextResult<App> build(Builder builder, AppContext context) {
       }
     };
   }
-  if (trial) {
-    state->trial = std::make_unique<TrialRun>();
-    state->trial->from_version = std::move(trial->from_version);
-    state->trial->channel = std::move(trial->channel);
-    state->trial->update_file = std::move(trial->update_file);
-  }
   // Before the display: a start that hands over ends here, having opened nothing. A new version on
   // trial holds the old one's guard already, and takes hand-overs once that one has let go.
-  if (state->on_second_instance && trial && trial->guard_lock.get() >= 0) {
-    state->single_instance = QS_TRY(adopt_guard(state, std::move(trial->guard_lock), std::move(trial->guard_listener)));
+  if (state->on_second_instance && take_over && take_over->guard_lock.get() >= 0) {
+    state->single_instance =
+        QS_TRY(adopt_guard(state, std::move(take_over->guard_lock), std::move(take_over->guard_listener)));
   } else if (state->on_second_instance) {
     state->single_instance = QS_TRY(guard_single_instance(state));
   }
@@ -178,14 +171,14 @@ TextResult<App> build(Builder builder, AppContext context) {
   state->window_listeners = std::move(builder.window_listeners);
   state->automation = builder.automation;
   state->main_thread = std::this_thread::get_id();
-  if (state->trial) QS_TRY(watch_old_version(state));
+  if (state->updater) QS_TRY(state->updater->built(UpdaterHost(state)));
   return App(std::move(state));
 }
 
 void run(App app) {
   ShellState& state = *app.state_;
   // A new version on trial shows its window once it has taken over.
-  state.engine.create_window(/*shown=*/!state.trial);
+  state.engine.create_window(/*shown=*/!state.taking_over);
   state.engine.run_main_loop([&state] { run_setup(state); });
 
   if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::Exited, state.exit_code});

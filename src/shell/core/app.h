@@ -29,12 +29,12 @@
 #include "shell/core/hand_over.h"
 #include "shell/core/run_event.h"
 #include "shell/core/task_runtime.h"
-#include "shell/core/update_event.h"
 
 namespace qs {
 
 struct ShellState;
 struct TrayIconOptions;
+class UpdaterService;
 
 class Window {
  public:
@@ -121,12 +121,7 @@ using AutomationHook = void (*)(const AutomationTarget& target);
 struct ProgramHandlers {
   CommandHandler command_handler;
   RunEventHandler on_run_event;
-  UpdateEventHandler on_update_event;
 };
-
-// Test builds only: called at the named moments of an update's new version ("start", "rename",
-// "renamed"), where a test may hold it.
-using TrialMomentHook = void (*)(std::string_view moment);
 
 struct Builder {
   // Makes the backend's state, which gives the shell its toolkit (shell/gtk/gtk_backend.h).
@@ -140,14 +135,14 @@ struct Builder {
   // instance calls this on the main loop, after the setup step.
   std::function<void(App& app, const SecondStart& start)> on_second_instance;
   AutomationHook automation = nullptr;
-  TrialMomentHook trial_moment = nullptr;
+  // Runs the page's updater operations and an update's new version (see updater_service.h).
+  std::shared_ptr<UpdaterService> updater;
 };
 
 // Takes the single-instance guard (or hands over and ends the process), opens the display (X11)
 // and readies the shell; fails with a text. Started by a restart, it first waits for the process
-// before it to end; started as an update's new version, it is the program file it was handed,
-// holds the guard with the old version, and takes over from it once the setup step has run
-// (see update_trial.h).
+// before it to end; started as an update's new version, it is the program file it was handed and
+// holds the guard with the old version, and its updater service takes over from the old one.
 TextResult<App> build(Builder builder, AppContext context);
 
 }  // namespace qs

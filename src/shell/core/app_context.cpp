@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/core/shell_operations.h"
-
 namespace qs {
 namespace {
 
@@ -22,6 +20,15 @@ constexpr std::string_view kUpdateFeed = "https://updates.quillstacks.invalid/up
 constexpr std::string_view kUpdatePublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgN0Y5RThCNkYyRkNFRjFFClJXUWU3L3p5dHVqNUI0Ni9qL3BGbTIwYzlC"
     "bHplSGJVTDVCUW1JWW5rUmFaRzZIT2ZxWStqV2RQCg==";
+
+// The shell's operations, its updater service's among them, that the page of `main` may call: no
+// other is run for it.
+constexpr std::string_view kPageGrants[] = {
+    "clipboard.writeText", "event.listen",         "event.unlisten",       "resources.close",       "updater.check",
+    "updater.download",    "updater.install",      "webview.setZoom",      "window.currentMonitor", "window.hide",
+    "window.innerSize",    "window.outerPosition", "window.outerSize",     "window.scaleFactor",    "window.setMinSize",
+    "window.setPosition",  "window.setSize",       "window.startDragging",
+};
 
 WindowConfig main_window() {
   WindowConfig window;
@@ -48,7 +55,7 @@ AppContext build_app_context(PageAssets page_assets) {
   context.config.updater.endpoints.emplace_back(kUpdateFeed);
   context.config.updater.public_key = std::string(kUpdatePublicKey);
   context.package = PackageInfo{std::string(kProductName), version, "Private desktop prompt library", {}};
-  for (std::string_view operation : shell_operation_names()) {
+  for (std::string_view operation : kPageGrants) {
     context.page_permissions.push_back(PermissionGrant{std::string(operation), "main"});
   }
   context.default_window_icon = default_window_icon();

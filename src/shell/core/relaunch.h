@@ -1,6 +1,6 @@
 // Starting a program file in the place of this ending process: a restart, or an update's new
-// program; and, in the process so started, waiting for the one before it to end. Internal to the
-// shell.
+// program (for the updater service); and, in the process so started, waiting for the one before
+// it to end.
 #pragma once
 
 #include <sys/types.h>

@@ -1,9 +1,7 @@
-// The shell's own operations that the page may call: window, web view, events, clipboard and
-// the updater.
+// The shell's own operations that the page may call: window, web view, events and clipboard.
 #include "shell/core/shell_operations.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -11,7 +9,7 @@
 #include "platform/try.h"
 #include "shell/core/call_args.h"
 #include "shell/core/shell_state.h"
-#include "shell/core/updater_operations.h"
+#include "shell/core/updater_service.h"
 
 namespace qs {
 namespace {
@@ -146,15 +144,10 @@ struct ShellOperation {
   OperationAnswer (*run)(ShellState&, const Call&);
 };
 
-// The one list of the shell's operations: the page is granted these and no others.
 constexpr ShellOperation kOperations[] = {
     {"clipboard.writeText", write_clipboard_text},
     {"event.listen", listen},
     {"event.unlisten", unlisten},
-    {"resources.close", resources_close},
-    {"updater.check", updater_check},
-    {"updater.download", updater_download},
-    {"updater.install", updater_install},
     {"webview.setZoom", set_zoom},
     {"window.currentMonitor", current_monitor},
     {"window.hide", hide},
@@ -168,23 +161,23 @@ constexpr ShellOperation kOperations[] = {
     {"window.startDragging", start_dragging},
 };
 
-constexpr std::array<std::string_view, std::size(kOperations)> kOperationNames = [] {
-  std::array<std::string_view, std::size(kOperations)> names{};
-  std::ranges::transform(kOperations, names.begin(), &ShellOperation::name);
-  return names;
-}();
+constexpr auto kOperationNames = operation_names(kOperations);
 
 }  // namespace
 
 std::span<const std::string_view> shell_operation_names() { return kOperationNames; }
 
 OperationAnswer run_shell_operation(ShellState& state, std::string_view operation, Call& call) {
-  const auto found = std::ranges::find(kOperations, operation, &ShellOperation::name);
-  if (found == std::end(kOperations)) {
-    return std::unexpected("The shell operation `" + call.command + "` is not allowed.");
+  if (const auto found = std::ranges::find(kOperations, operation, &ShellOperation::name);
+      found != std::end(kOperations)) {
+    QS_TRY(read_call_args(call));
+    return found->run(state, call);
   }
-  QS_TRY(read_call_args(call));
-  return found->run(state, call);
+  if (state.updater && std::ranges::count(state.updater->operation_names(), operation) != 0) {
+    QS_TRY(read_call_args(call));
+    return state.updater->run_operation(UpdaterHost(state.shared_from_this()), operation, call);
+  }
+  return std::unexpected("The shell operation `" + call.command + "` is not allowed.");
 }
 
 }  // namespace qs

@@ -57,13 +57,6 @@ TextResult<std::unique_ptr<SingleInstanceGuard>> adopt_guard(const std::shared_p
                                     deliver_to(state));
 }
 
-void place_window(ShellState& state, const PanelPlace& place) {
-  // The size first: resizing a hidden window places it anew.
-  state.engine.resize(PixelSize{place.width, place.height}, Responder());
-  state.engine.move(place.x, place.y, Responder());
-  if (place.shown) state.engine.present();
-}
-
 void deliver_event(ShellState& state, std::string_view event, const nlohmann::json& payload) {
   state.engine.evaluate_script(event_script(event, payload));
 }

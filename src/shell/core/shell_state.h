@@ -1,11 +1,9 @@
 // The shell's state that needs no toolkit: the configuration, the program's hooks and handlers,
-// the single-instance guard, the task runtime, the page's listeners, the held updates and the
+// the updater service, the single-instance guard, the task runtime, the page's listeners and the
 // exit. The backend's own state extends it and gives it the engine. Internal to the shell.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,18 +22,10 @@
 #include "shell/core/run_event.h"
 #include "shell/core/single_instance.h"
 #include "shell/core/task_runtime.h"
-#include "shell/core/trial_takeover.h"
-#include "shell/core/update_event.h"
-#include "shell/core/updater.h"
 
 namespace qs {
 
-// An update that a check found, held for the page under an id until it is released.
-struct HeldUpdate {
-  AvailableUpdate update;
-  std::shared_ptr<const std::string> package;  // verified; none until a download completed
-  bool busy = false;                           // a download or an install is under way
-};
+class UpdaterService;
 
 struct ShellState : std::enable_shared_from_this<ShellState> {
   explicit ShellState(Engine& backend) : engine(backend) {}
@@ -49,24 +39,22 @@ struct ShellState : std::enable_shared_from_this<ShellState> {
   std::function<TextResult<ProgramHandlers>(App&)> setup;
   std::vector<WindowListener> window_listeners;
   AutomationHook automation = nullptr;
+  // None for a shell without one.
+  std::shared_ptr<UpdaterService> updater;
   // Given by the setup step.
   CommandHandler command_handler;
   RunEventHandler on_run_event;
-  UpdateEventHandler on_update_event;
   // Set, the program runs once per user; called on the main loop.
   std::function<void(const SecondStart&)> on_second_instance;
   // Released when the exit begins; shared with an update's new version while it is on trial.
   std::unique_ptr<SingleInstanceGuard> single_instance;
-  // A start on trial as an update's new version; none for any other start.
-  std::unique_ptr<TrialRun> trial;
-  TrialMomentHook trial_moment = nullptr;
+  // An update's new version, whose window stays hidden until its updater service shows it.
+  bool taking_over = false;
   std::thread::id main_thread;
   TaskRuntime runtime;
 
   // Main loop only from here on.
   EventListeners listeners;
-  std::map<std::int64_t, std::shared_ptr<HeldUpdate>> updates;
-  std::int64_t last_update_id = 0;
   // The window is the new version's to show, from the old one's hand-over until it gets it back.
   bool window_handed_over = false;
   // Calls that the end of the program answers: kept, so that they are never answered otherwise.
@@ -90,8 +78,6 @@ TextResult<GuardOutcome> take_guard(const std::shared_ptr<ShellState>& state);
 // The guard handed to an update's new version: the old version's lock and listening socket.
 TextResult<std::unique_ptr<SingleInstanceGuard>> adopt_guard(const std::shared_ptr<ShellState>& state, UniqueFd lock,
                                                              UniqueFd listener);
-// Gives the window the place and size, and shows it when it was shown there.
-void place_window(ShellState& state, const PanelPlace& place);
 // Runs window.__quillstacksEvent(event, payload) in the page, whether or not it listens.
 void deliver_event(ShellState& state, std::string_view event, const nlohmann::json& payload);
 // Delivers the event on the main loop while the page listens for it; else it is held.

@@ -1,5 +1,5 @@
 // Reading and writing whole messages on a non-blocking socket within a time bound, for the
-// single-instance hand-over and an update's trial. Internal to the shell.
+// single-instance hand-over and, for the updater service, an update's trial.
 #pragma once
 
 #include <chrono>

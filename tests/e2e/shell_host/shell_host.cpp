@@ -14,6 +14,7 @@
 #include "shell/core/call_args.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/gtk/webdriver/webdriver_automation.h"
+#include "updater/shell_updater.h"
 
 namespace qs {
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   builder.backend = make_gtk_backend;
   builder.argv.assign(argv, argv + argc);
   builder.automation = allow_webdriver_automation;
+  builder.updater = std::make_shared<ShellUpdater>();
   std::string arguments;
   for (int i = 1; i < argc; ++i) arguments += std::string(" ") + argv[i];
   builder.setup = [arguments](App& app) -> TextResult<ProgramHandlers> {
@@ -109,7 +111,6 @@ int main(int argc, char** argv) {
                      (event.kind == RunEventKind::ExitRequested ? "exit-requested " : "exited ") +
                      std::to_string(event.exit_code));
             },
-        .on_update_event = nullptr,
     };
   };
   builder.window_listeners.push_back([](Window& window, WindowEvent& event) {

@@ -10,7 +10,8 @@
 namespace qs {
 namespace {
 
-// The page of `main` may call exactly these, in this order.
+// The page of `main` may call exactly these, in this order: the shell's own and its updater
+// service's.
 const std::vector<std::string> kGranted = {
     "clipboard.writeText", "event.listen",         "event.unlisten",       "resources.close",       "updater.check",
     "updater.download",    "updater.install",      "webview.setZoom",      "window.currentMonitor", "window.hide",
@@ -18,9 +19,13 @@ const std::vector<std::string> kGranted = {
     "window.setPosition",  "window.setSize",       "window.startDragging",
 };
 
-TEST(ShellOperations, AreTheEighteenThePageMayCall) {
+TEST(ShellOperations, AreTheFourteenOfTheShellItself) {
   const std::span<const std::string_view> names = shell_operation_names();
-  EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), kGranted);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
+            (std::vector<std::string>{
+                "clipboard.writeText", "event.listen", "event.unlisten", "webview.setZoom", "window.currentMonitor",
+                "window.hide", "window.innerSize", "window.outerPosition", "window.outerSize", "window.scaleFactor",
+                "window.setMinSize", "window.setPosition", "window.setSize", "window.startDragging"}));
 }
 
 TEST(ShellOperations, AreWhatThePageOfMainIsGranted) {

@@ -8,7 +8,7 @@
 //
 // Should the old one end first, at any moment, the new one goes on by itself once it has come up;
 // should the new one end before it said that its file is in place, the old one takes its guard
-// and window back and goes on, and the program file is as it was. Internal to the shell.
+// and window back and goes on, and the program file is as it was. Internal to the updater.
 #pragma once
 
 #include <sys/types.h>
@@ -22,14 +22,9 @@
 #include "platform/held_files.h"
 #include "platform/text_result.h"
 #include "platform/unique_fd.h"
+#include "shell/core/updater_service.h"
 
 namespace qs {
-
-// Where the old version's window was and whether it was shown, in logical pixels.
-struct PanelPlace {
-  bool shown = false;
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 // What the old version hands the new one. A descriptor of -1 is not handed.
 struct TrialHandover {

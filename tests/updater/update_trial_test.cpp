@@ -1,5 +1,5 @@
 // The words of an update's trial between the old version and the new one, over one connection.
-#include "shell/core/update_trial.h"
+#include "updater/update_trial.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,10 +1,12 @@
-// What the program hears of an update's installation, to keep a record of each step.
+// What the program hears of an update's installation, to keep a record of each step, and where a
+// test may hold it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace qs {
 
@@ -25,5 +27,9 @@ struct UpdateEvent {
 };
 
 using UpdateEventHandler = std::function<void(const UpdateEvent& event)>;
+
+// Test builds only: called at the named moments of an update's new version ("start", "rename",
+// "renamed"), where a test may hold it.
+using TrialMomentHook = void (*)(std::string_view moment);
 
 }  // namespace qs

@@ -1,4 +1,4 @@
-#include "shell/core/https_fetch.h"
+#include "updater/https_fetch.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "shell/core/minisign.h"
+#include "updater/minisign.h"
 
 #include <gtest/gtest.h>
 

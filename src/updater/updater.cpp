@@ -1,4 +1,4 @@
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -19,9 +19,9 @@
 #include "platform/text_result.h"
 #include "platform/try.h"
 #include "platform/unique_fd.h"
-#include "shell/core/https_fetch.h"
-#include "shell/core/minisign.h"
-#include "shell/core/update_feed.h"
+#include "updater/https_fetch.h"
+#include "updater/minisign.h"
+#include "updater/update_feed.h"
 
 namespace qs {
 namespace {

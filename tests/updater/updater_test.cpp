@@ -1,4 +1,4 @@
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
 #include <dlfcn.h>
 #include <elf.h>

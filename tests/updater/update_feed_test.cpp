@@ -1,4 +1,4 @@
-#include "shell/core/update_feed.h"
+#include "updater/update_feed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/core/update_trial.h"
+#include "updater/update_trial.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -21,7 +21,7 @@
 #include "platform/try.h"
 #include "shell/core/relaunch.h"
 #include "shell/core/socket_io.h"
-#include "shell/core/updater.h"
+#include "updater/updater.h"
 
 namespace qs {
 namespace {

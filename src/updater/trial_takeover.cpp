@@ -1,0 +1,92 @@
+#include "updater/trial_takeover.h"
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/threads.h"
+#include "platform/try.h"
+#include "updater/update_trial.h"
+#include "updater/updater.h"
+
+namespace qs {
+namespace {
+
+void record(const UpdaterState& updater, const UpdaterHost& host, UpdateStep step, std::string reason = {}) {
+  if (!updater.on_update_event) return;
+  updater.on_update_event(
+      UpdateEvent{step, updater.trial->from_version, version_text(host.context().config.version), std::move(reason)});
+}
+
+// The update file goes in the program's place, and the old version is told whether it is.
+TextResult<void> put_in_place(const UpdaterState& updater, const UpdaterHost& host) {
+  const TrialRun& trial = *updater.trial;
+  if (updater.trial_moment) updater.trial_moment("rename");
+  TextResult<void> placed = put_update_in_place(trial.update_file, host.program_path());
+  if (placed && updater.trial_moment) updater.trial_moment("renamed");
+  report_trial_outcome(trial.channel, placed ? std::nullopt : std::optional<std::string_view>(placed.error()));
+  return placed;
+}
+
+// This program is the instance, from its own file when the update file could not be put in place.
+// It shows its window where the old version's was, and as it was; as the configuration says when
+// the old version is gone without a word.
+void become_the_instance(UpdaterState& updater, const UpdaterHost& host, const TextResult<void>& placed,
+                         const std::optional<PanelPlace>& place) {
+  TrialRun& trial = *updater.trial;
+  trial.channel.close();
+  if (SingleInstanceGuard* guard = host.single_instance()) guard->set_shared(false);
+  if (placed) {
+    trial.update_file.lock.close();
+    record(updater, host, UpdateStep::Installed);
+  } else {
+    record(updater, host, UpdateStep::RolledBack, placed.error());
+  }
+  host.show_window(place);
+}
+
+// The old version is gone without a word: once confirmed, this program takes over by itself.
+void take_over_alone(UpdaterState& updater, const UpdaterHost& host) {
+  TrialRun& trial = *updater.trial;
+  if (!trial.confirmed) {
+    trial.alone_after_confirming = true;
+    return;
+  }
+  if (host.exiting()) return;
+  become_the_instance(updater, host, put_in_place(updater, host), std::nullopt);
+}
+
+}  // namespace
+
+TextResult<void> watch_old_version(const std::shared_ptr<UpdaterState>& updater, const UpdaterHost& host) {
+  return start_detached_thread([updater, host] {
+    // The old version hands over only once this one has confirmed, and then waits for the update
+    // file to be in place within a bound: that is done here at once, whatever the main loop does.
+    std::optional<PanelPlace> place = await_take_over(updater->trial->channel);
+    if (place) {
+      TextResult<void> placed = put_in_place(*updater, host);
+      // Told that the update file is not in place, the old version ends this program; should it
+      // end first, this one goes on from its own file.
+      if (!placed && await_take_over(updater->trial->channel)) return;
+      host.post(
+          [updater, host, placed = std::move(placed), place] { become_the_instance(*updater, host, placed, place); });
+    } else {
+      host.post([updater, host] { take_over_alone(*updater, host); });
+    }
+    // The take-over comes before any hand-over that this program takes from now on.
+    if (SingleInstanceGuard* guard = host.single_instance()) {
+      if (TextResult<void> resumed = guard->resume(); !resumed) std::fprintf(stderr, "%s\n", resumed.error().c_str());
+    }
+  });
+}
+
+void confirm_trial(UpdaterState& updater, const UpdaterHost& host) {
+  TrialRun& trial = *updater.trial;
+  confirm_update_trial(trial.channel);
+  trial.confirmed = true;
+  record(updater, host, UpdateStep::Confirmed);
+  if (trial.alone_after_confirming) take_over_alone(updater, host);
+}
+
+}  // namespace qs
