@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs quillstacks for this user: builds it (as scripts/run.sh does), then puts the program
-# where the installed copy lives, <local data folder>/quillstacks/quillstacks, a desktop entry in
-# the desktop's menu and the icon in the hicolor icon theme. Running it again updates them.
+# Installs quillstacks for this user: builds it (as scripts/run.sh does), then puts the program,
+# without its debugging sections, where the installed copy lives,
+# <local data folder>/quillstacks/quillstacks, a desktop entry in the desktop's menu and the icon,
+# at each size that menus, docks and trays ask for, in the hicolor icon theme. Running it again
+# updates them.
 #   scripts/install.sh --uninstall   removes them again; the library and the log stay.
 # The local data folder is $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 # QS_BUILD_DIR names another build folder to install from (default: build/release).
@@ -24,7 +26,11 @@ fi
 program_dir=$data/quillstacks
 program=$program_dir/quillstacks
 entry=$data/applications/quillstacks.desktop
-icon=$data/icons/hicolor/256x256/apps/quillstacks.png
+icon_sizes=(16 22 24 32 48 64 128 256)
+icons=()
+for size in "${icon_sizes[@]}"; do
+  icons+=("$data/icons/hicolor/${size}x${size}/apps/quillstacks.png")
+done
 
 # Tells the desktop that its menu and icon theme changed, where it has the tools for that.
 refresh_desktop() {
@@ -83,7 +89,7 @@ if [ "${1:-}" = --uninstall ]; then
   fi
   remove_update_files "$program"
   remove_leftover "$program_dir/.quillstacks.install"
-  for file in "$program" "$entry" "$icon"; do
+  for file in "$program" "$entry" "${icons[@]}"; do
     if [ -L "$file" ] || [ ! -d "$file" ]; then
       rm -f -- "$file"
     fi
@@ -100,7 +106,16 @@ source "$root/scripts/node_env.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target quillstacks quillstacks_icon >&2
+cmake --build "$build" --target quillstacks write_icon_png >&2
+# What is installed is made in the build folder: the program without the debugging sections that
+# a RelWithDebInfo build gives it (most of its size; the desktop module it carries is stripped
+# already), and the icon drawn at each size.
+files=$build/install_files
+mkdir -p "$files"
+strip --strip-debug -o "$files/quillstacks" "$build/src/main/quillstacks"
+for size in "${icon_sizes[@]}"; do
+  "$build/src/shell/gtk/icon_file/write_icon_png" "$size" "$files/quillstacks-$size.png"
+done
 
 # The program is put beside its old copy and renamed over it, so that a running copy keeps its file.
 # It is held under a lock meanwhile, through a descriptor open for reading only (a file open for
@@ -113,14 +128,16 @@ until : >>"$staged" && exec {held}<"$staged" && flock "$held" &&
   [ "$(stat -L -c %d:%i "/dev/fd/$held")" = "$(stat -c %d:%i "$staged" 2>/dev/null)" ]; do
   exec {held}<&- || true
 done
-cp "$build/src/main/quillstacks" "$staged"
+cp "$files/quillstacks" "$staged"
 chmod 0755 "$staged"
 mv -f "$staged" "$program"
 exec {held}<&-
 
-mkdir -p "$(dirname "$icon")"
-cp "$build/quillstacks.png" "$icon"
-chmod 0644 "$icon"
+for i in "${!icon_sizes[@]}"; do
+  mkdir -p "$(dirname "${icons[$i]}")"
+  cp "$files/quillstacks-${icon_sizes[$i]}.png" "${icons[$i]}"
+  chmod 0644 "${icons[$i]}"
+done
 
 # Exec takes the path as one quoted argument: inside the quotes ", `, $ and \ are escaped with a
 # backslash, and every backslash is escaped once more in the file; % is doubled.

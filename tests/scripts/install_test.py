@@ -1,11 +1,10 @@
-"""scripts/install.sh in a temporary home: it installs the program where the installed copy lives,
-with a desktop entry and the icon, updates them when run again, and removes them again with
---uninstall without touching the library.
+"""scripts/install.sh in a temporary home: it installs the program, without its debugging
+sections, where the installed copy lives, with a desktop entry and the icon at each size, updates
+them when run again, and removes them again with --uninstall without touching the library.
 
 Usage: install_test.py <build folder>
 """
 
-import filecmp
 import os
 import shutil
 import struct
@@ -34,6 +33,15 @@ sys.stdin.read()
 """
 
 
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def debug_sections(path):
+    """The names of the file's ELF sections that hold debugging information."""
+    listed = subprocess.run(["readelf", "--sections", "--wide", path], capture_output=True, text=True, check=True)
+    return [word for line in listed.stdout.splitlines() for word in line.split() if word.startswith(".debug_")]
+
+
 class InstallTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="qs-install-")
@@ -48,27 +56,52 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         return done.stdout
 
+    def run_installed(self, program, *args):
+        """The installed program run with the arguments, without a display."""
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
+               "XDG_DATA_HOME": os.path.join(self.home, "data"), "XDG_RUNTIME_DIR": self.runtime}
+        return subprocess.run([program, *args], env=env, capture_output=True, text=True, timeout=60)
+
     def test_installs_updates_and_uninstalls_without_touching_the_library(self):
         data = os.path.join(self.home, "data")
         program = os.path.join(data, "quillstacks", "quillstacks")
         entry = os.path.join(data, "applications", "quillstacks.desktop")
-        icon = os.path.join(data, "icons", "hicolor", "256x256", "apps", "quillstacks.png")
+        icons = [os.path.join(data, "icons", "hicolor", f"{n}x{n}", "apps", "quillstacks.png") for n in ICON_SIZES]
         built = os.path.join(BUILD, "src", "main", "quillstacks")
 
         self.assertEqual(self.install(data=data),
                          f"quillstacks is installed in {program} and in the desktop's menu.\n")
-        self.assertTrue(filecmp.cmp(program, built, shallow=False))
         self.assertEqual(os.stat(program).st_mode & 0o777, 0o755)
+        # The build keeps its debugging information; the installed copy has none, and is much
+        # the smaller for it.
+        self.assertNotEqual(debug_sections(built), [])
+        self.assertEqual(debug_sections(program), [])
+        self.assertLess(os.path.getsize(program), os.path.getsize(built) / 2)
+        with open(program, "rb") as installed:
+            first_install = installed.read()
+        # The installed copy runs: its command line makes a library of an empty file, and a
+        # desktop start loads the desktop module it carries, which then finds no display.
+        self.runtime = os.path.join(self.home, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        new_library = os.path.join(self.home, "new.sqlite3")
+        open(new_library, "w", encoding="utf-8").close()
+        done = self.run_installed(program, "cli", "--library", new_library, "list")
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, '{"prompts":[]}\n', ""))
+        done = self.run_installed(program)
+        self.assertEqual(done.returncode, 101, done.stderr)
+        self.assertTrue(done.stderr.startswith("could not build quillstacks: "), done.stderr)
         with open(entry, encoding="utf-8") as text:
             lines = text.read().splitlines()
         self.assertEqual(lines[0], "[Desktop Entry]")
         self.assertIn(f'Exec="{program}"', lines)
         self.assertIn("Icon=quillstacks", lines)
         self.assertIn("Name=quillstacks", lines)
-        with open(icon, "rb") as png:
-            header = png.read(24)
-        self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
-        self.assertEqual(struct.unpack(">II", header[16:24]), (256, 256))
+        for size, icon in zip(ICON_SIZES, icons):
+            with open(icon, "rb") as png:
+                header = png.read(24)
+            self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n", icon)
+            self.assertEqual(struct.unpack(">II", header[16:24]), (size, size), icon)
+            self.assertEqual(os.stat(icon).st_mode & 0o777, 0o644, icon)
 
         library = os.path.join(data, "quillstack", "library.sqlite3")
         os.makedirs(os.path.dirname(library))
@@ -80,7 +113,8 @@ class InstallTest(unittest.TestCase):
         with open(os.path.join(os.path.dirname(program), ".quillstacks.install"), "w", encoding="utf-8") as killed:
             killed.write("half a program")
         self.install(data=data)
-        self.assertTrue(filecmp.cmp(program, built, shallow=False))
+        with open(program, "rb") as installed:
+            self.assertEqual(installed.read(), first_install)
         self.assertEqual(sorted(os.listdir(os.path.dirname(program))), ["quillstacks"])
 
         # Uninstalling takes what a killed run or an update left beside the program with it.
@@ -89,7 +123,7 @@ class InstallTest(unittest.TestCase):
                 left.write("left behind")
         self.assertEqual(self.install("--uninstall", data=data),
                          f"quillstacks is uninstalled; your library in {data}/quillstack stays.\n")
-        for removed in (program, os.path.dirname(program), entry, icon):
+        for removed in (program, os.path.dirname(program), entry, *icons):
             self.assertFalse(os.path.exists(removed), removed)
         with open(library, encoding="utf-8") as kept:
             self.assertEqual(kept.read(), "the user's library")

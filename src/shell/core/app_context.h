@@ -92,7 +92,8 @@ AppContext build_app_context(PageAssets page_assets);
 // True when the page of the window with this label may call the operation.
 bool is_granted(const AppContext& context, std::string_view operation, std::string_view window_label);
 
-// The program's own window icon, drawn here: 256 x 256 pixels.
-Image default_window_icon();
+// The program's own window icon, drawn here at size x size pixels (256 for the window and the
+// tray; the installed icon theme takes it at every size a desktop asks for).
+Image default_window_icon(int size = 256);
 
 }  // namespace qs
