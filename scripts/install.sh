@@ -31,6 +31,8 @@ icons=()
 for size in "${icon_sizes[@]}"; do
   icons+=("$data/icons/hicolor/${size}x${size}/apps/quillstacks.png")
 done
+library=$data/quillstack/library.sqlite3
+log=$data/local.quillstack/logs/updater.jsonl
 
 # Tells the desktop that its menu and icon theme changed, where it has the tools for that.
 refresh_desktop() {
@@ -96,7 +98,15 @@ if [ "${1:-}" = --uninstall ]; then
   done
   rmdir "$program_dir" 2>/dev/null || true
   refresh_desktop
-  echo "quillstacks is uninstalled; your library in $data/quillstack stays."
+  # Names what is left of quillstacks: the library and the log, where they are.
+  kept=()
+  [ -f "$library" ] && kept+=("your library in $(dirname -- "$library")")
+  [ -f "$log" ] && kept+=("its log in $(dirname -- "$log")")
+  case ${#kept[@]} in
+    0) echo "quillstacks is uninstalled." ;;
+    1) echo "quillstacks is uninstalled; ${kept[0]} stays." ;;
+    *) echo "quillstacks is uninstalled; ${kept[0]} and ${kept[1]} stay." ;;
+  esac
   exit 0
 fi
 

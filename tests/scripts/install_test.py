@@ -1,6 +1,7 @@
 """scripts/install.sh in a temporary home: it installs the program, without its debugging
 sections, where the installed copy lives, with a desktop entry and the icon at each size, updates
-them when run again, and removes them again with --uninstall without touching the library.
+them when run again, and removes them again with --uninstall without touching the library or the
+log, which it names.
 
 Usage: install_test.py <build folder>
 """
@@ -121,12 +122,42 @@ class InstallTest(unittest.TestCase):
         for leftover in (".quillstacks.install", ".quillstacks.update-Ab12Cd"):
             with open(os.path.join(os.path.dirname(program), leftover), "w", encoding="utf-8") as left:
                 left.write("left behind")
+        log = os.path.join(data, "local.quillstack", "logs", "updater.jsonl")
+        os.makedirs(os.path.dirname(log))
+        with open(log, "w", encoding="utf-8") as kept:
+            kept.write("the log\n")
         self.assertEqual(self.install("--uninstall", data=data),
-                         f"quillstacks is uninstalled; your library in {data}/quillstack stays.\n")
+                         f"quillstacks is uninstalled; your library in {data}/quillstack and its log in "
+                         f"{data}/local.quillstack/logs stay.\n")
         for removed in (program, os.path.dirname(program), entry, *icons):
             self.assertFalse(os.path.exists(removed), removed)
-        with open(library, encoding="utf-8") as kept:
-            self.assertEqual(kept.read(), "the user's library")
+        for kept_file, text in ((library, "the user's library"), (log, "the log\n")):
+            with open(kept_file, encoding="utf-8") as kept:
+                self.assertEqual(kept.read(), text)
+
+    def test_uninstalling_names_what_stays(self):
+        data = os.path.join(self.home, "data")
+        library = os.path.join(data, "quillstack", "library.sqlite3")
+        testing_library = os.path.join(data, "quillstack", "library.testing.sqlite3")
+        log = os.path.join(data, "local.quillstack", "logs", "updater.jsonl")
+        both = (f"quillstacks is uninstalled; your library in {data}/quillstack and its log in "
+                f"{data}/local.quillstack/logs stay.\n")
+        # Files, and folders (a name ending in "/"), there before --uninstall; what it says.
+        cases = [
+            ((), "quillstacks is uninstalled.\n"),
+            ((library,), f"quillstacks is uninstalled; your library in {data}/quillstack stays.\n"),
+            ((log,), f"quillstacks is uninstalled; its log in {data}/local.quillstack/logs stays.\n"),
+            ((library, log), both),
+            # A testing copy's library is not the installed program's; a folder is no file.
+            ((testing_library, library + "/", log + "/"), "quillstacks is uninstalled.\n"),
+        ]
+        for present, message in cases:
+            shutil.rmtree(data, ignore_errors=True)
+            for path in present:
+                os.makedirs(path if path.endswith("/") else os.path.dirname(path), exist_ok=True)
+                if not path.endswith("/"):
+                    open(path, "w", encoding="utf-8").close()
+            self.assertEqual(self.install("--uninstall", data=data), message, present)
 
     def test_uninstalling_removes_exactly_the_programs_leftovers_and_none_in_use(self):
         data = os.path.join(self.home, "data")
