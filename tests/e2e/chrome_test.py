@@ -10,7 +10,7 @@ import unittest
 
 from harness import START_TIMEOUT, Desktop, wait_for
 from page import HOLD_OUTSIDE_CHANGES, RELEASE_OUTSIDE_CHANGES
-from page_case import FOCUSED_BORDER, SHOWS_LIBRARY, PageCase, SharedStartCase, library_of
+from page_case import FOCUSED_BORDER, SHOWS_LIBRARY, START_SIZE, PageCase, SharedStartCase, library_of
 
 # The generator of large libraries (bench/), for a library whose changes take long enough that
 # the page's busy state is drawn.
@@ -363,6 +363,34 @@ return [box(element.getBoundingClientRect()), box(clip.getBoundingClientRect())]
 """
 
 
+# The parts of the title bar's wordmark after the logo: each one's text, whether it shows inside
+# the box that clips them or lies wholly outside it, and, when shown, whether its text is cut, with
+# an ellipsis that has room for itself.
+WORDMARK_PARTS = """
+const clip = document.querySelector('.wordmark-text').getBoundingClientRect();
+return [...document.querySelectorAll('.wordmark-text > *')].map(e => {
+  const box = e.getBoundingClientRect(), style = getComputedStyle(e);
+  if (box.right <= clip.left + 0.5 || box.left >= clip.right - 0.5 || box.bottom <= clip.top + 0.5 ||
+      box.top >= clip.bottom - 0.5)
+    return [e.textContent, 'hidden'];
+  const inside = box.left >= clip.left - 0.5 && box.right <= clip.right + 0.5 && box.top >= clip.top - 0.5 &&
+    box.bottom <= clip.bottom + 0.5;
+  if (!inside) return [e.textContent, 'partly shown'];
+  const room = box.width - ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth']
+    .reduce((sum, side) => sum + parseFloat(style[side]), 0);
+  const range = document.createRange();
+  range.selectNodeContents(e);
+  if (range.getBoundingClientRect().width <= room + 0.5) return [e.textContent, 'shown', 'whole'];
+  const probe = document.createElement('span');
+  probe.textContent = '\u2026';
+  e.append(probe);
+  const ellipsis = probe.getBoundingClientRect().width;
+  probe.remove();
+  return [e.textContent, 'shown', 'cut', ellipsis <= room + 0.5 ? style.textOverflow : 'no room for the ellipsis'];
+});
+"""
+
+
 class LargeLibraryTest(SharedStartCase):
     """A program that starts without a library it can open, and a library of 3,000 prompts: the
     menu before there is a library, the testing copy's title bar in the narrow panel, the type
@@ -431,20 +459,50 @@ class LargeLibraryTest(SharedStartCase):
         wait_for(lambda: page.texts(".use-footer span")[:1] == ["3000 prompts"], what="3,000 prompts listed")
         page.run(RELEASE_OUTSIDE_CHANGES)
 
-    def test_the_version_in_the_narrow_title_bar(self):
-        self.use_large_library()
+    def set_scale_and_width(self, scale, width):
+        """The interface size, then the window made `width` page pixels wide."""
         page = self.page
-        self.assertEqual(page.run("return document.documentElement.clientWidth"), 420)
-        version = page.run("return document.querySelector('.app-version')")
-        self.assertEqual(page.text(version), "v1.14.0")
-        (left, top, right, bottom), clip = page.run(BOX_AND_CLIP, version)
-        # It shows whole inside the part of the bar that clips it, or cut with an ellipsis.
-        self.assertTrue(clip[0] <= left < right <= clip[2] and clip[1] <= top < bottom <= clip[3],
-                        [left, top, right, bottom, clip])
-        self.assertEqual(page.run("const e = arguments[0];"
-                                  "return [e.scrollWidth <= e.clientWidth, getComputedStyle(e).textOverflow]", version),
-                         [True, "ellipsis"])
-        self.screenshot("titlebar-light")
+        if page.texts(".menu-scale [aria-pressed=true]") != [f"{scale}%"]:
+            page.click("button", "Application menu")
+            page.click("button", f"{scale}%")
+            wait_for(lambda: page.texts(".menu-scale [aria-pressed=true]") == [f"{scale}%"], what=f"the scale {scale} %")
+            page.key("Escape")
+            page.wait_gone("navigation", "Application menu")
+            wait_for(lambda: not page.run("return arguments[0].disabled", page.find("button", "Manage")),
+                     what="the layout done")
+        self.desktop.x11("xdotool", "windowsize", "--sync", self.program.window_id(), str(width * scale // 100),
+                         str(self.window_size()[1]))
+        wait_for(lambda: page.run("return document.documentElement.clientWidth") == width, what=f"{width} page pixels")
+
+    def test_the_title_bar_at_the_narrowest_widths(self):
+        self.use_library(self.small)
+        page = self.page
+        wordmark = page.run("return document.querySelector('.wordmark')")
+        wait_for(lambda: "v1.14.0" in page.text(wordmark), what="the version")
+        self.assertEqual(page.attribute(wordmark, "title"), "quillstacks Testing v1.14.0")
+        # Each part of the name, tag and version: shown on the bar's one line, or wholly out of
+        # view; whole, or cut with an ellipsis that has room.
+        whole, cut = ["shown", "whole"], ["shown", "cut", "ellipsis"]
+        expected = {
+            420: [["quillstacks", *whole], ["Testing", *whole], ["v1.14.0", *cut]],
+            320: [["quillstacks", *cut], ["Testing", "hidden"], ["v1.14.0", "hidden"]],
+        }
+        for scale in (100, 80, 120):
+            for width, parts in expected.items():
+                self.set_scale_and_width(scale, width)
+                self.assertEqual(page.run(WORDMARK_PARTS), parts, f"{width} px at {scale} %")
+                self.assertEqual(page.run("return document.querySelector('.titlebar').offsetHeight"), 48)
+                if scale != 100:
+                    page.run("document.activeElement?.blur()")
+                    for theme, other in (("light", "dark"), ("dark", "light")):
+                        self.screenshot(f"titlebar-{width}-{scale}-{theme}")
+                        page.click("button", f"Use {other} theme")
+                        toggle = page.find("button", f"Use {theme} theme")
+                        wait_for(lambda: not page.run("return arguments[0].disabled", toggle), what="the theme stored")
+                        page.run("document.activeElement?.blur()")
+        # As a start leaves the window, for the cases after this one.
+        self.set_scale_and_width(100, 420)
+        self.desktop.x11("xdotool", "windowsize", "--sync", self.program.window_id(), *map(str, START_SIZE))
 
     def keyboard_focus(self, element):
         """Brings the keyboard's focus to the element: back from the one after it. (The web view

@@ -36,20 +36,24 @@ export function TitleBar() {
   const drag = state.macOS === false ? { [dragRegionAttribute]: "" } : {};
 
   const hide = () => page.calls.hideWindow().catch((failure) => page.setError(failureText(failure)));
+  const testing = state.testLibrary === true;
+  const version = `v${state.appVersion}`;
 
   return (
     <header ref={ref} className="titlebar" {...drag}>
-      <span className="wordmark" {...drag}>
+      <span className="wordmark" title={`quillstacks${testing ? " Testing" : ""} ${version}`} {...drag}>
         <img className="brand-logo" src={logo} width={20} height={20} alt="" draggable={false} {...drag} />
-        quillstacks
-        <span className="wordmark-build" {...drag}>
-          {state.testLibrary === true && (
+        <span className="wordmark-text" {...drag}>
+          <span className="wordmark-name" {...drag}>
+            quillstacks
+          </span>
+          {testing && (
             <span className="testing-tag" {...drag}>
               Testing
             </span>
           )}
           <span className="app-version" {...drag}>
-            v{state.appVersion}
+            {version}
           </span>
         </span>
       </span>

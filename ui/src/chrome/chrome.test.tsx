@@ -25,8 +25,18 @@ describe("the title bar", () => {
     await showPage({ snapshot: library, testLibrary: true, macOS: false, appVersion: "1.14.0" });
     const bar = screen.getByRole("banner");
     expect(bar.textContent).toContain("quillstacksTestingv1.14.0");
+    expect(bar.querySelector(".wordmark")!.getAttribute("title")).toBe("quillstacks Testing v1.14.0");
     const dragging = [bar, ...bar.querySelectorAll("*")].filter((e) => e.hasAttribute("data-drag-region"));
-    expect(dragging.map((e) => e.className)).toEqual(["titlebar", "wordmark", "brand-logo", "wordmark-build", "testing-tag", "app-version", "titlebar-spacer"]);
+    expect(dragging.map((e) => e.className)).toEqual([
+      "titlebar",
+      "wordmark",
+      "brand-logo",
+      "wordmark-text",
+      "wordmark-name",
+      "testing-tag",
+      "app-version",
+      "titlebar-spacer",
+    ]);
     expect(screen.getByRole("button", { name: "Use" }).getAttribute("aria-current")).toBe("page");
     expect(screen.getByRole("button", { name: "Manage" }).getAttribute("aria-current")).toBeNull();
   });
@@ -36,6 +46,7 @@ describe("the title bar", () => {
     const bar = screen.getByRole("banner");
     expect(bar.querySelectorAll("[data-drag-region]")).toHaveLength(0);
     expect(bar.textContent).toBe("quillstacksv");
+    expect(bar.querySelector(".wordmark")!.getAttribute("title")).toBe("quillstacks v");
     expect(screen.queryByRole("navigation", { name: "View" })).toBeNull();
     expect(screen.getByRole("button", { name: "Hide" })).toBeTruthy();
   });
