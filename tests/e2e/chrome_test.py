@@ -25,6 +25,20 @@ COULD_NOT_OPEN = ("return [...document.querySelectorAll('h2')]"
 DIALOGS = "return [...document.querySelectorAll('dialog')].map(d => [d.querySelector('h2').textContent, d.open])"
 
 
+# The focus ring of a field: the --accent of each theme.
+FOCUS_RING = {"light": "rgb(229, 83, 45)", "dark": "rgb(255, 106, 61)"}
+
+
+def contrast(first, second):
+    """The contrast ratio of two "rgb(r, g, b)" colours, as WCAG computes it."""
+    def luminance(colour):
+        channels = [int(c) / 255 for c in colour[colour.index("(") + 1:colour.index(")")].split(",")[:3]]
+        r, g, b = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    light, dark = sorted((luminance(first), luminance(second)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
 def stored(library, column):
     with sqlite3.connect(library) as connection:
         return connection.execute(f"SELECT {column} FROM preferences").fetchone()[0]
@@ -35,6 +49,9 @@ class MenuAndDialogsTest(SharedStartCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.new_library = cls.prepared_library("new")
+        cls.with_a_prompt = cls.prepared_library("with-a-prompt", ("save", json.dumps({
+            "bank": "Personal", "name": "Letter", "text": "Write in a {{tone}} voice.", "tags": ["mail"],
+            "blocks": [{"key": "tone", "mode": "one", "options": [{"name": "Warm", "text": "warm"}]}]})))
 
     def test_the_title_bar(self):
         self.use_library(self.new_library)
@@ -197,6 +214,55 @@ class MenuAndDialogsTest(SharedStartCase):
         page.click("button", "Use light theme")
         self.wait_class(".app.theme-light")
         self.assertEqual(stored(self.library, "theme"), "light")
+
+    def assert_field_rings(self, theme, fields):
+        """Each field, focused, shows a 2 px ring in the theme's accent just outside it, whole in
+        view, at least 3:1 against the ground it is drawn on."""
+        for name, field in fields:
+            style, width, offset, colour, ground, in_view = self.page.field_ring(field)
+            self.assertEqual((style, width, offset, colour, in_view), ("solid", "2px", "1px", FOCUS_RING[theme], True),
+                             f"{name} in the {theme} theme")
+            self.assertGreaterEqual(contrast(colour, ground), 3, f"{name} in the {theme} theme on {ground}")
+            self.screenshot(f"field-ring-{name.lower().replace(' ', '-')}-{theme}")
+
+    def test_every_text_field_shows_a_focus_ring(self):
+        self.use_library(self.with_a_prompt)
+        page = self.page
+        for theme in ("light", "dark"):
+            if theme == "dark":
+                page.click("button", "Use dark theme")
+                self.wait_class(".app.theme-dark")
+            self.assert_field_rings(theme, [("Search", page.find("textbox", "Search prompts and tags"))])
+            page.click("button", "Application menu")
+            page.click("button", "New bank…")
+            self.assert_field_rings(theme, [("Bank name", page.find("textbox", "Name", within="dialog"))])
+            page.key("Escape")
+            page.wait_gone("dialog")
+
+            page.click("button", "Manage")
+            self.wait_class("main.workspace.mode-manage")
+            self.assert_field_rings(theme, [("Manage search", page.find("textbox", "Search prompts and tags"))])
+            page.click("checkbox", "Select all")
+            page.click("button", "Add a tag to selected prompts")
+            self.assert_field_rings(theme, [("Bulk tag", page.find("textbox", "Find or create a tag"))])
+            page.key("Escape")
+            page.wait_gone("textbox", "Find or create a tag")
+            page.click("checkbox", "Select all")
+            page.pointer_click(page.find("button", "Letter", within=".management-list", exact=False))
+            page.click("button", "toneOneWarm")
+            self.assert_field_rings(theme, [(name, page.find(role, name)) for role, name in (
+                ("textbox", "Name"), ("textbox", "Prompt text"), ("combobox", "Add tag"), ("textbox", "Block name"),
+                ("textbox", "Option 1 name"), ("textbox", "Option 1 text"))])
+            page.click("button", "Cancel")
+            page.click("tab", "Shared blocks0")
+            page.click("button", "New shared block")
+            self.assert_field_rings(theme, [("Shared block name", page.find("textbox", "Block name"))])
+            page.click("button", "Cancel")
+            page.click("tab", "Prompts1")
+            page.click("button", "Use")
+            self.wait_class("main.workspace:not(.mode-manage)")
+        page.click("button", "Use light theme")
+        self.wait_class(".app.theme-light")
 
     def test_the_mouse_brings_no_focus_ring(self):
         # Not on the focused button of a dialog it opened, nor on the menu's button that the focus

@@ -123,6 +123,33 @@ return {
 """
 
 
+# Focuses the field and tells of the ring that then shows around it, on the field or on the box
+# drawn around it: outline style, width, offset and colour, the ground it is drawn on (the
+# nearest opaque background around the box), and whether the whole ring is in view, inside every
+# box around it that clips.
+FIELD_RING = """
+const field = arguments[0];
+field.focus();
+let box = field;
+while (box.parentElement && getComputedStyle(box).outlineStyle === 'none' && box !== field.parentElement.parentElement)
+  box = box.parentElement;
+const style = getComputedStyle(box);
+let ground = box.parentElement;
+while (ground.parentElement && !/^rgb\\(/.test(getComputedStyle(ground).backgroundColor)) ground = ground.parentElement;
+const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+const r = box.getBoundingClientRect();
+const ring = {left: r.left - reach, top: r.top - reach, right: r.right + reach, bottom: r.bottom + reach};
+let inView = ring.left >= 0 && ring.top >= 0 && ring.right <= innerWidth && ring.bottom <= innerHeight;
+for (let e = box.parentElement; e && inView; e = e.parentElement) {
+  if (getComputedStyle(e).overflowX === 'visible' && getComputedStyle(e).overflowY === 'visible') continue;
+  const c = e.getBoundingClientRect();
+  inView = ring.left >= c.left - 0.5 && ring.top >= c.top - 0.5 && ring.right <= c.right + 0.5 && ring.bottom <= c.bottom + 0.5;
+}
+return [style.outlineStyle, style.outlineWidth, style.outlineOffset, style.outlineColor,
+        getComputedStyle(ground).backgroundColor, inView];
+"""
+
+
 class Page:
     def __init__(self, program):
         self.program = program
@@ -290,6 +317,10 @@ class Page:
         """Focuses the field; the colour of its border then."""
         return self.run("arguments[0].focus(); return getComputedStyle(arguments[0]).borderTopColor",
                         self.find(role, name, within))
+
+    def field_ring(self, field):
+        """Focuses the field: the ring then around it (FIELD_RING)."""
+        return self.run(FIELD_RING, field)
 
     def focused_name(self):
         """The accessible name (or text) of the element that has the focus."""
