@@ -5,6 +5,7 @@
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
 #include "platform/text_result.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -24,6 +26,19 @@ namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 4> kSkillFolders{".agents/skills", ".claude/skills", ".codex/skills",
                                                         ".omp/agent/skills"};
+
+// Far more than an instruction file holds: a larger file is not read, and is left alone.
+constexpr std::size_t kMostInstructionBytes = 1024 * 1024;
+
+// The text of an existing instruction file; none when it cannot be read or is not a regular file
+// of at most kMostInstructionBytes (a FIFO, a device, an endless file), which is left alone.
+std::optional<std::string> read_instruction_file(const fs::path& target) {
+  auto opened = open_regular_file(target, O_RDONLY);
+  if (!opened || !*opened) return std::nullopt;
+  auto text = read_to_end((*opened)->get(), kMostInstructionBytes);
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
 
 // A path as text: parts that are not UTF-8 become U+FFFD.
 std::string display_form(const fs::path& path) { return to_valid_utf8(path.native()); }
@@ -85,11 +100,19 @@ std::string render_skill_markdown(const fs::path& program, const fs::path& libra
 }
 
 TextResult<void> write_skill_file(const fs::path& target, const std::string& text) {
+  const auto failed = [&target](const std::string& why) {
+    return std::unexpected("Could not write " + display_form(target) + ": " + why);
+  };
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  const std::expected<void, int> written = error ? std::unexpected(error.value()) : write_file(target, text, 0666);
-  if (!written)
-    return std::unexpected("Could not write " + display_form(target) + ": " + os_error_text(written.error()));
+  if (error) return failed(os_error_text(error.value()));
+  auto opened = open_regular_file(target, O_WRONLY | O_CREAT, 0666);
+  if (!opened) return failed(os_error_text(opened.error()));
+  if (!*opened) return failed("Not a regular file");
+  UniqueFd file = std::move(**opened);
+  if (::ftruncate(file.get(), 0) != 0) return failed(os_error_text(errno));
+  if (auto written = write_all(file.get(), text); !written) return failed(os_error_text(written.error()));
+  if (const int closed = file.close(); closed != 0) return failed(os_error_text(closed));
   return {};
 }
 
@@ -116,7 +139,7 @@ void refresh_agent_skill_files(const fs::path& home, const fs::path& program, co
                                ProgramCopy copy) {
   const std::string text = render_skill_markdown(program, library, copy);
   for (const fs::path& target : find_skill_targets(home, copy)) {
-    const auto existing = read_file(target);
+    const std::optional<std::string> existing = read_instruction_file(target);
     if (!existing || !is_valid_utf8(*existing) || *existing == text) continue;
     if (auto written = write_skill_file(target, text); !written) {
       std::fputs(("Agent skill refresh: " + written.error() + "\n").c_str(), stderr);

@@ -26,7 +26,8 @@ std::vector<std::filesystem::path> find_skill_targets(const std::filesystem::pat
 std::string render_skill_markdown(const std::filesystem::path& program, const std::filesystem::path& library,
                                   ProgramCopy copy);
 
-// Creates the missing folders and replaces the file's content.
+// Creates the missing folders and replaces the file's content. Only a regular file is written,
+// links followed, and nothing is waited on: a FIFO or a device there is left alone.
 TextResult<void> write_skill_file(const std::filesystem::path& target, const std::string& text);
 
 // Writes every target; answers the paths written.
@@ -35,7 +36,9 @@ TextResult<std::vector<std::filesystem::path>> install_agent_skill_files(const s
                                                                          const std::filesystem::path& library,
                                                                          ProgramCopy copy);
 
-// Rewrites the instruction files that exist and differ; creates none. Problems go to standard error.
+// Rewrites the instruction files that exist and differ; creates none, and leaves alone what cannot
+// be read without waiting or past a bound (a FIFO, a device, an endless file). Problems go to
+// standard error.
 void refresh_agent_skill_files(const std::filesystem::path& home, const std::filesystem::path& program,
                                const std::filesystem::path& library, ProgramCopy copy);
 

@@ -93,12 +93,19 @@ std::expected<std::string, int> read_file(const std::filesystem::path& path) {
   return read_to_end(fd.get());
 }
 
-std::expected<void, int> write_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+std::expected<std::optional<UniqueFd>, int> open_regular_file(const std::filesystem::path& path, int flags,
+                                                              mode_t mode) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+    return std::unexpected(errno);
+  }
+  UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   if (fd.get() < 0) return std::unexpected(errno);
-  if (auto written = write_all(fd.get(), bytes); !written) return written;
-  if (const int closed = fd.close(); closed != 0) return std::unexpected(closed);
-  return {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(errno);
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return fd;
 }
 
 }  // namespace qs

@@ -7,8 +7,11 @@
 #include <expected>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/unique_fd.h"
 
 namespace qs {
 
@@ -23,8 +26,13 @@ std::expected<void, int> write_all(int fd, std::string_view bytes);
 
 // The whole file; the errno of a failed open or read.
 std::expected<std::string, int> read_file(const std::filesystem::path& path);
-// Makes `bytes` the whole file, creating it with `mode` (less the umask) when it is missing; the
-// errno of a failed open, write or close.
-std::expected<void, int> write_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
+
+// Opens the file, links followed, only when it is a regular file, and never waits on it: what is
+// something else (a folder, a FIFO, a device, a socket) is not opened when it is there before the
+// call, and is let go should it take the file's place meanwhile. `flags` are open(2)'s; with
+// O_CREAT a missing file is made with `mode` (less the umask). None for what is not a regular
+// file; the errno of a failed look or open.
+std::expected<std::optional<UniqueFd>, int> open_regular_file(const std::filesystem::path& path, int flags,
+                                                              mode_t mode = 0);
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -165,6 +166,46 @@ TEST_F(SkillFolders, RefreshRewritesOnlyFilesThatDiffer) {
   EXPECT_EQ(read_file_bytes(differs), rendered());
   EXPECT_EQ(read_file_bytes(not_utf8), "old \xFF");
   EXPECT_FALSE(fs::exists(home_.path() / ".omp/agent/skills/quillstacks"));
+}
+
+// What another program may leave in a skill folder: only regular files, links to them included,
+// are read and written; nothing else is waited on, read past a bound or written.
+TEST_F(SkillFolders, OnlyRegularFilesAreReadAndWritten) {
+  for (const char* folder : {".agents/skills/quillstacks", ".claude/skills/quillstacks", ".codex/skills/quillstacks",
+                             ".omp/agent/skills/quillstacks"}) {
+    make_folder(folder);
+  }
+  const fs::path fifo = home_.path() / ".agents/skills/quillstacks/SKILL.md";
+  const fs::path endless = home_.path() / ".claude/skills/quillstacks/SKILL.md";
+  const fs::path linked = home_.path() / ".codex/skills/quillstacks/SKILL.md";
+  const fs::path large = home_.path() / ".omp/agent/skills/quillstacks/SKILL.md";
+  const fs::path plain = home_.path() / "skill-kept-elsewhere.md";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", endless);
+  ASSERT_TRUE(write_file_bytes(plain.string(), "an old text"));
+  fs::create_symlink(plain, linked);
+  const std::string over_the_bound(2 * 1024 * 1024, 'x');
+  ASSERT_TRUE(write_file_bytes(large.string(), over_the_bound));
+
+  refresh_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(endless));
+  EXPECT_TRUE(fs::is_symlink(linked));
+  EXPECT_EQ(read_file_bytes(plain.string()), rendered());
+  EXPECT_EQ(read_file_bytes(large.string()), over_the_bound);
+
+  // The install stops at the first target it may not write.
+  auto installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
+  EXPECT_EQ(installed, std::unexpected("Could not write " + fifo.string() + ": Not a regular file"));
+  fs::remove(fifo);
+  installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
+  EXPECT_EQ(installed, std::unexpected("Could not write " + endless.string() + ": Not a regular file"));
+  fs::remove(endless);
+  installed = install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
+  EXPECT_EQ(installed, (std::vector<fs::path>{fifo, endless, linked, large}));
+  EXPECT_TRUE(fs::is_symlink(linked));
+  for (const fs::path& written : {fifo, endless, plain, large})
+    EXPECT_EQ(read_file_bytes(written.string()), rendered());
 }
 
 TEST_F(SkillFolders, TheTestingCopyLeavesTheInstalledFilesAlone) {

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -79,20 +81,48 @@ TEST(ReadToEnd, AFailedReadIsItsErrno) {
   EXPECT_EQ(read.error(), EBADF);
 }
 
-// A whole file replaces what was there, keeps an existing file's mode and reads back as written;
-// a missing folder is the errno of the open.
-TEST(WholeFile, WritesReplacesAndReadsBack) {
+TEST(WholeFile, AMissingFileIsTheErrnoOfTheOpen) {
   TempDir dir;
-  const std::filesystem::path path = dir.file("notes.md");
-  ASSERT_TRUE(write_file(path, "a longer first text", 0600));
-  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
-  ASSERT_TRUE(write_file(path, "short", 0644));
-  EXPECT_EQ(read_file(path), "short");
-  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+  EXPECT_EQ(read_file(dir.path() / "missing" / "notes.md"), std::unexpected(ENOENT));
+}
 
-  const std::filesystem::path nowhere = dir.path() / "missing" / "notes.md";
-  EXPECT_EQ(write_file(nowhere, "x", 0600), std::unexpected(ENOENT));
-  EXPECT_EQ(read_file(nowhere), std::unexpected(ENOENT));
+// What open_regular_file answers for a path: the descriptor's file, its text, or why not.
+std::string opened_as(const std::filesystem::path& path, int flags) {
+  auto opened = open_regular_file(path, flags, 0600);
+  if (!opened) return "errno " + std::to_string(opened.error());
+  if (!*opened) return "not a regular file";
+  return "opened: " + read_to_end((*opened)->get()).value_or("?");
+}
+
+TEST(OpenRegularFile, OpensRegularFilesAndLinksToThemOnly) {
+  TempDir dir;
+  const std::filesystem::path plain = dir.file("plain.md"), link = dir.file("link.md"), fifo = dir.file("fifo.md");
+  std::ofstream(plain) << "text";
+  std::filesystem::create_symlink(plain, link);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, dir.file("to-fifo.md"));
+  std::filesystem::create_symlink("/dev/zero", dir.file("to-zero.md"));
+  std::filesystem::create_directory(dir.file("folder.md"));
+  struct Case {
+    std::filesystem::path path;
+    int flags;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {plain, O_RDONLY, "opened: text"},
+      {link, O_RDONLY, "opened: text"},
+      // Neither waits for a writer or a reader.
+      {fifo, O_RDONLY, "not a regular file"},
+      {fifo, O_WRONLY | O_CREAT, "not a regular file"},
+      {dir.file("to-fifo.md"), O_RDONLY, "not a regular file"},
+      {dir.file("to-zero.md"), O_RDONLY, "not a regular file"},
+      {dir.file("folder.md"), O_WRONLY | O_CREAT, "not a regular file"},
+      {dir.file("missing.md"), O_RDONLY, "errno " + std::to_string(ENOENT)},
+      {dir.path() / "missing" / "new.md", O_WRONLY | O_CREAT, "errno " + std::to_string(ENOENT)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(opened_as(c.path, c.flags), c.answer) << c.path;
+  EXPECT_EQ(opened_as(dir.file("new.md"), O_RDWR | O_CREAT), "opened: ");
+  EXPECT_EQ(std::filesystem::status(dir.file("new.md")).permissions(), std::filesystem::perms(0600));
 }
 
 }  // namespace
