@@ -34,7 +34,7 @@ void answer_from_blocking_worker(const DesktopContext& context, const Call& call
                                                 });
 }
 
-// The three library commands read their values on a runtime worker, then hand the library work on.
+// The library commands read their values on a runtime worker, then hand the library work on.
 TextResult<void> load_library(const DesktopContext& context, const Call& call) {
   answer_from_blocking_worker<LibrarySnapshot>(
       context, call, [library = context.library] { return state_load(*library); },
@@ -68,7 +68,28 @@ TextResult<void> compose_draft(const DesktopContext& context, const Call& call) 
   return {};
 }
 
-// The six short commands answer at once on the main loop with their JSON text.
+// The files it writes may be anything another program left there: they are looked at off the
+// main loop.
+TextResult<void> install_agent_skill(const DesktopContext& context, const Call& call) {
+  // The path taken at the start: once an update or a rebuild has renamed a new file over the
+  // program, the system names the running one "... (deleted)".
+  answer_from_blocking_worker<std::vector<std::filesystem::path>>(
+      context, call,
+      [program = context.app.program_path(),
+       library = context.library]() -> TextResult<std::vector<std::filesystem::path>> {
+        return install_agent_skill_files(QS_TRY(home_dir()), program, library->path, library->copy);
+      },
+      [](const std::vector<std::filesystem::path>& written) {
+        std::string out;
+        JsonArrayWriter array(out);
+        for (const std::filesystem::path& path : written) write_json_string(array.item(), path.string());
+        array.close();
+        return out;
+      });
+  return {};
+}
+
+// The five short commands answer at once on the main loop with their JSON text.
 TextResult<std::string> runtime_info(const DesktopContext& context, const Call&) {
   return serialize_runtime_info({
       .test_library = context.library->copy == ProgramCopy::Testing,
@@ -76,19 +97,6 @@ TextResult<std::string> runtime_info(const DesktopContext& context, const Call&)
       .updater_log_path = context.diagnostics->log_path.string(),
       .app_version = version_text(context.app.context().config.version),
   });
-}
-
-TextResult<std::string> install_agent_skill(const DesktopContext& context, const Call&) {
-  const std::filesystem::path home = QS_TRY(home_dir());
-  // The path taken at the start: once an update or a rebuild has renamed a new file over the
-  // program, the system names the running one "... (deleted)".
-  const std::vector<std::filesystem::path> written =
-      QS_TRY(install_agent_skill_files(home, context.app.program_path(), context.library->path, context.library->copy));
-  std::string out;
-  JsonArrayWriter array(out);
-  for (const std::filesystem::path& path : written) write_json_string(array.item(), path.string());
-  array.close();
-  return out;
 }
 
 TextResult<std::string> quit_app(const DesktopContext& context, const Call&) {
@@ -114,7 +122,7 @@ TextResult<std::string> updater_trace(const DesktopContext& context, const Call&
   return "null";
 }
 
-struct LibraryCommand {
+struct WorkerCommand {
   std::string_view name;
   TextResult<void> (*start)(const DesktopContext&, const Call&);
 };
@@ -124,15 +132,15 @@ struct ShortCommand {
   TextResult<std::string> (*run)(const DesktopContext&, const Call&);
 };
 
-constexpr std::array<LibraryCommand, 3> kLibraryCommands{{
+constexpr std::array<WorkerCommand, 4> kWorkerCommands{{
     {"load_library", load_library},
     {"change_library", change_library},
     {"compose_draft", compose_draft},
+    {"install_agent_skill", install_agent_skill},
 }};
 
-constexpr std::array<ShortCommand, 6> kShortCommands{{
+constexpr std::array<ShortCommand, 5> kShortCommands{{
     {"runtime_info", runtime_info},
-    {"install_agent_skill", install_agent_skill},
     {"quit_app", quit_app},
     {"restart_app", restart_app},
     {"set_drag_region", set_drag_region},
@@ -142,7 +150,7 @@ constexpr std::array<ShortCommand, 6> kShortCommands{{
 }  // namespace
 
 bool dispatch_page_command(const DesktopContext& context, Call& call) {
-  for (const LibraryCommand& command : kLibraryCommands) {
+  for (const WorkerCommand& command : kWorkerCommands) {
     if (call.command != command.name) continue;
     // The arguments, which may be the whole library's size, are read on the task's worker too.
     context.app.runtime().spawn([context, call = std::move(call), start = command.start]() mutable {

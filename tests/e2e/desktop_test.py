@@ -278,6 +278,49 @@ class CommandsTest(DesktopCase):
         with open(target, encoding="utf-8") as skill:
             self.assertIn(f"'{PROGRAM}' cli --library '{self.testing_library}'", skill.read())
 
+    def test_skill_files_that_are_no_plain_files_hold_nothing_up(self):
+        home = self.desktop.folder("home")
+        targets = [os.path.join(home, folder, "quillstacks-testing", "SKILL.md")
+                   for folder in (".agents/skills", ".claude/skills", ".codex/skills", ".omp/agent/skills")]
+        for target in targets:
+            os.makedirs(os.path.dirname(target))
+        fifo, endless, linked, plain = targets
+        os.mkfifo(fifo, 0o600)
+        os.symlink("/dev/zero", endless)
+        elsewhere = os.path.join(home, "kept-elsewhere.md")
+        for path in (elsewhere, plain):
+            with open(path, "w", encoding="utf-8") as old:
+                old.write("an old text\n")
+        os.symlink(elsewhere, linked)
+
+        # The start's refresh waits on nothing and reads no more than a file's worth.
+        program = self.start()
+        self.assertFalse(self.answer(program, "runtime_info")["macOS"])
+        with open(f"/proc/{program.process.pid}/status", encoding="utf-8") as status:
+            peak_kib = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+        self.assertLess(peak_kib, 1024 * 1024)
+        for path in (elsewhere, plain):
+            with open(path, encoding="utf-8") as skill:
+                self.assertIn("name: quillstacks-testing\n", skill.read())
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        self.assertEqual(os.readlink(endless), "/dev/zero")
+
+        # The install stops at the first file it may not write, and the page goes on meanwhile.
+        answers = program.driver.execute_async(
+            BRIDGE_CALL + "const done = arguments[0];"
+            "const answer = name => bridgeCall(name).then(text => JSON.parse(text), failure => String(failure));"
+            "Promise.all([answer('install_agent_skill'), answer('runtime_info')]).then(done);")
+        self.assertEqual(answers[0], f"Could not write {fifo}: Not a regular file")
+        self.assertFalse(answers[1]["macOS"])
+        os.remove(fifo)
+        self.assertEqual(self.error(program, "install_agent_skill"), f"Could not write {endless}: Not a regular file")
+        os.remove(endless)
+        self.assertEqual(self.answer(program, "install_agent_skill"), targets)
+        self.assertEqual(os.readlink(linked), elsewhere)
+        for path in (fifo, endless, elsewhere, plain):
+            with open(path, encoding="utf-8") as skill:
+                self.assertIn("name: quillstacks-testing\n", skill.read())
+
     def test_the_agent_skill_names_the_program_started_even_after_it_was_replaced(self):
         folder = os.path.join(self.desktop.root, "build")
         os.makedirs(folder)
