@@ -4,6 +4,7 @@
 #include "platform/os_error.h"
 #include "platform/private_files.h"
 #include "platform/text_result.h"
+#include "platform/thread_name.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -82,10 +83,9 @@ std::expected<void, int> append_whole_line(int fd, std::string_view line, const 
   return {};
 }
 
-}  // namespace
-
-TextResult<void> UpdaterDiagnostics::record_event(std::string_view event, std::optional<std::string_view> detail) {
-  const std::lock_guard lock(append_lock);
+// One line to the end of the log, under its lock.
+TextResult<void> append_line(const std::filesystem::path& log_path, std::string_view record,
+                             const WriteBytes& write_bytes) {
   if (auto made = create_private_folders(log_path.parent_path()); !made) {
     return std::unexpected(os_error_text(made.error()));
   }
@@ -97,18 +97,70 @@ TextResult<void> UpdaterDiagnostics::record_event(std::string_view event, std::o
   const auto torn = ends_inside_a_line(file.get());
   if (!torn) return std::unexpected(os_error_text(torn.error()));
   // A torn line is ended first, so that the record is a line of its own.
-  std::string line = *torn ? "\n" : "";
-  line += diagnostics_record(timestamp_ms(std::chrono::system_clock::now()), static_cast<std::uint32_t>(::getpid()),
-                             event, detail);
+  const std::string line = (*torn ? "\n" : "") + std::string(record);
   if (auto written = append_whole_line(file.get(), line, write_bytes); !written) {
     return std::unexpected(os_error_text(written.error()));
   }
   return {};
 }
 
+}  // namespace
+
+UpdaterDiagnostics::UpdaterDiagnostics(std::filesystem::path path, WriteBytes write)
+    : log_path(std::move(path)), write_bytes_(std::move(write)) {}
+
+UpdaterDiagnostics::~UpdaterDiagnostics() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  writer_.reset();
+}
+
+void UpdaterDiagnostics::record_event(std::string_view event, std::optional<std::string_view> detail, RecordDone done) {
+  std::string line = diagnostics_record(timestamp_ms(std::chrono::system_clock::now()),
+                                        static_cast<std::uint32_t>(::getpid()), event, detail);
+  std::unique_lock lock(mutex_);
+  if (!writer_) {
+    TextResult<JoinableThread> started = start_joinable_thread([this] { write_queued(); });
+    if (!started) {
+      lock.unlock();
+      return done(std::unexpected("Could not start the log's writer: " + started.error()));
+    }
+    writer_.emplace(std::move(*started));
+  }
+  queue_.push_back({std::move(line), std::move(done)});
+  ++taken_;
+  lock.unlock();
+  changed_.notify_all();
+}
+
 void UpdaterDiagnostics::record_event_or_report(std::string_view event, std::optional<std::string_view> detail) {
-  if (auto recorded = record_event(event, detail); !recorded) {
-    std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
+  record_event(event, detail, [](TextResult<void> recorded) {
+    if (!recorded) std::fprintf(stderr, "Updater diagnostics: %s\n", recorded.error().c_str());
+  });
+}
+
+void UpdaterDiagnostics::wait_until_written() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t taken = taken_;
+  changed_.wait(lock, [&] { return finished_ >= taken; });
+}
+
+void UpdaterDiagnostics::write_queued() {
+  set_current_thread_name("updater-log");
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, with nothing left to write
+    Queued next = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    next.done(append_line(log_path, next.line, write_bytes_));
+    lock.lock();
+    ++finished_;
+    changed_.notify_all();
   }
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -16,29 +18,55 @@
 #include <unistd.h>
 
 #include "platform/text_result.h"
+#include "platform/threads.h"
 
 namespace qs {
 
 // How a record's bytes go to the file: the system's write, or in tests one that comes up short.
 using WriteBytes = std::function<ssize_t(int fd, const void* bytes, std::size_t count)>;
+// Hears how one record went, on the log's own thread.
+using RecordDone = std::move_only_function<void(TextResult<void>)>;
 
-struct UpdaterDiagnostics {
-  explicit UpdaterDiagnostics(std::filesystem::path path, WriteBytes write = ::write)
-      : log_path(std::move(path)), write_bytes(std::move(write)) {}
+class UpdaterDiagnostics {
+ public:
+  explicit UpdaterDiagnostics(std::filesystem::path path, WriteBytes write = ::write);
+  // Writes what is queued, then ends the log's thread.
+  ~UpdaterDiagnostics();
+  UpdaterDiagnostics(const UpdaterDiagnostics&) = delete;
+  UpdaterDiagnostics& operator=(const UpdaterDiagnostics&) = delete;
 
-  // Appends one record from any thread, making missing folders and the file first; the file is
-  // opened and closed again for every record, and locked (flock) while it is appended to, so that
-  // processes writing at once never cut or split each other's records. A record is a whole line or
-  // nothing: one that does not fit is taken back, and one after a torn last line starts a line of
-  // its own. Fails with the OS error's text.
-  TextResult<void> record_event(std::string_view event, std::optional<std::string_view> detail);
+  // Takes one record from any thread and returns at once, so that no caller waits for the log:
+  // the log's own thread appends the records one by one in the order they were taken, making
+  // missing folders and the file first, and tells `done` how each went. The file is opened and
+  // closed again for every record, and locked (flock) while it is appended to, so that processes
+  // writing at once never cut or split each other's records; another process that holds the lock
+  // (or is stopped holding it) holds back only this thread. A record is a whole line or nothing:
+  // one that does not fit is taken back, and one after a torn last line starts a line of its own.
+  // Its time is the moment it was taken. A failure is the OS error's text.
+  void record_event(std::string_view event, std::optional<std::string_view> detail, RecordDone done);
   // The same where a failure only needs telling: it goes to standard error as
   // "Updater diagnostics: <text>".
   void record_event_or_report(std::string_view event, std::optional<std::string_view> detail);
+  // Waits until every record taken before the call is in the file or has failed: for the end of
+  // the process, which would lose what is still queued.
+  void wait_until_written();
 
   const std::filesystem::path log_path;
-  const WriteBytes write_bytes;
-  std::mutex append_lock;  // held for the whole of each append, so records never mix
+
+ private:
+  struct Queued {
+    std::string line;
+    RecordDone done;
+  };
+  void write_queued();
+
+  const WriteBytes write_bytes_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Queued> queue_;
+  std::uint64_t taken_ = 0, finished_ = 0;
+  bool stopping_ = false;
+  std::optional<JoinableThread> writer_;  // started with the first record
 };
 
 // Milliseconds since the Unix epoch on the wall clock, truncated; 0 before 1970.

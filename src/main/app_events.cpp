@@ -19,6 +19,8 @@ void record_run_event(UpdaterDiagnostics& diagnostics, const RunEvent& event) {
     case RunEventKind::Exited: name = "app.exited"; break;
   }
   if (name != nullptr) diagnostics.record_event_or_report(name, std::nullopt);
+  // The process ends next: what is still queued is written first.
+  if (event.kind == RunEventKind::Exited) diagnostics.wait_until_written();
 }
 
 void record_update_event(UpdaterDiagnostics& diagnostics, const UpdateEvent& event) {

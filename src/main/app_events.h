@@ -11,7 +11,9 @@ namespace qs {
 // A close request is cancelled and the window hidden instead: the panel lives as long as the run.
 void hide_panel_on_close(Window& window, WindowEvent& event);
 
-// Records "app.exitRequested" and "app.exited"; never holds up the exit.
+// Records "app.exitRequested" and "app.exited", and after the last waits until every record taken
+// is written: by then the window is hidden and the single-instance guard let go, so another
+// process holding the log up holds back no panel.
 void record_run_event(UpdaterDiagnostics& diagnostics, const RunEvent& event);
 
 // Records each step of an update's installation, naming both versions: "updater.staged",

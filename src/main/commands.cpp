@@ -89,7 +89,7 @@ TextResult<void> install_agent_skill(const DesktopContext& context, const Call& 
   return {};
 }
 
-// The five short commands answer at once on the main loop with their JSON text.
+// The four short commands answer at once on the main loop with their JSON text.
 TextResult<std::string> runtime_info(const DesktopContext& context, const Call&) {
   return serialize_runtime_info({
       .test_library = context.library->copy == ProgramCopy::Testing,
@@ -116,13 +116,17 @@ TextResult<std::string> set_drag_region(const DesktopContext&, const Call& call)
   return "null";
 }
 
-TextResult<std::string> updater_trace(const DesktopContext& context, const Call& call) {
+// Taken on the main loop, in the order the page sends them, and answered once written.
+TextResult<void> updater_trace(const DesktopContext& context, const Call& call) {
   const UpdaterTraceArgs args = QS_TRY(read_updater_trace_args(call));
-  QS_TRY(context.diagnostics->record_event(args.event, args.detail));
-  return "null";
+  context.diagnostics->record_event(args.event, args.detail, [responder = call.responder](TextResult<void> recorded) {
+    if (!recorded) return responder.reject(std::move(recorded).error());
+    responder.resolve("null");
+  });
+  return {};
 }
 
-struct WorkerCommand {
+struct StartedCommand {
   std::string_view name;
   TextResult<void> (*start)(const DesktopContext&, const Call&);
 };
@@ -132,31 +136,45 @@ struct ShortCommand {
   TextResult<std::string> (*run)(const DesktopContext&, const Call&);
 };
 
-constexpr std::array<WorkerCommand, 4> kWorkerCommands{{
+// Read on a runtime worker, then started there.
+constexpr std::array<StartedCommand, 4> kWorkerCommands{{
     {"load_library", load_library},
     {"change_library", change_library},
     {"compose_draft", compose_draft},
     {"install_agent_skill", install_agent_skill},
 }};
 
-constexpr std::array<ShortCommand, 5> kShortCommands{{
+// Read and started on the main loop.
+constexpr std::array<StartedCommand, 1> kMainLoopCommands{{
+    {"updater_trace", updater_trace},
+}};
+
+constexpr std::array<ShortCommand, 4> kShortCommands{{
     {"runtime_info", runtime_info},
     {"quit_app", quit_app},
     {"restart_app", restart_app},
     {"set_drag_region", set_drag_region},
-    {"updater_trace", updater_trace},
 }};
 
 }  // namespace
 
 bool dispatch_page_command(const DesktopContext& context, Call& call) {
-  for (const WorkerCommand& command : kWorkerCommands) {
+  for (const StartedCommand& command : kWorkerCommands) {
     if (call.command != command.name) continue;
     // The arguments, which may be the whole library's size, are read on the task's worker too.
     context.app.runtime().spawn([context, call = std::move(call), start = command.start]() mutable {
       if (auto read = read_call_args(call); !read) return call.responder.reject(std::move(read).error());
       if (auto started = start(context, call); !started) call.responder.reject(std::move(started).error());
     });
+    return true;
+  }
+  for (const StartedCommand& command : kMainLoopCommands) {
+    if (call.command != command.name) continue;
+    if (auto read = read_call_args(call); !read) {
+      call.responder.reject(std::move(read).error());
+    } else if (auto started = command.start(context, call); !started) {
+      call.responder.reject(std::move(started).error());
+    }
     return true;
   }
   for (const ShortCommand& command : kShortCommands) {

@@ -7,8 +7,8 @@
 namespace qs {
 
 // Takes the call when its name is one of the nine, compared byte for byte, and answers it: the
-// three library commands and the agent skill's install later from the runtime, the five others at
-// once on the main loop.
+// three library commands and the agent skill's install later from the runtime, `updater_trace`
+// once its record is written, the four others at once on the main loop.
 // Answers false for any other name, leaving the call to the bridge.
 bool dispatch_page_command(const DesktopContext& context, Call& call);
 

@@ -7,6 +7,7 @@ asks a window to close), QS_SHIPPED_PROGRAM (the program as shipped), QS_WITHOUT
 tells windows being mapped).
 """
 
+import fcntl
 import json
 import os
 import re
@@ -625,6 +626,38 @@ class PanelTest(DesktopCase):
         for child in pids:
             with open(f"/proc/{child}/environ", "rb") as environ:
                 self.assertNotIn(RELAUNCHED_FROM.encode(), environ.read())
+
+    def test_no_panel_waits_for_another_process_holding_the_log(self):
+        program = self.start()
+        program.window_id()
+        # This process holds the log's lock, as one stopped in the middle of an append would.
+        log = os.open(log_path(self.desktop), os.O_RDWR | os.O_CLOEXEC)
+        fcntl.flock(log, fcntl.LOCK_EX)
+        answers = program.driver.execute_async(
+            BRIDGE_CALL + "const done = arguments[0];"
+            "let traced = false;"
+            "window.__trace = bridgeCall('updater_trace', {event: 'check.started'}).then(() => { traced = true; });"
+            "bridgeCall('runtime_info').then(info => done([JSON.parse(info).testLibrary, traced]));")
+        self.assertEqual(answers, [True, False])
+        fcntl.flock(log, fcntl.LOCK_UN)
+        self.assertIsNone(program.driver.execute_async("window.__trace.then(() => arguments[0](null));"))
+        self.assertEqual(app_events(self.desktop), ["app.started"])
+        self.assertEqual([r["event"] for r in log_records(self.desktop)], ["app.started", "check.started"])
+
+        # An exit with records still to write lets go of the panel and the guard at once.
+        fcntl.flock(log, fcntl.LOCK_EX)
+        program.process.send_signal(signal.SIGTERM)
+        wait_for(lambda: not program.visible_windows(), what="the ending panel gone")
+        later = self.desktop.start_program([PROGRAM])
+        later.window_id()
+        self.assertIsNone(program.process.poll())
+        fcntl.flock(log, fcntl.LOCK_UN)
+        os.close(log)
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual([r["event"] for r in log_records(self.desktop) if r["pid"] == program.process.pid],
+                         ["app.started", "check.started", "app.exitRequested", "app.exited"])
+        wait_for(lambda: [r for r in log_records(self.desktop) if r["pid"] == later.process.pid],
+                 what="the later start's record")
 
     def test_quitting_completes_when_the_log_cannot_be_written(self):
         program = self.start()

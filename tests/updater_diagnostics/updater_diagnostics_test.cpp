@@ -3,7 +3,9 @@
 #include "test_support/file_mode.h"
 #include "test_support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <csignal>
 
 #include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -47,6 +51,15 @@ std::uint64_t timestamp_of(const std::string& record) {
 }
 
 std::uint32_t own_pid() { return static_cast<std::uint32_t>(::getpid()); }
+
+// Records one event and waits to hear how it went.
+TextResult<void> record(UpdaterDiagnostics& diagnostics, std::string_view event,
+                        std::optional<std::string_view> detail) {
+  std::promise<TextResult<void>> done;
+  std::future<TextResult<void>> recorded = done.get_future();
+  diagnostics.record_event(event, detail, [&done](TextResult<void> result) { done.set_value(std::move(result)); });
+  return recorded.get();
+}
 
 TEST(UpdaterDiagnostics, WritesRecords) {
   struct Case {
@@ -95,7 +108,7 @@ TEST(UpdaterDiagnostics, FirstRecordMakesTheFoldersAndTheFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "local.quillstack"));  // nothing made up front
 
   const std::uint64_t before = timestamp_ms(std::chrono::system_clock::now());
-  ASSERT_TRUE(diagnostics.record_event("app.started", "version=1 platform=linux"));
+  ASSERT_TRUE(record(diagnostics, "app.started", "version=1 platform=linux"));
   const std::uint64_t after = timestamp_ms(std::chrono::system_clock::now());
 
   const std::string text = read_file(path);
@@ -109,7 +122,7 @@ TEST(UpdaterDiagnostics, TheLogAndItsFoldersAreTheUsersAloneWhateverTheUmask) {
   const TempDir dir;
   const ScopedUmask mask(0);
   UpdaterDiagnostics diagnostics(dir.path() / "local.quillstack" / "logs" / "updater.jsonl");
-  ASSERT_TRUE(diagnostics.record_event("app.started", std::nullopt));
+  ASSERT_TRUE(record(diagnostics, "app.started", std::nullopt));
   EXPECT_EQ(permissions_of(dir.path() / "local.quillstack"), 0700u);
   EXPECT_EQ(permissions_of(dir.path() / "local.quillstack" / "logs"), 0700u);
   EXPECT_EQ(permissions_of(diagnostics.log_path), 0600u);
@@ -118,15 +131,15 @@ TEST(UpdaterDiagnostics, TheLogAndItsFoldersAreTheUsersAloneWhateverTheUmask) {
 TEST(UpdaterDiagnostics, AppendsAndMakesADeletedFileAgain) {
   const TempDir dir;
   UpdaterDiagnostics diagnostics(dir.path() / "logs" / "updater.jsonl");
-  ASSERT_TRUE(diagnostics.record_event("check.started", std::nullopt));
-  ASSERT_TRUE(diagnostics.record_event("check.current", ""));
+  ASSERT_TRUE(record(diagnostics, "check.started", std::nullopt));
+  ASSERT_TRUE(record(diagnostics, "check.current", ""));
   std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], diagnostics_record(timestamp_of(lines[0]), own_pid(), "check.started", std::nullopt));
   EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), own_pid(), "check.current", ""));
 
   std::filesystem::remove(diagnostics.log_path);
-  ASSERT_TRUE(diagnostics.record_event("app.exited", std::nullopt));
+  ASSERT_TRUE(record(diagnostics, "app.exited", std::nullopt));
   lines = lines_of(read_file(diagnostics.log_path));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], diagnostics_record(timestamp_of(lines[0]), own_pid(), "app.exited", std::nullopt));
@@ -137,12 +150,12 @@ TEST(UpdaterDiagnostics, AnswersTheOsErrorAndTriesAgainNextTime) {
   // A folder where the file should be: opening it for writing fails.
   UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
   std::filesystem::create_directory(diagnostics.log_path);
-  const auto failed = diagnostics.record_event("check.started", std::nullopt);
+  const auto failed = record(diagnostics, "check.started", std::nullopt);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Is a directory (os error 21)");
 
   std::filesystem::remove(diagnostics.log_path);
-  ASSERT_TRUE(diagnostics.record_event("check.started", std::nullopt));
+  ASSERT_TRUE(record(diagnostics, "check.started", std::nullopt));
   EXPECT_EQ(lines_of(read_file(diagnostics.log_path)).size(), 1u);
 }
 
@@ -152,11 +165,13 @@ TEST(UpdaterDiagnostics, ReportsAFailedRecordOnStandardError) {
   std::filesystem::create_directory(diagnostics.log_path);
   testing::internal::CaptureStderr();
   diagnostics.record_event_or_report("app.exited", std::nullopt);
+  diagnostics.wait_until_written();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Updater diagnostics: Is a directory (os error 21)\n");
 
   std::filesystem::remove(diagnostics.log_path);
   testing::internal::CaptureStderr();
   diagnostics.record_event_or_report("app.exited", std::nullopt);
+  diagnostics.wait_until_written();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::string text = read_file(diagnostics.log_path);
   EXPECT_EQ(text, diagnostics_record(timestamp_of(text), own_pid(), "app.exited", std::nullopt));
@@ -173,7 +188,9 @@ std::string record_in_process_limited_to(UpdaterDiagnostics& diagnostics, rlim_t
     const rlimit size{limit, limit};
     std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
     if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(2);
-    const auto recorded = diagnostics.record_event("download.finished", detail);
+    // A log of its own: the thread that writes the parent's is not in this process.
+    UpdaterDiagnostics child_log(diagnostics.log_path);
+    const auto recorded = record(child_log, "download.finished", detail);
     const std::string text = recorded ? "recorded" : recorded.error();
     (void)!::write(answer[1], text.data(), text.size());
     ::_exit(0);
@@ -192,7 +209,7 @@ std::string record_in_process_limited_to(UpdaterDiagnostics& diagnostics, rlim_t
 TEST(UpdaterDiagnostics, ARecordThatDoesNotFitIsTakenBackWhole) {
   const TempDir dir;
   UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
-  ASSERT_TRUE(diagnostics.record_event("download.started", std::nullopt));
+  ASSERT_TRUE(record(diagnostics, "download.started", std::nullopt));
   const std::string before = read_file(diagnostics.log_path);
 
   // Room for a few more bytes, not for the whole record.
@@ -200,7 +217,7 @@ TEST(UpdaterDiagnostics, ARecordThatDoesNotFitIsTakenBackWhole) {
             "File too large (os error 27)");
   EXPECT_EQ(read_file(diagnostics.log_path), before);
 
-  ASSERT_TRUE(diagnostics.record_event("download.failed", std::nullopt));
+  ASSERT_TRUE(record(diagnostics, "download.failed", std::nullopt));
   const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), own_pid(), "download.failed", std::nullopt));
@@ -222,7 +239,8 @@ bool waits_for_a_lock(pid_t pid) {
 TEST(UpdaterDiagnostics, AShortWriteTakesBackOnlyItsOwnBytesWhileAnotherProcessAppends) {
   const TempDir dir;
   const std::filesystem::path log = dir.path() / "updater.jsonl";
-  ASSERT_TRUE(UpdaterDiagnostics(log).record_event("app.started", std::nullopt));
+  UpdaterDiagnostics first(log);
+  ASSERT_TRUE(record(first, "app.started", std::nullopt));
   pid_t other = -1;
   int other_status = -1;
   int writes = 0;
@@ -233,14 +251,15 @@ TEST(UpdaterDiagnostics, AShortWriteTakesBackOnlyItsOwnBytesWhileAnotherProcessA
     if (other == 0) {
       // Not with this process's descriptor of the log, which shares its lock.
       ::close_range(3, ~0U, 0);
-      ::_exit(UpdaterDiagnostics(log).record_event("other.panel", "a whole record") ? 0 : 1);
+      UpdaterDiagnostics other_panel(log);
+      ::_exit(record(other_panel, "other.panel", "a whole record") ? 0 : 1);
     }
     // It either waits for the log or has appended already (a log that is not locked).
     while (!waits_for_a_lock(other) && ::waitpid(other, &other_status, WNOHANG) == 0) std::this_thread::yield();
     errno = ENOSPC;
     return -1;
   });
-  EXPECT_EQ(diagnostics.record_event("download.finished", std::string(500, 'x')),
+  EXPECT_EQ(record(diagnostics, "download.finished", std::string(500, 'x')),
             std::unexpected(std::string("No space left on device (os error 28)")));
   ASSERT_GT(other, 0);
   if (other_status == -1) ::waitpid(other, &other_status, 0);
@@ -253,13 +272,70 @@ TEST(UpdaterDiagnostics, AShortWriteTakesBackOnlyItsOwnBytesWhileAnotherProcessA
                                          "a whole record"));
 }
 
+// A process that holds the log's lock and is stopped there, as a debugger or a job control stop
+// leaves it: appends wait for it, and no caller does.
+TEST(UpdaterDiagnostics, AProcessStoppedHoldingTheLogHoldsBackNoCaller) {
+  const TempDir dir;
+  UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
+  ASSERT_TRUE(record(diagnostics, "app.started", std::nullopt));
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(diagnostics.log_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  const std::string before = read_file(diagnostics.log_path);
+
+  std::vector<std::string> heard;
+  std::mutex heard_lock;
+  for (const char* event : {"check.started", "check.available"}) {
+    diagnostics.record_event(event, std::nullopt, [&, event](TextResult<void> recorded) {
+      const std::lock_guard lock(heard_lock);
+      heard.push_back(std::string(event) + (recorded ? " recorded" : " failed"));
+    });
+  }
+  diagnostics.record_event_or_report("update.requested", std::nullopt);
+  while (!waits_for_a_lock(::getpid())) std::this_thread::yield();
+  EXPECT_EQ(read_file(diagnostics.log_path), before);
+
+  ::kill(holder, SIGKILL);
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  diagnostics.wait_until_written();
+  EXPECT_EQ(heard, (std::vector<std::string>{"check.started recorded", "check.available recorded"}));
+  const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
+  ASSERT_EQ(lines.size(), 4u);
+  const char* events[] = {"app.started", "check.started", "check.available", "update.requested"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], diagnostics_record(timestamp_of(lines[i]), own_pid(), events[i], std::nullopt));
+  }
+}
+
+TEST(UpdaterDiagnostics, TheEndWritesWhatIsStillQueued) {
+  const TempDir dir;
+  const std::filesystem::path log = dir.path() / "updater.jsonl";
+  {
+    UpdaterDiagnostics diagnostics(log);
+    for (int i = 0; i < 50; ++i) diagnostics.record_event_or_report("event." + std::to_string(i), std::nullopt);
+  }
+  const std::vector<std::string> lines = lines_of(read_file(log));
+  ASSERT_EQ(lines.size(), 50u);
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(lines[i],
+              diagnostics_record(timestamp_of(lines[i]), own_pid(), "event." + std::to_string(i), std::nullopt));
+  }
+}
+
 TEST(UpdaterDiagnostics, ARecordStartsALineOfItsOwnAfterAPartialLastLine) {
   const TempDir dir;
   UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
   // What a process that ended in the middle of its record left behind.
   const std::string torn = "{\"timestamp_ms\":1700000000123,\"pid\":42,\"ev";
   std::ofstream(diagnostics.log_path, std::ios::binary) << torn;
-  ASSERT_TRUE(diagnostics.record_event("app.started", std::nullopt));
+  ASSERT_TRUE(record(diagnostics, "app.started", std::nullopt));
   const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], torn + "\n");
@@ -270,7 +346,7 @@ TEST(UpdaterDiagnostics, AnswersAFolderThatCannotBeMade) {
   const TempDir dir;
   std::ofstream(dir.path() / "logs") << "a file, not a folder";
   UpdaterDiagnostics diagnostics(dir.path() / "logs" / "updater.jsonl");
-  const auto failed = diagnostics.record_event("check.started", std::nullopt);
+  const auto failed = record(diagnostics, "check.started", std::nullopt);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "Not a directory (os error 20)");
 }
@@ -286,7 +362,7 @@ TEST(UpdaterDiagnostics, ConcurrentRecordsNeverMix) {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kRecords; ++i) {
-          ASSERT_TRUE(diagnostics.record_event("thread." + std::to_string(t), std::to_string(i) + long_detail));
+          ASSERT_TRUE(record(diagnostics, "thread." + std::to_string(t), std::to_string(i) + long_detail));
         }
       });
     }

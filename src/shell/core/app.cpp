@@ -181,6 +181,9 @@ void run(App app) {
   state.engine.create_window(/*shown=*/!state.taking_over);
   state.engine.run_main_loop([&state] { run_setup(state); });
 
+  // The end may still wait for the program's last records: no unanswering window stays shown.
+  state.engine.hide();
+  state.engine.sync();
   if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::Exited, state.exit_code});
   state.engine.keep_clipboard();
   if (state.restart) {
