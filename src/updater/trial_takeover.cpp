@@ -1,6 +1,7 @@
 #include "updater/trial_takeover.h"
 
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -19,12 +20,33 @@ void record(const UpdaterState& updater, const UpdaterHost& host, UpdateStep ste
       UpdateEvent{step, updater.trial->from_version, version_text(host.context().config.version), std::move(reason)});
 }
 
+// Where a test build holds the process at a moment of the take-over.
+using MomentHold = void (*)(const UpdaterState&, const UpdaterHost&, std::string_view moment);
+
+void hold_here(const UpdaterState& updater, const UpdaterHost&, std::string_view moment) {
+  if (updater.trial_moment) updater.trial_moment(moment);
+}
+
+// Off the main loop the process is held from a task of the main loop: stopped amid GTK's work
+// there, it could keep the X server grabbed (GTK grabs it to find the window under the pointer),
+// and every other client of the display would wait for it.
+void hold_on_main_loop(const UpdaterState& updater, const UpdaterHost& host, std::string_view moment) {
+  if (!updater.trial_moment) return;
+  std::promise<void> held;
+  std::future<void> done = held.get_future();
+  host.post([&] {
+    updater.trial_moment(moment);
+    held.set_value();
+  });
+  done.wait();
+}
+
 // The update file goes in the program's place, and the old version is told whether it is.
-TextResult<void> put_in_place(const UpdaterState& updater, const UpdaterHost& host) {
+TextResult<void> put_in_place(const UpdaterState& updater, const UpdaterHost& host, MomentHold hold) {
   const TrialRun& trial = *updater.trial;
-  if (updater.trial_moment) updater.trial_moment("rename");
+  hold(updater, host, "rename");
   TextResult<void> placed = put_update_in_place(trial.update_file, host.program_path());
-  if (placed && updater.trial_moment) updater.trial_moment("renamed");
+  if (placed) hold(updater, host, "renamed");
   report_trial_outcome(trial.channel, placed ? std::nullopt : std::optional<std::string_view>(placed.error()));
   return placed;
 }
@@ -54,7 +76,7 @@ void take_over_alone(UpdaterState& updater, const UpdaterHost& host) {
     return;
   }
   if (host.exiting()) return;
-  become_the_instance(updater, host, put_in_place(updater, host), std::nullopt);
+  become_the_instance(updater, host, put_in_place(updater, host, hold_here), std::nullopt);
 }
 
 }  // namespace
@@ -65,7 +87,7 @@ TextResult<void> watch_old_version(const std::shared_ptr<UpdaterState>& updater,
     // file to be in place within a bound: that is done here at once, whatever the main loop does.
     std::optional<PanelPlace> place = await_take_over(updater->trial->channel);
     if (place) {
-      TextResult<void> placed = put_in_place(*updater, host);
+      TextResult<void> placed = put_in_place(*updater, host, hold_on_main_loop);
       // Told that the update file is not in place, the old version ends this program; should it
       // end first, this one goes on from its own file.
       if (!placed && await_take_over(updater->trial->channel)) return;

@@ -36,6 +36,9 @@ LONG_START_WAIT = {"QS_TEST_START_CONFIRMATION_MS": "120000"}
 UPDATE_STEPS = ("updater.staged", "updater.trialStarted", "updater.confirmed", "updater.installed",
                 "updater.rolledBack")
 NOT_STARTED = "the new version did not start."
+# The number of tgkill(2) on x86-64, by which raise(3) stops the process, as /proc/<pid>/syscall
+# shows it.
+TGKILL = "234"
 
 
 def loaded_library(name):
@@ -68,7 +71,12 @@ class UpdateCase(DesktopCase):
         return int(started[0][1].rpartition(" pid=")[2])
 
     def wait_stopped(self, pid):
+        """Waits until the new version holds itself at a moment, which it does from its main loop:
+        held amid GTK's work, it could keep a grab of the X server, and the display would answer
+        no other program."""
         wait_for(lambda: process_state(pid) == "T", what=f"process {pid} held")
+        with open(f"/proc/{pid}/task/{pid}/syscall", encoding="ascii") as syscall:
+            self.assertEqual(syscall.read().split()[0], TGKILL, "held from another thread than the main one")
 
 
     def launch(self, program):
