@@ -27,13 +27,18 @@ export function OptionList<T extends Block>({ block, onChange }: OptionListProps
   useLayoutEffect(() => {
     latest.current = { block, onChange };
   });
-  const focusGripAt = useRef<number | null>(null);
+  // The part of a row that takes the focus once that row is shown: a moved option's grip, a new
+  // option's text, so that what is typed next goes into it.
+  const focusNext = useRef<{ row: number; part: ".option-grip" | ".option-text" } | null>(null);
   const stopDragging = useRef<(() => void) | null>(null);
 
   useLayoutEffect(() => {
-    const at = focusGripAt.current;
-    focusGripAt.current = null;
-    if (at !== null) focusByInput(listRef.current?.querySelectorAll<HTMLElement>(".option-grip")[at]);
+    if (focusNext.current === null) return;
+    const { row, part } = focusNext.current;
+    const target = listRef.current?.querySelectorAll(":scope > .option-row")[row]?.querySelector<HTMLElement>(part);
+    if (!target) return;
+    focusNext.current = null;
+    focusByInput(target);
   });
   useEffect(() => () => stopDragging.current?.(), []);
 
@@ -103,10 +108,11 @@ export function OptionList<T extends Block>({ block, onChange }: OptionListProps
     const step = event.key === "ArrowUp" ? -1 : event.key === "ArrowDown" ? 1 : 0;
     if (step === 0) return;
     event.preventDefault();
-    if (move(index, index + step)) focusGripAt.current = index + step;
+    if (move(index, index + step)) focusNext.current = { row: index + step, part: ".option-grip" };
   };
 
   const add = () => {
+    focusNext.current = { row: block.options.length, part: ".option-text" };
     setKeys((shown) => [...shown, rowKey()]);
     setOptions([...block.options, newOption()]);
   };

@@ -161,6 +161,15 @@ describe("the options of an open block", () => {
     expect((screen.getByRole("textbox", { name: "Block text" }) as HTMLTextAreaElement).value).toBe("");
   });
 
+  it("puts the focus in a new option's text, so that typing fills that one option", async () => {
+    render(<EditedBlock initial={block()} onReport={() => undefined} />);
+    screen.getByRole("button", { name: "Add option" }).focus();
+    await userEvent.keyboard(" ");
+    expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Option 4 text" }));
+    await userEvent.keyboard("calm and kind");
+    expect(texts()).toEqual(["warm", "dry", "odd", "calm and kind"]);
+  });
+
   it("adds, flags, edits and removes options, every other field of the block kept", async () => {
     const onReport = vi.fn();
     const shared = { ...block({ shared: true }), usedBy: [{ promptId: 3, label: "x" }] };
