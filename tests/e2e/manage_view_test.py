@@ -91,6 +91,13 @@ class ManageCase(PageCase):
 
         wait_for(settled, what="the window laid out for Manage")
 
+    def save_lack(self):
+        """What the editor says beside Save that the draft lacks (through Save's description), or
+        None; and whether Save is disabled."""
+        return self.page.run("const save = arguments[0], id = save.getAttribute('aria-describedby');"
+                             "return [id && document.getElementById(id).textContent, save.disabled]",
+                             self.page.find("button", "Save", within=".editor-footer"))
+
     def disabled(self, element):
         return self.page.run("return arguments[0].disabled", element)
 
@@ -344,11 +351,17 @@ class SharedBlocksTest(ManageCase):
         wait_for(lambda: [o["text"] for o in self.shared()["mood"]["options"]] == ["dry", "odd", "warm"],
                  what="the order stored")
 
-        # A new fixed block without users can be deleted.
+        # A new fixed block without users can be deleted. Until its name and text are there, the
+        # editor says what it lacks beside the disabled Save.
         page.click("button", "New shared block")
+        self.assertEqual(self.save_lack(), ["Block names need 1 to 40 characters without braces.", True])
         page.fill("textbox", "Block name", " sign-off ")
+        self.assertEqual(self.save_lack(), [None, False])
         page.click("button", "Fixed")
+        self.assertEqual(self.save_lack(), ["Enter some text for every block option.", True])
+        self.screenshot("shared-block-lacking-light")
         page.fill("textbox", "Block text", "Thanks")
+        self.assertEqual(self.save_lack(), [None, False])
         page.click("button", "Save")
         wait_for(lambda: "sign-off" in self.shared(), what="the new block stored")
         self.assertEqual(self.shared()["sign-off"]["mode"], "fixed")

@@ -51,14 +51,25 @@ class WritingTest(EditorCase):
         page.find("textbox", "Prompt text")
         self.assertEqual(self.crumb(), "PersonalNew prompt")
         self.assertEqual(page.focused_name(), "Prompt text")
+        self.assertEqual(self.save_lack(), ["Enter some prompt text before saving.", True])
 
         # A marker without a block gives a new, open block; options and a tag, then Save.
         page.fill("textbox", "Name", "Reply")
         self.type_text("Write in a {{tone}} voice.")
         page.find("button", "Close tone")
         self.assertEqual(page.texts(".template-backdrop mark"), ["{{tone}}"])
-        page.click("button", "Add option")
-        page.fill("textbox", "Option 1 text", "warm")
+        self.assertEqual(self.save_lack(), [None, False])
+        # With the keys: Add option puts the focus in the new option's text, where the spaces of
+        # what is typed next go.
+        page.tab_to("Add option")
+        page.key("space")
+        wait_for(lambda: page.focused_name() == "Option 1 text", what="the new option's text focused")
+        self.assertEqual(self.save_lack(), ["Enter some text for every block option.", True])
+        self.screenshot("editor-option-lacking-light")
+        page.key(*"warm", "space", *"and", "space", *"kind")
+        self.wait_value("textbox", "Option 1 text", "warm and kind")
+        self.assertEqual(page.find_all("textbox", "Option 2 text"), [])
+        self.assertEqual(self.save_lack(), [None, False])
         page.click("button", "Add option")
         page.fill("textbox", "Option 2 text", "dry")
         for name in ("Name", "Prompt text", "Block name", "Option 1 name", "Option 2 text"):
@@ -74,7 +85,7 @@ class WritingTest(EditorCase):
         saved = self.only_prompt()
         self.assertEqual((saved["name"], saved["text"], saved["tags"]), ("Reply", "Write in a {{tone}} voice.", ["mail"]))
         self.assertEqual([(b["key"], b["mode"], [o["text"] for o in b["options"]]) for b in saved["blocks"]],
-                         [("tone", "one", ["warm", "dry"])])
+                         [("tone", "one", ["warm and kind", "dry"])])
         wait_for(lambda: self.crumb() == "PersonalReply0 copies", what="the prompt shown as saved")
 
         # Opened again from the list, it shows no unsaved mark.
@@ -90,11 +101,11 @@ class WritingTest(EditorCase):
         page.key("Return")
         self.wait_value("textbox", "Prompt text", "Write in a {{voice}} voice.")
         page.click("button", "Fixed", within=".block-item")
-        self.wait_value("textbox", "Block text", "warm")
+        self.wait_value("textbox", "Block text", "warm and kind")
         page.click("button", "Save")
         wait_for(lambda: self.only_prompt()["text"] == "Write in a {{voice}} voice.", what="the rename stored")
         self.assertEqual([(b["key"], b["mode"], [o["text"] for o in b["options"]]) for b in self.only_prompt()["blocks"]],
-                         [("voice", "fixed", ["warm"])])
+                         [("voice", "fixed", ["warm and kind"])])
 
         # A new block, made fixed and shared, goes to the library's shared blocks.
         self.type_text(" {{sign}}")
@@ -114,10 +125,10 @@ class WritingTest(EditorCase):
 
         # The preview composes the draft as copying would.
         page.click("tab", "Preview")
-        page.wait_text(".compose-preview", "Write in a warm voice. Best, Ann")
+        page.wait_text(".compose-preview", "Write in a warm and kind voice. Best, Ann")
         self.screenshot("editor-preview-light")
         self.type_text("!")
-        page.wait_text(".compose-preview", "Write in a warm voice. Best, Ann!")
+        page.wait_text(".compose-preview", "Write in a warm and kind voice. Best, Ann!")
 
         # Insert block puts a new block's marker at the cursor; closing with it unsaved asks first.
         page.click("tab", "Blocks2")
@@ -230,6 +241,12 @@ class RefusalAndLayoutTest(EditorCase):
         self.wait_class(".app.theme-dark")
         self.assertEqual(page.focused_border("textbox", "Option 1 text"), FOCUSED_BORDER["dark"])
         self.screenshot("editor-option-focused-dark")
+        page.click("button", "Add option")
+        wait_for(lambda: page.focused_name() == "Option 2 text", what="the new option's text focused")
+        self.assertEqual(self.save_lack(), ["Enter some text for every block option.", True])
+        self.screenshot("editor-option-lacking-dark")
+        page.click("button", "Remove option 2")
+        wait_for(lambda: self.save_lack() == [None, False], what="the draft complete again")
         page.fill("combobox", "Add tag", "t2")
         self.assertEqual(page.texts(".tag-suggestions [role=option]"), ["t20"])
         self.screenshot("editor-899-dark")

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Block, BlockOption, SharedBlock } from "../state/library_types";
-import { blocksToSave, draftBlocks, draftComplete } from "./draft_blocks";
+import { blocksToSave, draftBlocks, whatDraftLacks } from "./draft_blocks";
 
 const option = (text: string, id: number | null = null): BlockOption => ({ id, name: "", text, flagged: false });
 const own = (id: number | null, key: string, fields: Partial<Block> = {}): Block => ({
@@ -44,22 +44,31 @@ describe("blocksToSave", () => {
   });
 });
 
-describe("draftComplete", () => {
+describe("whatDraftLacks", () => {
+  const noText = "Enter some text for every block option.";
+  const notOneText = "A fixed block has exactly one text.";
   it.each([
-    ["no blocks", [], true],
-    ["a block without options", [own(1, "a", { options: [] })], true],
-    ["options with text", [own(1, "a", { options: [option("x"), option(" y ")] })], true],
-    ["an option of white space only", [own(1, "a", { options: [option("x"), option("\u3000\n")] })], false],
-    ["a fixed block of one text", [own(1, "a", { mode: "fixed" })], true],
-    ["a fixed block of two texts", [own(1, "a", { mode: "fixed", options: [option("x"), option("y")] })], false],
-  ])("%s: %s", (_, blocks, complete) => {
+    ["no blocks", [], null],
+    ["a block without options", [own(1, "a", { options: [] })], null],
+    ["options with text", [own(1, "a", { options: [option("x"), option(" y ")] })], null],
+    ["an option of white space only", [own(1, "a", { options: [option("x"), option("\u3000\n")] })], noText],
+    ["a fixed block of one text", [own(1, "a", { mode: "fixed" })], null],
+    ["a fixed block of two texts", [own(1, "a", { mode: "fixed", options: [option("x"), option("y")] })], notOneText],
+    ["a fixed block of no text", [own(1, "a", { mode: "fixed", options: [] })], notOneText],
+    ["a fixed block of one blank text", [own(1, "a", { mode: "fixed", options: [option(" ")] })], noText],
+    [
+      "the first block that lacks something",
+      [own(1, "a"), own(2, "b", { mode: "fixed", options: [] }), own(3, "c", { options: [option("")] })],
+      notOneText,
+    ],
+  ])("%s: %s", (_, blocks, lack) => {
     const text = blocks.map((block) => `{{${block.key}}}`).join(" ");
-    expect(draftComplete({ text, blocks }, library)).toBe(complete);
+    expect(whatDraftLacks({ text, blocks }, library)).toBe(lack);
   });
 
   it("looks only at what is saved", () => {
     const broken = [shared(12, "broken", { options: [option("")] })];
-    expect(draftComplete({ text: "{{broken}}", blocks: [] }, broken)).toBe(true);
-    expect(draftComplete({ text: "{{unmarked}}", blocks: [own(1, "other", { options: [option("")] })] }, [])).toBe(true);
+    expect(whatDraftLacks({ text: "{{broken}}", blocks: [] }, broken)).toBeNull();
+    expect(whatDraftLacks({ text: "{{unmarked}}", blocks: [own(1, "other", { options: [option("")] })] }, [])).toBeNull();
   });
 });

@@ -1,8 +1,9 @@
 // The blocks of a draft prompt: one per marker of its text, taken from the draft's own blocks,
-// else from the library's shared blocks, else new and empty.
+// else from the library's shared blocks, else new and empty; and what keeps blocks from being
+// saved.
 import type { Block, SharedBlock } from "../state/library_types";
 import { isBlank } from "../text";
-import { findMarkers, sameKey } from "./block_rules";
+import { findMarkers, isValidBlockName, sameKey } from "./block_rules";
 
 export interface BlockDraft {
   text: string;
@@ -25,9 +26,19 @@ export function blocksToSave(draft: BlockDraft, sharedBlocks: readonly SharedBlo
   );
 }
 
-/** Every option has text, and a fixed block has exactly one. */
-export const blockComplete = (block: Block): boolean =>
-  block.options.every((option) => !isBlank(option.text)) && (block.mode !== "fixed" || block.options.length === 1);
+/** What keeps the block from being saved, in the library's words, or null: every option has
+ *  text, and a fixed block has exactly one. */
+export function whatBlockLacks(block: Block): string | null {
+  if (block.options.some((option) => isBlank(option.text))) return "Enter some text for every block option.";
+  if (block.mode === "fixed" && block.options.length !== 1) return "A fixed block has exactly one text.";
+  return null;
+}
 
-export const draftComplete = (draft: BlockDraft, sharedBlocks: readonly SharedBlock[]): boolean =>
-  blocksToSave(draft, sharedBlocks).every(blockComplete);
+/** Null when the draft's blocks are complete, every block that saving sends; else what the
+ *  first incomplete one lacks. */
+export const whatDraftLacks = (draft: BlockDraft, sharedBlocks: readonly SharedBlock[]): string | null =>
+  blocksToSave(draft, sharedBlocks).map(whatBlockLacks).find((lack) => lack !== null) ?? null;
+
+/** What keeps a shared block's draft from being saved, or null: a valid name, then its options. */
+export const whatSharedBlockLacks = (block: Block): string | null =>
+  isValidBlockName(block.key) ? whatBlockLacks(block) : "Block names need 1 to 40 characters without braces.";

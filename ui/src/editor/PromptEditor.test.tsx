@@ -7,6 +7,7 @@ import { PageContext } from "../state/page_context";
 import type { Block, Change, Id, LibrarySnapshot, Preferences } from "../state/library_types";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
+import { editDraft } from "./editor_actions";
 import { openEditor } from "./open_editor";
 import { PromptEditor } from "./PromptEditor";
 
@@ -55,6 +56,11 @@ async function showEditor(options: { preferences?: Partial<Preferences>; open?: 
 const textArea = () => screen.getByRole("textbox", { name: "Prompt text" }) as HTMLTextAreaElement;
 const save = () => screen.getByRole("button", { name: "Save" }) as HTMLButtonElement;
 const crumb = () => document.querySelector(".editor-crumb")!.textContent;
+/** What the footer says the draft lacks, through Save's description. */
+const lack = () => {
+  const id = save().getAttribute("aria-describedby");
+  return id === null ? null : document.getElementById(id)!.textContent;
+};
 
 describe("the prompt editor", () => {
   it("opens a new prompt without a bank that cannot be saved until a bank is chosen", async () => {
@@ -67,6 +73,19 @@ describe("the prompt editor", () => {
     fireEvent.click(screen.getByRole("option", { name: "Home", hidden: true }));
     expect(crumb()).toBe("HomeNew promptUnsaved changes");
     expect(save().disabled).toBe(false);
+  });
+
+  it.each([
+    ["no bank", null, "{{who}}", [who], "Choose a bank before saving."],
+    ["no text", 1, " \n ", [], "Enter some prompt text before saving."],
+    ["an option without text", 1, "{{who}}", [{ ...who, options: [...who.options, option(53, " ")] }], "Enter some text for every block option."],
+    ["a fixed block without exactly one text", 1, "{{place}}", [{ ...place, options: [] }], "A fixed block has exactly one text."],
+    ["nothing", 1, "{{who}} {{place}}", [who, place], null],
+  ])("says beside a disabled Save what the draft lacks: %s", async (_, bankId, text, blocks, lacks) => {
+    const { page } = await showEditor({ preferences: { bankId } });
+    act(() => editDraft(page, { text, blocks }));
+    expect(lack()).toBe(lacks);
+    expect(save().disabled).toBe(lacks !== null);
   });
 
   it("gives the text the focus again for a new prompt opened in place of an untouched one", async () => {

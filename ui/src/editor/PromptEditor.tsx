@@ -1,13 +1,12 @@
 import { ChevronRight, Link2, Plus, Trash } from "lucide-react";
-import { memo, useCallback } from "react";
-import { draftComplete } from "../blocks/draft_blocks";
+import { memo, useCallback, useId } from "react";
 import { promptDisplayName } from "../prompts/prompt_display";
 import { openedDraftKey } from "../state/editor_state";
 import type { SharedBlock } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
 import { promptEditorUnsaved } from "../state/page_state";
-import { countOf, isBlank } from "../text";
+import { countOf } from "../text";
 import { EllipsisText } from "../widgets/EllipsisText";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { UnsavedChip } from "../widgets/UnsavedChip";
@@ -15,6 +14,7 @@ import { DraftFields } from "./DraftFields";
 import { closeEditor, confirmPromptDeletion, editDraft, setDraft, submitPrompt } from "./editor_actions";
 import { EditorSide } from "./EditorSide";
 import { insertBlock } from "./insert_block";
+import { whatPromptDraftLacks } from "./prompt_draft_lacks";
 import { TemplateInput } from "./TemplateInput";
 
 /** The prompt editor of the Manage view's detail pane, shown while a draft is open. */
@@ -28,13 +28,13 @@ export function PromptEditor() {
   }));
   // Stable, so the text area's ref is not attached again at every key.
   const registerText = useCallback((area: HTMLTextAreaElement | null) => page.setElement("promptText", area), [page]);
+  const lackId = useId();
   // Closing the editor renders the view around it without it.
   if (!snapshot || !editor) return null;
   const { draft, original } = editor;
   const saved = draft.id === null ? undefined : snapshot.prompts.find((prompt) => prompt.id === draft.id);
   const bankName = snapshot.banks.find((bank) => bank.id === draft.bankId)?.name ?? "No bank";
-  const canSave =
-    !busy && draft.bankId !== null && !isBlank(draft.text) && draftComplete(draft, snapshot.sharedBlocks);
+  const lacks = whatPromptDraftLacks(draft, snapshot.sharedBlocks);
 
   return (
     <form
@@ -91,10 +91,20 @@ export function PromptEditor() {
           </button>
         )}
         <span className="editor-spacer" />
+        {lacks !== null && (
+          <p id={lackId} className="editor-save-lack">
+            {lacks}
+          </p>
+        )}
         <button type="button" className="outline-button" disabled={busy} onClick={() => closeEditor(page)}>
           Cancel
         </button>
-        <button type="submit" className="primary-button" disabled={!canSave}>
+        <button
+          type="submit"
+          className="primary-button"
+          disabled={busy || lacks !== null}
+          aria-describedby={lacks !== null ? lackId : undefined}
+        >
           {busy ? "Saving…" : "Save"}
         </button>
       </footer>

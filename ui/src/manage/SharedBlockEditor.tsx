@@ -1,6 +1,6 @@
 import { ChevronRight, Trash } from "lucide-react";
-import { isValidBlockName } from "../blocks/block_rules";
-import { blockComplete } from "../blocks/draft_blocks";
+import { useId } from "react";
+import { whatSharedBlockLacks } from "../blocks/draft_blocks";
 import { openedDraftKey } from "../state/editor_state";
 import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
@@ -25,7 +25,9 @@ export function SharedBlockEditor() {
     busy: s.busy,
     unsaved: sharedBlockEditorUnsaved(s),
   }));
+  const lackId = useId();
   const { draft, original } = editor;
+  const lacks = whatSharedBlockLacks(draft);
   const usedBy = snapshot.sharedBlocks.find((block) => block.id === draft.id)?.usedBy ?? [];
   const listed = new Set(snapshot.prompts.map((prompt) => prompt.id));
   const savedId = original.id;
@@ -72,13 +74,19 @@ export function SharedBlockEditor() {
           </button>
         )}
         <span className="editor-spacer" />
+        {lacks !== null && (
+          <p id={lackId} className="editor-save-lack">
+            {lacks}
+          </p>
+        )}
         <button type="button" className="outline-button" disabled={busy} onClick={() => cancelSharedBlock(page)}>
           Cancel
         </button>
         <button
           type="submit"
           className="primary-button"
-          disabled={busy || !unsaved || !isValidBlockName(draft.key) || !blockComplete(draft)}
+          disabled={busy || !unsaved || lacks !== null}
+          aria-describedby={lacks !== null ? lackId : undefined}
         >
           {busy ? "Saving…" : "Save"}
         </button>

@@ -153,6 +153,29 @@ describe("the shared block editor", () => {
     expect(button("Save").disabled).toBe(true);
   });
 
+  it("says beside a disabled Save what the block lacks, its name first, and puts a new option's text in focus", async () => {
+    await show({ manageTab: "blocks" });
+    fireEvent.click(button("New shared block"));
+    const lack = () => {
+      const id = button("Save").getAttribute("aria-describedby");
+      return id === null ? null : document.getElementById(id)!.textContent;
+    };
+    expect(lack()).toBe("Block names need 1 to 40 characters without braces.");
+    fireEvent.change(field("Block name"), { target: { value: "mood" } });
+    expect(lack()).toBeNull();
+    expect(button("Save").disabled).toBe(false);
+    fireEvent.click(button("Add option"));
+    const text = named<HTMLTextAreaElement>("textarea", "Option 1 text");
+    expect(document.activeElement).toBe(text);
+    expect(lack()).toBe("Enter some text for every block option.");
+    expect(button("Save").disabled).toBe(true);
+    fireEvent.change(text, { target: { value: "calm" } });
+    expect(lack()).toBeNull();
+    fireEvent.click(button("Fixed"));
+    fireEvent.change(named<HTMLTextAreaElement>("textarea", "Block text"), { target: { value: " " } });
+    expect(lack()).toBe("Enter some text for every block option.");
+  });
+
   it("gives the name the focus again when New replaces an untouched new block", async () => {
     await show({ manageTab: "blocks" });
     fireEvent.click(button("New shared block"));
