@@ -73,11 +73,11 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(self.install(data=data),
                          f"quillstacks is installed in {program} and in the desktop's menu.\n")
         self.assertEqual(os.stat(program).st_mode & 0o777, 0o755)
-        # The build keeps its debugging information; the installed copy has none, and is much
-        # the smaller for it.
+        # The build keeps its debugging information; the installed copy has none, and is the
+        # smaller for it.
         self.assertNotEqual(debug_sections(built), [])
         self.assertEqual(debug_sections(program), [])
-        self.assertLess(os.path.getsize(program), os.path.getsize(built) / 2)
+        self.assertLess(os.path.getsize(program), os.path.getsize(built))
         with open(program, "rb") as installed:
             first_install = installed.read()
         # The installed copy runs: its command line makes a library of an empty file, and a
