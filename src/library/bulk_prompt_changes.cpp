@@ -1,6 +1,7 @@
 #include "library/bulk_prompt_changes.h"
 
 #include "library/change_steps.h"
+#include "library/shown_prompts.h"
 
 #include <string_view>
 
@@ -30,22 +31,22 @@ auto touching(Connection& connection) {
 
 }  // namespace
 
-LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connection, std::vector<std::int64_t> ids) {
+LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connection, std::vector<std::int64_t> ids,
+                                                            const change::ShownCreation& created_at) {
+  if (created_at && created_at->size() != ids.size())
+    return invalid("Each selected prompt needs the time it was made.");
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::optional<std::string> made = created_at ? std::optional((*created_at)[i]) : std::nullopt;
+    if (!QS_TRY(holds_prompt(connection, ids[i], made)))
+      return invalid("A selected prompt no longer exists. Reload the library.");
+  }
   ids = sorted_distinct_ids(std::move(ids));
   if (ids.empty()) return invalid("Select at least one prompt.");
-  Statement exists = QS_TRY(connection.prepare("SELECT EXISTS(SELECT 1 FROM prompts WHERE id=?1)"));
-  for (const std::int64_t id : ids) {
-    QS_TRY(exists.bind_all(id));
-    QS_TRY(exists.step());  // EXISTS always gives one row
-    const bool found = QS_TRY(exists.int64(0)) != 0;
-    exists.reset();
-    if (!found) return invalid("A selected prompt no longer exists. Reload the library.");
-  }
   return ids;
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::DeletePrompts& change, FollowSelection) {
-  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids, change.created_at));
   QS_TRY(for_each_prompt(
       connection, "DELETE FROM prompts WHERE id=?1", ids,
       [](Statement& statement, std::int64_t id) { return statement.run_with(id); }, nothing_after));
@@ -53,7 +54,7 @@ LibResult<void> apply_arm(Connection& connection, const change::DeletePrompts& c
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection) {
-  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids, change.created_at));
   // The bank is not looked up: its foreign key refuses an id of no bank.
   QS_TRY(for_each_prompt(
       connection, "UPDATE prompts SET bank_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2", ids,
@@ -64,7 +65,7 @@ LibResult<void> apply_arm(Connection& connection, const change::MovePrompts& cha
 
 LibResult<void> apply_arm(Connection& connection, const change::SetPromptsType& change,
                           FollowSelection follow_selection) {
-  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids, change.created_at));
   QS_TRY(for_each_prompt(
       connection, "UPDATE prompts SET prompt_type_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2",
       ids, [&](Statement& statement, std::int64_t id) { return statement.run_with(change.prompt_type_id, id); },
@@ -74,7 +75,7 @@ LibResult<void> apply_arm(Connection& connection, const change::SetPromptsType& 
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::TagPrompts& change, FollowSelection) {
-  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids, change.created_at));
   const std::string_view name = QS_TRY(trimmed_name(change.tag_name));
   std::optional<std::int64_t> tag_id = QS_TRY(find_tag_id(connection, name));
   if (!tag_id) {
@@ -88,7 +89,7 @@ LibResult<void> apply_arm(Connection& connection, const change::TagPrompts& chan
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::UntagPrompts& change, FollowSelection) {
-  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids));
+  const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids, change.created_at));
   QS_TRY(for_each_prompt(
       connection, "DELETE FROM prompt_tags WHERE prompt_id=?1 AND tag_id=?2", ids,
       [&](Statement& statement, std::int64_t id) { return statement.run_with(id, change.tag_id); },

@@ -17,7 +17,9 @@ LibResult<void> apply_arm(Connection& connection, const change::SetPromptsType& 
 LibResult<void> apply_arm(Connection& connection, const change::TagPrompts& change, FollowSelection);
 LibResult<void> apply_arm(Connection& connection, const change::UntagPrompts& change, FollowSelection);
 
-// The ids ascending without repeats, once every one of them names a prompt.
-LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connection, std::vector<std::int64_t> ids);
+// The ids ascending without repeats, once every one of them names a prompt: with the times the
+// page sent, the prompt made at each.
+LibResult<std::vector<std::int64_t>> check_prompt_selection(Connection& connection, std::vector<std::int64_t> ids,
+                                                            const change::ShownCreation& created_at = std::nullopt);
 
 }  // namespace qs

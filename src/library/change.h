@@ -86,6 +86,7 @@ struct SetChoice {
   std::int64_t id = 0;
   std::int64_t option_id = 0;
   bool chosen = false;
+  std::optional<std::string> created_at = std::nullopt;  // the page alone: the prompt's, as it showed it
 };
 struct SaveSharedBlock {
   Block block;
@@ -103,9 +104,11 @@ struct SetGroupCollapsed {
 struct SetPromptExpanded {
   std::int64_t id = 0;
   bool expanded = false;
+  std::optional<std::string> created_at = std::nullopt;  // the page alone: the prompt's, as it showed it
 };
 struct RecordCopy {
   std::int64_t id = 0;
+  std::optional<std::string> created_at = std::nullopt;  // the page alone: the prompt's, as it showed it
 };
 struct SavePrompt {
   std::optional<std::int64_t> id;  // none saves a new prompt
@@ -120,24 +123,33 @@ struct SavePrompt {
   // editor opened, and takes ids of blocks and options the library no longer holds as new.
   std::optional<OpenedPrompt> opened;
 };
+// The page alone sends with the ids of prompts the creation time of each as it showed them, so
+// that a prompt made later under a deleted one's id counts as gone.
+using ShownCreation = std::optional<std::vector<std::string>>;
+
 struct DeletePrompts {
   std::vector<std::int64_t> ids;
+  ShownCreation created_at = std::nullopt;
 };
 struct MovePrompts {
   std::vector<std::int64_t> ids;
   std::int64_t bank_id = 0;
+  ShownCreation created_at = std::nullopt;
 };
 struct SetPromptsType {
   std::vector<std::int64_t> ids;
   std::optional<std::int64_t> prompt_type_id;
+  ShownCreation created_at = std::nullopt;
 };
 struct TagPrompts {
   std::vector<std::int64_t> ids;
   std::string tag_name;
+  ShownCreation created_at = std::nullopt;
 };
 struct UntagPrompts {
   std::vector<std::int64_t> ids;
   std::int64_t tag_id = 0;
+  ShownCreation created_at = std::nullopt;
 };
 
 }  // namespace change

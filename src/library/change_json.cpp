@@ -37,8 +37,8 @@ struct KindForm {
   std::string_view tag;   // the value of "type"
   std::string_view name;  // as the messages name it: "Change::<name>"
   std::array<JsonField<K>, N> fields;
-  // The last fields that only the page's editors send; the array form may leave them off its end.
-  std::size_t editor_fields = 0;
+  // The last fields that only the page sends; the array form may leave them off its end.
+  std::size_t page_fields = 0;
 };
 
 template <typename K, typename... F>
@@ -46,9 +46,9 @@ constexpr KindForm<K, sizeof...(F)> kind(std::string_view tag, std::string_view 
   return {tag, name, {fields...}};
 }
 
-// A kind whose last field is what the page's editor opened.
+// A kind whose last field only the page sends: what its editor opened, or what it showed.
 template <typename K, typename... F>
-constexpr KindForm<K, sizeof...(F)> editor_kind(std::string_view tag, std::string_view name, F... fields) {
+constexpr KindForm<K, sizeof...(F)> page_kind(std::string_view tag, std::string_view name, F... fields) {
   return {tag, name, {fields...}, 1};
 }
 
@@ -74,30 +74,35 @@ constexpr auto kKinds = std::tuple{
     kind<SetArrangement>("setArrangement", "SetArrangement", field<&SetArrangement::group_by>("groupBy"),
                          field<&SetArrangement::order_by>("orderBy")),
     kind<SetShowVariations>("setShowVariations", "SetShowVariations", field<&SetShowVariations::enabled>("enabled")),
-    kind<SetChoice>("setChoice", "SetChoice", field<&SetChoice::id>("id"), field<&SetChoice::option_id>("optionId"),
-                    field<&SetChoice::chosen>("chosen")),
-    editor_kind<SaveSharedBlock>("saveSharedBlock", "SaveSharedBlock", field<&SaveSharedBlock::block>("block"),
-                                 field<&SaveSharedBlock::opened>("opened")),
+    page_kind<SetChoice>("setChoice", "SetChoice", field<&SetChoice::id>("id"),
+                         field<&SetChoice::option_id>("optionId"), field<&SetChoice::chosen>("chosen"),
+                         field<&SetChoice::created_at>("createdAt")),
+    page_kind<SaveSharedBlock>("saveSharedBlock", "SaveSharedBlock", field<&SaveSharedBlock::block>("block"),
+                               field<&SaveSharedBlock::opened>("opened")),
     kind<DeleteSharedBlock>("deleteSharedBlock", "DeleteSharedBlock", field<&DeleteSharedBlock::id>("id")),
     kind<SetGroupCollapsed>("setGroupCollapsed", "SetGroupCollapsed", field<&SetGroupCollapsed::key>("key"),
                             field<&SetGroupCollapsed::collapsed>("collapsed")),
-    kind<SetPromptExpanded>("setPromptExpanded", "SetPromptExpanded", field<&SetPromptExpanded::id>("id"),
-                            field<&SetPromptExpanded::expanded>("expanded")),
-    kind<RecordCopy>("recordCopy", "RecordCopy", field<&RecordCopy::id>("id")),
-    editor_kind<SavePrompt>("savePrompt", "SavePrompt", field<&SavePrompt::id>("id"),
-                            field<&SavePrompt::bank_id>("bankId"), field<&SavePrompt::prompt_type_id>("promptTypeId"),
-                            field<&SavePrompt::flagged>("flagged"), field<&SavePrompt::name>("name"),
-                            field<&SavePrompt::text>("text"), field<&SavePrompt::blocks>("blocks"),
-                            field<&SavePrompt::tag_names>("tagNames"), field<&SavePrompt::opened>("opened")),
-    kind<DeletePrompts>("deletePrompts", "DeletePrompts", field<&DeletePrompts::ids>("ids")),
-    kind<MovePrompts>("movePrompts", "MovePrompts", field<&MovePrompts::ids>("ids"),
-                      field<&MovePrompts::bank_id>("bankId")),
-    kind<SetPromptsType>("setPromptsType", "SetPromptsType", field<&SetPromptsType::ids>("ids"),
-                         field<&SetPromptsType::prompt_type_id>("promptTypeId")),
-    kind<TagPrompts>("tagPrompts", "TagPrompts", field<&TagPrompts::ids>("ids"),
-                     field<&TagPrompts::tag_name>("tagName")),
-    kind<UntagPrompts>("untagPrompts", "UntagPrompts", field<&UntagPrompts::ids>("ids"),
-                       field<&UntagPrompts::tag_id>("tagId")),
+    page_kind<SetPromptExpanded>("setPromptExpanded", "SetPromptExpanded", field<&SetPromptExpanded::id>("id"),
+                                 field<&SetPromptExpanded::expanded>("expanded"),
+                                 field<&SetPromptExpanded::created_at>("createdAt")),
+    page_kind<RecordCopy>("recordCopy", "RecordCopy", field<&RecordCopy::id>("id"),
+                          field<&RecordCopy::created_at>("createdAt")),
+    page_kind<SavePrompt>("savePrompt", "SavePrompt", field<&SavePrompt::id>("id"),
+                          field<&SavePrompt::bank_id>("bankId"), field<&SavePrompt::prompt_type_id>("promptTypeId"),
+                          field<&SavePrompt::flagged>("flagged"), field<&SavePrompt::name>("name"),
+                          field<&SavePrompt::text>("text"), field<&SavePrompt::blocks>("blocks"),
+                          field<&SavePrompt::tag_names>("tagNames"), field<&SavePrompt::opened>("opened")),
+    page_kind<DeletePrompts>("deletePrompts", "DeletePrompts", field<&DeletePrompts::ids>("ids"),
+                             field<&DeletePrompts::created_at>("createdAt")),
+    page_kind<MovePrompts>("movePrompts", "MovePrompts", field<&MovePrompts::ids>("ids"),
+                           field<&MovePrompts::bank_id>("bankId"), field<&MovePrompts::created_at>("createdAt")),
+    page_kind<SetPromptsType>("setPromptsType", "SetPromptsType", field<&SetPromptsType::ids>("ids"),
+                              field<&SetPromptsType::prompt_type_id>("promptTypeId"),
+                              field<&SetPromptsType::created_at>("createdAt")),
+    page_kind<TagPrompts>("tagPrompts", "TagPrompts", field<&TagPrompts::ids>("ids"),
+                          field<&TagPrompts::tag_name>("tagName"), field<&TagPrompts::created_at>("createdAt")),
+    page_kind<UntagPrompts>("untagPrompts", "UntagPrompts", field<&UntagPrompts::ids>("ids"),
+                            field<&UntagPrompts::tag_id>("tagId"), field<&UntagPrompts::created_at>("createdAt")),
 };
 
 constexpr std::size_t kKindCount = std::tuple_size_v<decltype(kKinds)>;
@@ -116,7 +121,7 @@ TextResult<Change> read_kind(const nlohmann::json& value) {
   if (value.is_array()) {
     JsonArrayShape shape;
     shape.first = 1;
-    shape.needed = fields.size() - form.editor_fields;
+    shape.needed = fields.size() - form.page_fields;
     shape.description = "struct variant Change::" + std::string(form.name) + " with " + element_count(shape.needed);
     shape.too_long = element_count(fields.size()) + " in sequence";
     QS_TRY(read_json_array_fields(value, fields, record, JsonPlace::InChange, shape));

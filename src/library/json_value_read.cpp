@@ -22,17 +22,6 @@ TextResult<void> read_json_into(const nlohmann::json& value, std::int64_t& out, 
   }
 }
 
-TextResult<void> read_json_into(const nlohmann::json& value, std::optional<std::int64_t>& out, JsonPlace place) {
-  if (value.is_null()) {
-    out.reset();
-    return {};
-  }
-  std::int64_t number = 0;
-  QS_TRY(read_json_into(value, number, place));
-  out = number;
-  return {};
-}
-
 TextResult<void> read_json_into(const nlohmann::json& value, std::string& out, JsonPlace) {
   const auto* text = value.get_ptr<const nlohmann::json::string_t*>();
   if (text == nullptr) return std::unexpected(invalid_type_message(value, "a string"));

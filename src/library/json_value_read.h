@@ -23,8 +23,6 @@ enum class JsonPlace { Standalone, InChange };
 
 // A signed 64-bit integer written without fraction or exponent.
 TextResult<void> read_json_into(const nlohmann::json& value, std::int64_t& out, JsonPlace place);
-// Null gives none.
-TextResult<void> read_json_into(const nlohmann::json& value, std::optional<std::int64_t>& out, JsonPlace place);
 TextResult<void> read_json_into(const nlohmann::json& value, std::string& out, JsonPlace place);
 TextResult<void> read_json_into(const nlohmann::json& value, bool& out, JsonPlace place);
 
@@ -39,6 +37,19 @@ TextResult<void> read_json_into(const nlohmann::json& value, std::vector<T>& out
     QS_TRY(read_json_into(element, item, place));
     out.push_back(std::move(item));
   }
+  return {};
+}
+
+// Null gives none; any other value is read as a T.
+template <typename T>
+TextResult<void> read_json_into(const nlohmann::json& value, std::optional<T>& out, JsonPlace place) {
+  if (value.is_null()) {
+    out.reset();
+    return {};
+  }
+  T item{};
+  QS_TRY(read_json_into(value, item, place));
+  out = std::move(item);
   return {};
 }
 

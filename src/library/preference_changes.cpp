@@ -2,12 +2,14 @@
 
 #include "library/change_steps.h"
 #include "library/records.h"
+#include "library/shown_prompts.h"
 
 #include <vector>
 
 namespace qs {
 
-// No arm here looks an id up: the foreign keys refuse one that names nothing.
+// No arm here looks an id up: the foreign keys refuse one that names nothing. Only a prompt that the
+// page names with its creation time is looked up, to tell it from a later prompt of its id.
 LibResult<void> apply_arm(Connection& connection, const change::SelectBank& change, FollowSelection) {
   return select_bank(connection, change.id);
 }
@@ -57,6 +59,7 @@ LibResult<void> apply_arm(Connection& connection, const change::SetGroupCollapse
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::SetPromptExpanded& change, FollowSelection) {
+  if (change.created_at) QS_TRY(require_prompt(connection, change.id, change.created_at));
   if (change.expanded)
     return connection.run("INSERT OR IGNORE INTO expanded_prompts(prompt_id) VALUES (?1)", change.id);
   return connection.run("DELETE FROM expanded_prompts WHERE prompt_id=?1", change.id);

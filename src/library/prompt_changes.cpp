@@ -5,6 +5,7 @@
 #include "library/block_save.h"
 #include "library/change_steps.h"
 #include "library/editor_versions.h"
+#include "library/shown_prompts.h"
 
 #include <algorithm>
 #include <string>
@@ -113,6 +114,7 @@ LibResult<std::int64_t> apply_arm(Connection& connection, const change::SaveProm
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::RecordCopy& change, FollowSelection) {
+  QS_TRY(require_prompt(connection, change.id, change.created_at));
   QS_TRY(connection.run(
       with_next_copy_order("UPDATE prompts SET last_copied_at=", ",copy_count=copy_count+1 WHERE id=?1"), change.id));
   return require_one_changed_row(connection);

@@ -8,6 +8,7 @@
 #include "library/editor_versions.h"
 #include "library/records.h"
 #include "library/shared_block_users.h"
+#include "library/shown_prompts.h"
 
 #include <algorithm>
 #include <optional>
@@ -117,7 +118,8 @@ LibResult<void> apply_arm(Connection& connection, const change::SetChoice& chang
     }
   }
   const std::optional<std::string> text = QS_TRY(read_prompt_text(connection, change.id));
-  if (!owner || !text) return invalid(std::string(kItemGone));
+  if (!owner || !text || !QS_TRY(holds_prompt(connection, change.id, change.created_at)))
+    return invalid(std::string(kItemGone));
 
   const std::vector<std::string> keys = marker_keys(*text);
   bool uses =

@@ -50,7 +50,8 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"({"type": "renameBank", "\u00e9": 1, "name": 5})", "invalid type: integer `5`, expected a string"},
       {R"({"type": "createBank", "name": "Work", "id": 1})", "unknown field `id`, expected `name`"},
       {R"({"type": "renameBank", "id": 1, "name": "a", "Name": 1})", "unknown field `Name`, expected `id` or `name`"},
-      {R"({"type": "setChoice", "x": 1})", "unknown field `x`, expected one of `id`, `optionId`, `chosen`"},
+      {R"({"type": "setChoice", "x": 1})",
+       "unknown field `x`, expected one of `id`, `optionId`, `chosen`, `createdAt`"},
       {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
            "tagNames": [], "extra": null})",
        "unknown field `extra`, expected one of `id`, `bankId`, `promptTypeId`, `flagged`, `name`, `text`, `blocks`, "
@@ -250,6 +251,19 @@ TEST(ChangeJson, ReadsWhatAnEditorOpened) {
       "block": {"id": 6, "key": "s", "mode": "one", "options": []},
       "opened": {"id": 6, "key": "s", "mode": "many", "options": [{"id": 7, "text": "o"}], "usedBy": []}})");
   EXPECT_EQ(shared.opened, (Block{6, "s", BlockMode::Many, false, {BlockOption{7, "", "o", false}}}));
+}
+
+TEST(ChangeJson, ReadsTheCreationTimesThePageShowed) {
+  const auto moved = read_as<change::MovePrompts>(
+      R"({"type": "movePrompts", "ids": [3, 1], "bankId": 2, "createdAt": ["2024-01-02T00:00:00.000Z", "b"]})");
+  EXPECT_EQ(moved.created_at, (std::vector<std::string>{"2024-01-02T00:00:00.000Z", "b"}));
+  EXPECT_EQ(read_as<change::MovePrompts>(R"(["movePrompts", [3], 2])").created_at, std::nullopt);
+  EXPECT_EQ(read_as<change::RecordCopy>(R"(["recordCopy", 4, "t"])").created_at, "t");
+  EXPECT_EQ(read_as<change::SetChoice>(R"({"type": "setChoice", "id": 1, "optionId": 2, "chosen": true})").created_at,
+            std::nullopt);
+  const auto wrong = read_change_json(parse(R"({"type": "deletePrompts", "ids": [1], "createdAt": [1]})"));
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error(), "invalid type: integer `1`, expected a string");
 }
 
 }  // namespace

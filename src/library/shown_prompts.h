@@ -1,0 +1,21 @@
+// Telling a prompt the page showed from a later one under its id: SQLite gives the id of the
+// newest row again once it is deleted, so the page names its prompts by id and creation time.
+#pragma once
+
+#include "library/library_error.h"
+#include "library/sqlite.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qs {
+
+// Whether the library holds the prompt of `id` made at `created_at` (as the snapshot writes it);
+// without a time, any prompt of that id.
+LibResult<bool> holds_prompt(Connection& connection, std::int64_t id, const std::optional<std::string>& created_at);
+
+// The same, refused with "This item no longer exists. Reload the library." when it does not.
+LibResult<void> require_prompt(Connection& connection, std::int64_t id, const std::optional<std::string>& created_at);
+
+}  // namespace qs

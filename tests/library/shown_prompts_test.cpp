@@ -1,0 +1,124 @@
+// The page names the prompts it acts on by id and creation time: once another program has deleted
+// the newest prompt and made a new one, which SQLite gives the same id, a change meant for the
+// deleted one leaves the new one alone.
+#include "store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qs {
+namespace {
+
+constexpr const char* kShown = "2024-05-01T10:00:00.000Z";
+constexpr const char* kSelectedGone = "A selected prompt no longer exists. Reload the library.";
+constexpr const char* kItemGone = "This item no longer exists. Reload the library.";
+
+struct ShownCase {
+  const char* what;
+  Change (*change)(const char* created_at);
+  const char* refusal;
+};
+
+std::vector<std::string> times(const char* created_at) { return {"2024-05-01T09:00:00.000Z", created_at}; }
+
+const ShownCase kCases[] = {
+    {"deletePrompts",
+     [](const char* t) -> Change {
+       return change::DeletePrompts{{1, 2}, times(t)};
+     },
+     kSelectedGone},
+    {"movePrompts",
+     [](const char* t) -> Change {
+       return change::MovePrompts{{1, 2}, 2, times(t)};
+     },
+     kSelectedGone},
+    {"setPromptsType",
+     [](const char* t) -> Change {
+       return change::SetPromptsType{{1, 2}, 2, times(t)};
+     },
+     kSelectedGone},
+    {"tagPrompts",
+     [](const char* t) -> Change {
+       return change::TagPrompts{{1, 2}, "new", times(t)};
+     },
+     kSelectedGone},
+    {"untagPrompts",
+     [](const char* t) -> Change {
+       return change::UntagPrompts{{1, 2}, 1, times(t)};
+     },
+     kSelectedGone},
+    {"recordCopy",
+     [](const char* t) -> Change {
+       return change::RecordCopy{2, t};
+     },
+     kItemGone},
+    {"setChoice",
+     [](const char* t) -> Change {
+       return change::SetChoice{2, 30, true, t};
+     },
+     kItemGone},
+    {"setPromptExpanded",
+     [](const char* t) -> Change {
+       return change::SetPromptExpanded{2, true, t};
+     },
+     kItemGone},
+};
+
+class ShownPromptTest : public StoreTest, public ::testing::WithParamInterface<ShownCase> {
+ protected:
+  void SetUp() override {
+    sql(std::string("INSERT INTO banks(id,name) VALUES (2,'Work');"
+                    "INSERT INTO prompts(id,bank_id,name,text,created_at) VALUES"
+                    " (1,1,'Kept','{{x}}','2024-05-01T09:00:00.000Z'), (2,1,'Agent draft A','{{x}}','") +
+        kShown +
+        "');"
+        "INSERT INTO tags(id,name) VALUES (1,'t'); INSERT INTO prompt_tags VALUES (1,1),(2,1);"
+        "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (20,NULL,'x','one');"
+        "INSERT INTO block_options(id,block_id,position,text) VALUES (30,20,0,'o');");
+  }
+
+  // Another program deletes the newest prompt and makes one, which takes its id.
+  void make_again() {
+    sql("DELETE FROM prompts WHERE id=2;"
+        "INSERT INTO prompts(bank_id,name,text,created_at) VALUES (1,'Agent final "
+        "B','{{x}}','2024-05-01T10:00:05.000Z');"
+        "INSERT INTO prompt_tags VALUES (2,1)");
+    ASSERT_EQ(number("SELECT id FROM prompts WHERE name='Agent final B'"), 2);
+  }
+};
+
+TEST_P(ShownPromptTest, LeavesAPromptMadeLaterUnderTheIdAlone) {
+  SCOPED_TRACE(GetParam().what);
+  make_again();
+  const std::string before = state();
+  EXPECT_EQ(outcome(GetParam().change(kShown)), GetParam().refusal);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_P(ShownPromptTest, ActsOnThePromptMadeAtTheTimeShown) {
+  SCOPED_TRACE(GetParam().what);
+  const std::string before = state();
+  EXPECT_EQ(outcome(GetParam().change(kShown)), "ok");
+  EXPECT_NE(state(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShownPromptTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+class ShownPromptListTest : public ShownPromptTest {};
+
+TEST_F(ShownPromptListTest, EachIdNeedsItsTime) {
+  EXPECT_EQ(outcome(change::DeletePrompts{{1, 2}, std::vector<std::string>{kShown}}),
+            "Each selected prompt needs the time it was made.");
+}
+
+TEST_F(ShownPromptListTest, WithoutTimesAnyPromptOfTheIdIsTheOne) {
+  make_again();
+  EXPECT_EQ(outcome(change::DeletePrompts{{2}}), "ok");
+  EXPECT_EQ(column("SELECT name FROM prompts"), (std::vector<std::string>{"Kept"}));
+}
+
+}  // namespace
+}  // namespace qs
