@@ -60,8 +60,9 @@ TextResult<std::string> apply_cli_change(Connection& connection, const ChangeBui
                                          const AnswerReader& answer) {
   Transaction transaction = QS_TRY(with_display_text(Transaction::begin(connection, Transaction::Kind::Immediate)));
   const Change change = QS_TRY(build());
+  // The command line sends no editor's version, so nothing comes back as a conflict.
   const std::optional<std::int64_t> prompt_id =
-      QS_TRY(with_display_text(run_change(connection, change, FollowSelection::No)));
+      QS_TRY(with_display_text(run_change(connection, change, FollowSelection::No))).prompt_id;
   std::string text = QS_TRY(answer(prompt_id));
   QS_TRY(with_display_text(transaction.commit()));
   return text;

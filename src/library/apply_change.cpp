@@ -14,28 +14,24 @@ namespace qs {
 
 namespace {
 
-using PromptIdResult = LibResult<std::optional<std::int64_t>>;
+using OutcomeResult = LibResult<ChangeOutcome>;
 
-// What an arm answers, as the change answers it: savePrompt's arm the saved prompt's id, every
-// other arm nothing.
-PromptIdResult prompt_id_of(LibResult<void> done) {
+// What an arm answers, as the change answers it.
+OutcomeResult outcome_of(LibResult<void> done) {
   if (!done) return std::unexpected(std::move(done).error());
-  return std::optional<std::int64_t>();
+  return ChangeOutcome{};
 }
 
-PromptIdResult prompt_id_of(LibResult<std::int64_t> saved) {
-  if (!saved) return std::unexpected(std::move(saved).error());
-  return std::optional<std::int64_t>(*saved);
-}
+OutcomeResult outcome_of(OutcomeResult done) { return done; }
 
 }  // namespace
 
 // Runs the arm of the change's kind: each kind has its overload of apply_arm(connection, the
 // kind's record, follow_selection) in the header of its group. Its statements are finished when
 // it returns.
-PromptIdResult run_change(Connection& connection, const Change& change, FollowSelection follow_selection) {
-  PromptIdResult done =
-      std::visit([&](const auto& kind) { return prompt_id_of(apply_arm(connection, kind, follow_selection)); }, change);
+OutcomeResult run_change(Connection& connection, const Change& change, FollowSelection follow_selection) {
+  OutcomeResult done =
+      std::visit([&](const auto& kind) { return outcome_of(apply_arm(connection, kind, follow_selection)); }, change);
   // A bank, prompt type or prompt that a change only refers to is not looked up: its foreign key
   // refuses one that another program has deleted since the caller read the library.
   if (!done && is_foreign_key_violation(done.error())) return invalid(std::string(kItemGone));
@@ -46,11 +42,13 @@ LibResult<ChangeResult> apply_change(Connection& connection, Change change, Foll
                                      const std::function<void()>& before_commit) {
   // The guard rolls back on every way out that does not pass a successful commit.
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
-  const std::optional<std::int64_t> prompt_id = QS_TRY(run_change(connection, change, follow_selection));
+  ChangeOutcome outcome = QS_TRY(run_change(connection, change, follow_selection));
   LibrarySnapshot library = QS_TRY(read_library(connection, PromptFilter::StoredSelection));
+  // An editor's save that met a conflict wrote nothing; the guard ends the transaction.
+  if (outcome.conflict) return ChangeResult{std::move(library), std::nullopt, std::move(outcome.conflict)};
   if (before_commit) before_commit();
   QS_TRY(transaction.commit());
-  return ChangeResult{std::move(library), prompt_id};
+  return ChangeResult{std::move(library), outcome.prompt_id, std::nullopt};
 }
 
 }  // namespace qs

@@ -17,8 +17,7 @@ LibResult<ChangeResult> apply_change(Connection& connection, Change change, Foll
 
 // The change alone, inside a write transaction that the caller holds, without the snapshot that
 // apply_change answers: for a caller that reads what it needs afterwards. Answers the saved
-// prompt's id (savePrompt alone has one).
-LibResult<std::optional<std::int64_t>> run_change(Connection& connection, const Change& change,
-                                                  FollowSelection follow_selection);
+// prompt's id, or an editor's save's conflict.
+LibResult<ChangeOutcome> run_change(Connection& connection, const Change& change, FollowSelection follow_selection);
 
 }  // namespace qs

@@ -11,25 +11,11 @@
 
 namespace qs {
 
-// What the page's prompt editor shows of a stored prompt: the fields it edits, not its copies,
-// choices or copy order.
-struct PromptVersion {
-  std::int64_t bank_id = 0;
-  std::optional<std::int64_t> prompt_type_id;
-  bool flagged = false;
-  std::string name;
-  std::string text;
-  std::vector<Block> blocks;  // its own blocks, in the stored order
-  std::vector<std::string> tag_names;
-  bool operator==(const PromptVersion&) const = default;
-};
-
-// What the page's prompt editor opened, which its save must still find in the library.
+// What the page's prompt editor opened: the version its save is merged with, field by field.
 struct OpenedPrompt {
-  // None for a new prompt, and for one whose newer version the page could not show (outside the
-  // stored selection) and the user chose to save over.
-  std::optional<PromptVersion> prompt;
-  std::vector<Block> shared_blocks;  // the library's shared blocks the draft edits, as it took them
+  std::optional<PromptVersion> prompt;    // none for a new prompt
+  std::optional<std::string> created_at;  // the prompt's, telling it from a later one of its id
+  std::vector<Block> shared_blocks;       // the library's shared blocks the draft edits, as it took them
 };
 
 namespace change {
@@ -90,8 +76,7 @@ struct SetChoice {
 };
 struct SaveSharedBlock {
   Block block;
-  // The page's shared block editor alone: the version it opened. Its save is refused when the
-  // library no longer holds that version, and takes ids the library no longer holds as new.
+  // The page's shared block editor alone: the version it opened, merged as a prompt editor's is.
   std::optional<Block> opened;
 };
 struct DeleteSharedBlock {
@@ -119,8 +104,8 @@ struct SavePrompt {
   std::string text;
   std::vector<Block> blocks;
   std::vector<std::string> tag_names;
-  // The page's prompt editor alone: its save is refused when the library no longer holds what the
-  // editor opened, and takes ids of blocks and options the library no longer holds as new.
+  // The page's prompt editor alone: the draft is merged with what the editor opened and what the
+  // library holds now, and stored only when no field was changed on both sides.
   std::optional<OpenedPrompt> opened;
 };
 // The page alone sends with the ids of prompts the creation time of each as it showed them, so
@@ -153,6 +138,13 @@ struct UntagPrompts {
 };
 
 }  // namespace change
+
+// What applying one change answers besides the library: the saved prompt's id (savePrompt alone
+// has one), or for an editor's save that stored nothing, the fields both sides changed.
+struct ChangeOutcome {
+  std::optional<std::int64_t> prompt_id;
+  std::optional<SaveConflict> conflict;
+};
 
 // Whether the stored bank and prompt-type selection follows an edit: the desktop's changes move
 // it, the command line's do not.

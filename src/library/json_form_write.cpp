@@ -20,6 +20,9 @@ void write_member(JsonObjectWriter& object, std::string_view key, const std::str
 void write_member(JsonObjectWriter& object, std::string_view key, std::optional<std::string_view> text, KeyOrder) {
   object.optional_text_field(key, text);
 }
+void write_member(JsonObjectWriter& object, std::string_view key, const std::optional<std::string>& text, KeyOrder) {
+  object.optional_text_field(key, text ? std::optional<std::string_view>(*text) : std::nullopt);
+}
 void write_member(JsonObjectWriter& object, std::string_view key, const std::vector<std::int64_t>& values, KeyOrder) {
   object.int_list_field(key, values);
 }
@@ -40,6 +43,10 @@ void write_member(JsonObjectWriter& object, std::string_view key, OrderBy order_
 }
 void write_member(JsonObjectWriter& object, std::string_view key, std::optional<GroupBy> group_by, KeyOrder) {
   object.optional_text_field(key, group_by ? std::optional(group_by_text(*group_by)) : std::nullopt);
+}
+
+void write_member(JsonObjectWriter& object, std::string_view key, EditorField field, KeyOrder) {
+  object.text_field(key, editor_field_text(field));
 }
 
 }  // namespace qs

@@ -26,6 +26,8 @@ void write_member(JsonObjectWriter& object, std::string_view key, bool value, Ke
 void write_member(JsonObjectWriter& object, std::string_view key, std::string_view text, KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, const std::string& text, KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, std::optional<std::string_view> text, KeyOrder order);
+void write_member(JsonObjectWriter& object, std::string_view key, const std::optional<std::string>& text,
+                  KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, const std::vector<std::int64_t>& values,
                   KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, const std::vector<std::string>& texts,
@@ -35,6 +37,7 @@ void write_member(JsonObjectWriter& object, std::string_view key, Theme theme, K
 void write_member(JsonObjectWriter& object, std::string_view key, ViewMode mode, KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, OrderBy order_by, KeyOrder order);
 void write_member(JsonObjectWriter& object, std::string_view key, std::optional<GroupBy> group_by, KeyOrder order);
+void write_member(JsonObjectWriter& object, std::string_view key, EditorField field, KeyOrder order);
 
 // Appends the record's object with every member in `order`.
 template <const auto& Form, typename Record>
@@ -70,6 +73,16 @@ void write_record_json(std::string& out, const Record& record, KeyOrder order) {
 template <HasJsonForm Record>
 void write_member(JsonObjectWriter& object, std::string_view key, const Record& record, KeyOrder order) {
   write_record_json(object.key(key), record, order);
+}
+
+// The record's object, or null.
+template <HasJsonForm Record>
+void write_member(JsonObjectWriter& object, std::string_view key, const std::optional<Record>& record, KeyOrder order) {
+  if (record) {
+    write_record_json(object.key(key), *record, order);
+  } else {
+    object.key(key).append("null");
+  }
 }
 
 // An array of the records' objects; a pointer stands for the record it points to.

@@ -2,20 +2,15 @@
 // the page sends. Objects only; keys that the records do not have are ignored, as in a Block.
 #pragma once
 
-#include "composition/block.h"
 #include "library/change.h"
 #include "library/json_value_read.h"
 #include "platform/text_result.h"
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
-
 namespace qs {
 
-// Null gives none.
-TextResult<void> read_json_into(const nlohmann::json& value, std::optional<OpenedPrompt>& out, JsonPlace place);
-TextResult<void> read_json_into(const nlohmann::json& value, std::optional<PromptVersion>& out, JsonPlace place);
-TextResult<void> read_json_into(const nlohmann::json& value, std::optional<Block>& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, OpenedPrompt& out, JsonPlace place);
+TextResult<void> read_json_into(const nlohmann::json& value, PromptVersion& out, JsonPlace place);
 
 }  // namespace qs

@@ -76,41 +76,42 @@ LibResult<void> check_prompt_references(Connection& connection, const change::Sa
 
 }  // namespace
 
-LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
-                                  FollowSelection follow_selection) {
-  std::vector<Block> blocks = change.blocks;
-  if (change.opened) {
-    const std::vector<OwnedBlock> stored = QS_TRY(read_shared_and_own_blocks(connection, change.id));
-    QS_TRY(check_opened_prompt(connection, change.id, *change.opened, stored));
-    blocks = with_held_ids(std::move(blocks), stored, change.id);
+LibResult<ChangeOutcome> apply_arm(Connection& connection, const change::SavePrompt& change,
+                                   FollowSelection follow_selection) {
+  change::SavePrompt save = change;
+  if (save.opened) {
+    const std::vector<OwnedBlock> stored = QS_TRY(read_shared_and_own_blocks(connection, save.id));
+    Merged<change::SavePrompt> merged = QS_TRY(merge_prompt_save(connection, std::move(save), stored));
+    if (auto* conflict = std::get_if<SaveConflict>(&merged)) return ChangeOutcome{std::nullopt, std::move(*conflict)};
+    save = std::get<change::SavePrompt>(std::move(merged));
   }
-  const std::string name(trim(change.name));
-  if (is_blank(change.text)) return invalid("Enter some prompt text before saving.");
-  QS_TRY(check_prompt_references(connection, change));
-  const std::int64_t flagged = change.flagged ? 1 : 0;
+  const std::string name(trim(save.name));
+  if (is_blank(save.text)) return invalid("Enter some prompt text before saving.");
+  QS_TRY(check_prompt_references(connection, save));
+  const std::int64_t flagged = save.flagged ? 1 : 0;
   std::int64_t prompt_id = 0;
-  if (change.id) {
+  if (save.id) {
     QS_TRY(
         connection.run("UPDATE prompts SET bank_id=?1,name=?2,text=?3,prompt_type_id=?4,flagged=?5,"
                        "updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?6",
-                       change.bank_id, name, change.text, change.prompt_type_id, flagged, *change.id));
+                       save.bank_id, name, save.text, save.prompt_type_id, flagged, *save.id));
     QS_TRY(require_one_changed_row(connection));
-    prompt_id = *change.id;
+    prompt_id = *save.id;
   } else {
     QS_TRY(connection.run(
         with_next_copy_order(
             "INSERT INTO prompts(bank_id,name,text,prompt_type_id,flagged,last_copied_at) VALUES (?1,?2,?3,?4,?5,",
             ")"),
-        change.bank_id, name, change.text, change.prompt_type_id, flagged));
+        save.bank_id, name, save.text, save.prompt_type_id, flagged));
     prompt_id = connection.last_insert_rowid();
   }
-  QS_TRY(save_prompt_blocks(connection, prompt_id, change.text, blocks));
-  QS_TRY(save_prompt_tags(connection, prompt_id, change.tag_names));
+  QS_TRY(save_prompt_blocks(connection, prompt_id, save.text, save.blocks));
+  QS_TRY(save_prompt_tags(connection, prompt_id, save.tag_names));
   if (follow_selection == FollowSelection::Yes) {
-    QS_TRY(follow_type_selection(connection, change.prompt_type_id));
-    QS_TRY(follow_bank_selection(connection, change.bank_id));
+    QS_TRY(follow_type_selection(connection, save.prompt_type_id));
+    QS_TRY(follow_bank_selection(connection, save.bank_id));
   }
-  return prompt_id;
+  return ChangeOutcome{prompt_id, std::nullopt};
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::RecordCopy& change, FollowSelection) {

@@ -9,9 +9,10 @@
 
 namespace qs {
 
-// Answers the saved prompt's id.
-LibResult<std::int64_t> apply_arm(Connection& connection, const change::SavePrompt& change,
-                                  FollowSelection follow_selection);
+// Answers the saved prompt's id; an editor's save whose fields both sides changed stores nothing
+// and answers the conflict.
+LibResult<ChangeOutcome> apply_arm(Connection& connection, const change::SavePrompt& change,
+                                   FollowSelection follow_selection);
 LibResult<void> apply_arm(Connection& connection, const change::RecordCopy& change, FollowSelection);
 
 }  // namespace qs

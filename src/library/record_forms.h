@@ -81,9 +81,33 @@ struct JsonFormOf<LibrarySnapshot> {
 };
 
 template <>
+struct JsonFormOf<PromptVersion> {
+  static constexpr auto kForm = json_form(
+      "PromptVersion", member("bankId", &PromptVersion::bank_id),
+      member("promptTypeId", &PromptVersion::prompt_type_id, Required::No), member("flagged", &PromptVersion::flagged),
+      member("name", &PromptVersion::name), member("text", &PromptVersion::text),
+      member("blocks", &PromptVersion::blocks), member("tagNames", &PromptVersion::tag_names));
+};
+
+template <>
+struct JsonFormOf<ConflictField> {
+  static constexpr auto kForm =
+      json_form("ConflictField", member("field", &ConflictField::field), member("blockKey", &ConflictField::block_key),
+                member("blockId", &ConflictField::block_id));
+};
+
+template <>
+struct JsonFormOf<SaveConflict> {
+  static constexpr auto kForm =
+      json_form("SaveConflict", member("fields", &SaveConflict::fields), member("prompt", &SaveConflict::prompt),
+                member("sharedBlocks", &SaveConflict::shared_blocks));
+};
+
+template <>
 struct JsonFormOf<ChangeResult> {
-  static constexpr auto kForm = json_form("ChangeResult", member("library", &ChangeResult::library),
-                                          member("promptId", &ChangeResult::prompt_id));
+  static constexpr auto kForm =
+      json_form("ChangeResult", member("library", &ChangeResult::library), member("promptId", &ChangeResult::prompt_id),
+                member("conflict", &ChangeResult::conflict));
 };
 
 }  // namespace qs

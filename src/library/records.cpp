@@ -27,6 +27,7 @@ std::string_view theme_text(Theme theme) { return text_of(kThemeTexts, theme); }
 std::string_view view_mode_text(ViewMode mode) { return text_of(kViewModeTexts, mode); }
 std::string_view order_by_text(OrderBy order) { return text_of(kOrderByTexts, order); }
 std::string_view group_by_text(GroupBy group) { return text_of(kGroupByTexts, group); }
+std::string_view editor_field_text(EditorField field) { return text_of(kEditorFieldTexts, field); }
 
 std::optional<BlockMode> parse_block_mode(std::string_view text) { return parse_text(kBlockModeTexts, text); }
 std::optional<Theme> parse_theme(std::string_view text) { return parse_text(kThemeTexts, text); }

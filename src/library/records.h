@@ -19,6 +19,9 @@ enum class Theme { Light, Dark };
 enum class ViewMode { Use, Manage };
 enum class OrderBy { Date, Recent, Usage, Name };
 enum class GroupBy { Type };  // always held as std::optional: absent means no grouping
+// The fields of an editor's save, as its merge tells them apart: the prompt's, an own block's (by
+// key: whether it is there at all, its mode, its options) and a shared block's (by id).
+enum class EditorField { Name, Text, Bank, PromptType, Flagged, Block, Key, Mode, Options };
 
 // The texts that stand for each value in JSON and in the database, each table in the order in
 // which messages list the texts.
@@ -31,12 +34,22 @@ inline constexpr EnumTexts<ViewMode, 2> kViewModeTexts{{{ViewMode::Use, "use"}, 
 inline constexpr EnumTexts<OrderBy, 4> kOrderByTexts{
     {{OrderBy::Date, "date"}, {OrderBy::Recent, "recent"}, {OrderBy::Usage, "usage"}, {OrderBy::Name, "name"}}};
 inline constexpr EnumTexts<GroupBy, 1> kGroupByTexts{{{GroupBy::Type, "type"}}};
+inline constexpr EnumTexts<EditorField, 9> kEditorFieldTexts{{{EditorField::Name, "name"},
+                                                              {EditorField::Text, "text"},
+                                                              {EditorField::Bank, "bankId"},
+                                                              {EditorField::PromptType, "promptTypeId"},
+                                                              {EditorField::Flagged, "flagged"},
+                                                              {EditorField::Block, "block"},
+                                                              {EditorField::Key, "key"},
+                                                              {EditorField::Mode, "mode"},
+                                                              {EditorField::Options, "options"}}};
 
 std::string_view block_mode_text(BlockMode mode);
 std::string_view theme_text(Theme theme);
 std::string_view view_mode_text(ViewMode mode);
 std::string_view order_by_text(OrderBy order);
 std::string_view group_by_text(GroupBy group);
+std::string_view editor_field_text(EditorField field);
 
 // Exact matches of those texts; anything else is none.
 std::optional<BlockMode> parse_block_mode(std::string_view text);
@@ -120,9 +133,39 @@ struct LibrarySnapshot {
   bool operator==(const LibrarySnapshot&) const = default;
 };
 
+// What the page's prompt editor shows of a stored prompt: the fields it edits, not its copies,
+// choices or copy order.
+struct PromptVersion {
+  std::int64_t bank_id = 0;
+  std::optional<std::int64_t> prompt_type_id;
+  bool flagged = false;
+  std::string name;
+  std::string text;
+  std::vector<Block> blocks;  // its own blocks, in the stored order
+  std::vector<std::string> tag_names;
+  bool operator==(const PromptVersion&) const = default;
+};
+
+struct ConflictField {
+  EditorField field = EditorField::Name;
+  std::optional<std::string> block_key;  // an own block's field: its key as the editor opened it
+  std::optional<std::int64_t> block_id;  // a shared block's field
+  bool operator==(const ConflictField&) const = default;
+};
+
+// An editor's save that stored nothing: fields that the editor and another program both changed,
+// to different values, and what the library holds now of what the editor opened.
+struct SaveConflict {
+  std::vector<ConflictField> fields;
+  std::optional<PromptVersion> prompt;  // a prompt editor's save: the stored prompt
+  std::vector<Block> shared_blocks;     // the stored shared blocks that the save edits
+  bool operator==(const SaveConflict&) const = default;
+};
+
 struct ChangeResult {
   LibrarySnapshot library;
-  std::optional<std::int64_t> prompt_id;  // set by savePrompt alone
+  std::optional<std::int64_t> prompt_id;                // set by savePrompt alone
+  std::optional<SaveConflict> conflict = std::nullopt;  // an editor's save that was not stored
 };
 
 }  // namespace qs

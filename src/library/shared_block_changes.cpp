@@ -55,18 +55,18 @@ LibResult<void> rename_shared_block_markers(Connection& connection, std::string_
 
 }  // namespace
 
-LibResult<void> apply_arm(Connection& connection, const change::SaveSharedBlock& change, FollowSelection) {
-  Block block = change.block;
-  QS_TRY(check_block_content(block));
-  const std::string key(trim(block.key));
+LibResult<ChangeOutcome> apply_arm(Connection& connection, const change::SaveSharedBlock& change, FollowSelection) {
   // Only shared blocks take part: an id that names an own block is gone, as one that names nothing.
   const std::vector<OwnedBlock> stored =
       QS_TRY(read_blocks(connection, [](std::optional<std::int64_t> owner) { return !owner; }));
+  Block block = change.block;
   if (change.opened) {
-    QS_TRY(check_opened_block(block, *change.opened, stored));
-    block.shared = true;
-    block = std::move(with_held_ids({std::move(block)}, stored, std::nullopt).front());
+    Merged<Block> merged = QS_TRY(merge_block_save(std::move(block), *change.opened, stored));
+    if (auto* conflict = std::get_if<SaveConflict>(&merged)) return ChangeOutcome{std::nullopt, std::move(*conflict)};
+    block = std::get<Block>(std::move(merged));
   }
+  QS_TRY(check_block_content(block));
+  const std::string key(trim(block.key));
   for (const OwnedBlock& s : stored) {
     if (s.block.id != block.id && block_keys_equal(s.block.key, key)) {
       return invalid("A shared block already has that name.");
@@ -87,7 +87,8 @@ LibResult<void> apply_arm(Connection& connection, const change::SaveSharedBlock&
       QS_TRY(rename_shared_block_markers(connection, found->block.key, key));
     QS_TRY(connection.run("UPDATE blocks SET key=?1,mode=?2 WHERE id=?3", key, mode, block_id));
   }
-  return save_block_options(connection, block_id, block.mode, block.options);
+  QS_TRY(save_block_options(connection, block_id, block.mode, block.options));
+  return ChangeOutcome{};
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::DeleteSharedBlock& change, FollowSelection) {

@@ -8,7 +8,8 @@
 namespace qs {
 
 LibResult<void> apply_arm(Connection& connection, const change::SetChoice& change, FollowSelection);
-LibResult<void> apply_arm(Connection& connection, const change::SaveSharedBlock& change, FollowSelection);
+// An editor's save whose fields both sides changed stores nothing and answers the conflict.
+LibResult<ChangeOutcome> apply_arm(Connection& connection, const change::SaveSharedBlock& change, FollowSelection);
 LibResult<void> apply_arm(Connection& connection, const change::DeleteSharedBlock& change, FollowSelection);
 
 }  // namespace qs

@@ -236,16 +236,19 @@ TEST(ChangeJson, ReadsWhatAnEditorOpened) {
   const auto save = read_as<change::SavePrompt>(R"({"type": "savePrompt", "id": 4, "bankId": 2, "flagged": false,
       "name": "", "text": "t", "blocks": [], "tagNames": [], "opened": {"prompt": {"bankId": 2, "promptTypeId": 3,
       "flagged": true, "name": "n", "text": "{{x}}", "blocks": [{"id": 5, "key": "x", "mode": "one", "options": []}],
-      "tagNames": ["a"], "id": 4}, "sharedBlocks": [{"id": 6, "key": "s", "mode": "many", "options": [],
-      "usedBy": []}]}})");
+      "tagNames": ["a"], "id": 4}, "createdAt": "2024-05-01T10:00:00.000Z",
+      "sharedBlocks": [{"id": 6, "key": "s", "mode": "many", "options": [], "usedBy": []}]}})");
   ASSERT_TRUE(save.opened.has_value());
   EXPECT_EQ(save.opened->prompt,
             (PromptVersion{2, 3, true, "n", "{{x}}", {Block{5, "x", BlockMode::One, false, {}}}, {"a"}}));
+  EXPECT_EQ(save.opened->created_at, "2024-05-01T10:00:00.000Z");
   EXPECT_EQ(save.opened->shared_blocks, (std::vector<Block>{Block{6, "s", BlockMode::Many, false, {}}}));
-  const auto unseen = read_as<change::SavePrompt>(R"({"type": "savePrompt", "id": 4, "bankId": 2, "flagged": false,
-      "name": "", "text": "t", "blocks": [], "tagNames": [], "opened": {"prompt": null, "sharedBlocks": []}})");
-  ASSERT_TRUE(unseen.opened.has_value());
-  EXPECT_EQ(unseen.opened->prompt, std::nullopt);
+  const auto fresh = read_as<change::SavePrompt>(R"({"type": "savePrompt", "id": null, "bankId": 2,
+      "flagged": false, "name": "", "text": "t", "blocks": [], "tagNames": [], "opened": {"prompt": null,
+      "createdAt": null, "sharedBlocks": []}})");
+  ASSERT_TRUE(fresh.opened.has_value());
+  EXPECT_EQ(fresh.opened->prompt, std::nullopt);
+  EXPECT_EQ(fresh.opened->created_at, std::nullopt);
 
   const auto shared = read_as<change::SaveSharedBlock>(R"({"type": "saveSharedBlock",
       "block": {"id": 6, "key": "s", "mode": "one", "options": []},

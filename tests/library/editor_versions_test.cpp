@@ -1,5 +1,6 @@
-// The saves of the page's editors are conditional on what the editor opened: each case changes the
-// library as another program would and then saves what the editor opened, edited.
+// The saves of the page's editors merge what the editor opened, the person's draft and what the
+// library holds now: each case changes the library as another program would, edits the draft as
+// the person would, and saves.
 #include "block_builders.h"
 #include "store_fixture.h"
 
@@ -11,16 +12,15 @@
 namespace qs {
 namespace {
 
-constexpr const char* kPromptChanged = "This prompt was changed outside the editor since you opened it.";
 constexpr const char* kPromptDeleted = "This prompt was deleted outside the editor since you opened it.";
-constexpr const char* kBlockChanged = "This block was changed outside the editor since you opened it.";
 constexpr const char* kBlockDeleted = "This block was deleted outside the editor since you opened it.";
 
 // Prompt 1 has its own block "who" and uses the shared block "tone", which prompt 2 uses too.
 constexpr const char* kLibrary = R"(
-  INSERT INTO banks(id,name) VALUES (2,'Work');
-  INSERT INTO prompts(id,bank_id,name,text,prompt_type_id,flagged,copy_count,last_copied_at) VALUES
-    (1,1,'Draft','Hi {{who}}, {{tone}}',1,0,2,5), (2,1,'Other','Also {{tone}}',NULL,0,0,6);
+  INSERT INTO banks(id,name) VALUES (2,'Work'), (3,'Home');
+  INSERT INTO prompts(id,bank_id,name,text,prompt_type_id,flagged,copy_count,last_copied_at,created_at) VALUES
+    (1,1,'Draft','Hi {{who}}, {{tone}}',1,0,2,5,'2024-05-01T10:00:00.000Z'),
+    (2,1,'Other','Also {{tone}}',NULL,0,0,6,'2024-05-01T10:00:01.000Z');
   INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,1,'who','one'), (20,NULL,'tone','many');
   INSERT INTO block_options(id,block_id,position,name,text,flagged) VALUES
     (100,10,0,'A','a',0), (101,10,1,'','b',1), (200,20,0,'','warm',0), (201,20,1,'','dry',0);
@@ -37,175 +37,357 @@ Block tone() {
       20, "tone", BlockMode::Many, true, {BlockOption{200, "", "warm", false}, BlockOption{201, "", "dry", false}}};
 }
 
-// Prompt 1 and "tone" as the editor opened them.
-OpenedPrompt opened() {
-  return {PromptVersion{1, 1, false, "Draft", "Hi {{who}}, {{tone}}", {who()}, {"mail", "work"}}, {tone()}};
+PromptVersion opened_version() {
+  return PromptVersion{1, 1, false, "Draft", "Hi {{who}}, {{tone}}", {who()}, {"mail", "work"}};
 }
 
-// The editor's save of prompt 1: its name changed and "tone" edited in the prompt editor.
-change::SavePrompt editor_save() {
-  Block edited = tone();
-  edited.options[1].text = "mild";
-  change::SavePrompt save = save_prompt(1, "Hi {{who}}, {{tone}}", {who(), edited}, {"mail", "work"});
+// The editor's save of prompt 1 as opened, "tone" taken into the draft; cases edit it.
+change::SavePrompt unedited_save() {
+  change::SavePrompt save = save_prompt(1, "Hi {{who}}, {{tone}}", {who(), tone()}, {"mail", "work"});
   save.prompt_type_id = 1;
-  save.name = "Mine";
-  save.opened = opened();
+  save.name = "Draft";
+  save.opened = OpenedPrompt{opened_version(), "2024-05-01T10:00:00.000Z", {tone()}};
   return save;
 }
 
-struct OutsideCase {
+Block& draft_block(change::SavePrompt& save, std::string_view key) {
+  for (Block& block : save.blocks) {
+    if (block.key == key) return block;
+  }
+  ADD_FAILURE() << "no block " << key;
+  return save.blocks.front();
+}
+
+// What a case expects: the prompt's fields, its own blocks, its tags and the shared blocks after
+// a save; or "conflict:" and the fields named; or the refusal.
+struct MergeCase {
   const char* what;
-  const char* outside;  // SQL run as another program
-  const char* outcome;  // "ok" or the refusal
+  const char* outside;                      // SQL run as another program
+  void (*edit)(change::SavePrompt& draft);  // the person's edit
+  const char* outcome;
 };
 
-const OutsideCase kOutsideCases[] = {
-    {"nothing", "", "ok"},
-    {"copies and the copy order", "UPDATE prompts SET copy_count=7,last_copied_at=99 WHERE id=1", "ok"},
-    {"choices", "DELETE FROM block_choices; INSERT INTO block_choices VALUES (1,101)", "ok"},
-    {"another prompt", "UPDATE prompts SET name='x' WHERE id=2", "ok"},
-    {"the users of the block", "UPDATE prompts SET text='No markers' WHERE id=2", "ok"},
-    {"a shared block the draft does not edit", "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (21,NULL,'x','one')",
-     "ok"},
-    {"the name", "UPDATE prompts SET name='Agent' WHERE id=1", kPromptChanged},
-    {"the text", "UPDATE prompts SET text='Hi {{who}}, {{tone}}!' WHERE id=1", kPromptChanged},
-    {"the bank", "UPDATE prompts SET bank_id=2 WHERE id=1", kPromptChanged},
-    {"the type", "UPDATE prompts SET prompt_type_id=2 WHERE id=1", kPromptChanged},
-    {"no type", "UPDATE prompts SET prompt_type_id=NULL WHERE id=1", kPromptChanged},
-    {"the flag", "UPDATE prompts SET flagged=1 WHERE id=1", kPromptChanged},
-    {"its block's key", "UPDATE blocks SET key='Who' WHERE id=10", kPromptChanged},
-    {"its block's mode", "UPDATE blocks SET mode='many' WHERE id=10", kPromptChanged},
-    {"an option's text", "UPDATE block_options SET text='c' WHERE id=101", kPromptChanged},
-    {"an option's name", "UPDATE block_options SET name='B' WHERE id=101", kPromptChanged},
-    {"an option's flag", "UPDATE block_options SET flagged=0 WHERE id=101", kPromptChanged},
-    {"the options' order",
-     "UPDATE block_options SET position=position+10 WHERE block_id=10;"
-     "UPDATE block_options SET position=1 WHERE id=100; UPDATE block_options SET position=0 WHERE id=101",
-     kPromptChanged},
-    {"an option added", "INSERT INTO block_options(id,block_id,position,text) VALUES (102,10,2,'c')", kPromptChanged},
-    {"an option removed", "DELETE FROM block_options WHERE id=101", kPromptChanged},
-    {"a block added", "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (11,1,'x','one')", kPromptChanged},
-    {"its block removed", "DELETE FROM blocks WHERE id=10", kPromptChanged},
-    {"a tag renamed", "UPDATE tags SET name='Mail' WHERE id=1", kPromptChanged},
-    {"a tag removed", "DELETE FROM prompt_tags WHERE tag_id=2", kPromptChanged},
-    {"a tag added", "INSERT INTO tags(id,name) VALUES (3,'new'); INSERT INTO prompt_tags VALUES (1,3)", kPromptChanged},
-    {"the shared block's key", "UPDATE blocks SET key='Tone' WHERE id=20", kBlockChanged},
-    {"the shared block's mode", "UPDATE blocks SET mode='one' WHERE id=20", kBlockChanged},
-    {"the shared block's option", "UPDATE block_options SET text='cold' WHERE id=200", kBlockChanged},
-    {"the shared block's option removed", "DELETE FROM block_options WHERE id=201", kBlockChanged},
-    {"the shared block deleted", "DELETE FROM blocks WHERE id=20", kBlockChanged},
-    {"the prompt and the shared block", "UPDATE prompts SET name='Agent' WHERE id=1; DELETE FROM blocks WHERE id=20",
-     kPromptChanged},
-    {"the prompt deleted", "DELETE FROM prompts WHERE id=1", kPromptDeleted},
+constexpr const char* kUnchanged =
+    "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+    "shared=tone:many:warm,dry";
+
+void no_edit(change::SavePrompt&) {}
+void name_mine(change::SavePrompt& d) { d.name = "Mine"; }
+void text_mine(change::SavePrompt& d) { d.text = "Hi {{who}}, {{tone}}!"; }
+
+const MergeCase kMergeCases[] = {
+    {"nothing changed", "", no_edit, kUnchanged},
+    {"copies, choices and other prompts take no part",
+     "UPDATE prompts SET copy_count=7,last_copied_at=99 WHERE id=1; DELETE FROM block_choices;"
+     "UPDATE prompts SET name='x' WHERE id=2",
+     name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"the name, changed outside", "UPDATE prompts SET name='Agent' WHERE id=1", no_edit,
+     "bank=1 type=1 flagged=0 name=Agent text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"the name outside, the text by the person", "UPDATE prompts SET name='Agent' WHERE id=1", text_mine,
+     "bank=1 type=1 flagged=0 name=Agent text=Hi {{who}}, {{tone}}! | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"the name, both to the same", "UPDATE prompts SET name='Same' WHERE id=1",
+     [](change::SavePrompt& d) { d.name = " Same "; },
+     "bank=1 type=1 flagged=0 name=Same text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"the name, both to different ones", "UPDATE prompts SET name='Agent' WHERE id=1", name_mine, "conflict: name"},
+    {"the text outside, the name by the person", "UPDATE prompts SET text='Yo {{who}}, {{tone}}' WHERE id=1", name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Yo {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"the text, both to different ones", "UPDATE prompts SET text='Yo {{who}}, {{tone}}' WHERE id=1", text_mine,
+     "conflict: text"},
+    {"the bank outside, the flag by the person", "UPDATE prompts SET bank_id=2 WHERE id=1",
+     [](change::SavePrompt& d) { d.flagged = true; },
+     "bank=2 type=1 flagged=1 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"the bank, both to different ones", "UPDATE prompts SET bank_id=2 WHERE id=1",
+     [](change::SavePrompt& d) { d.bank_id = 3; }, "conflict: bankId"},
+    {"no type outside", "UPDATE prompts SET prompt_type_id=NULL WHERE id=1", no_edit,
+     "bank=1 type=- flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"the type, both to different ones", "UPDATE prompts SET prompt_type_id=2 WHERE id=1",
+     [](change::SavePrompt& d) { d.prompt_type_id.reset(); }, "conflict: promptTypeId"},
+    {"flagged on both sides", "UPDATE prompts SET flagged=1 WHERE id=1",
+     [](change::SavePrompt& d) { d.flagged = true; },
+     "bank=1 type=1 flagged=1 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a tag added outside, one removed by the person",
+     "INSERT INTO tags(id,name) VALUES (3,'new'); INSERT INTO prompt_tags VALUES (1,3)",
+     [](change::SavePrompt& d) { d.tag_names = {"work"}; },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=new,work | "
+     "shared=tone:many:warm,dry"},
+    {"a tag removed outside, one added by the person", "DELETE FROM prompt_tags WHERE tag_id=2",
+     [](change::SavePrompt& d) { d.tag_names.push_back("x"); },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,x | "
+     "shared=tone:many:warm,dry"},
+    {"a tag renamed outside", "UPDATE tags SET name='Mail' WHERE id=1", name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=Mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a block's option outside, its mode by the person", "UPDATE block_options SET text='c' WHERE id=101",
+     [](change::SavePrompt& d) { draft_block(d, "who").mode = BlockMode::Many; },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:many:a,c | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a block's options, both to different ones", "UPDATE block_options SET text='c' WHERE id=101",
+     [](change::SavePrompt& d) { draft_block(d, "who").options[0].text = "z"; }, "conflict: options who"},
+    {"a block's options, both to the same",
+     "INSERT INTO block_options(id,block_id,position,text) VALUES (102,10,2,'c')",
+     [](change::SavePrompt& d) { draft_block(d, "who").options.push_back(option("c")); },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b,c | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a block's mode, both to different ones", "UPDATE blocks SET mode='many' WHERE id=10",
+     [](change::SavePrompt& d) {
+       Block& b = draft_block(d, "who");
+       b.mode = BlockMode::Fixed;
+       b.options.pop_back();
+     },
+     "conflict: mode who"},
+    {"an option removed outside, the name by the person", "DELETE FROM block_options WHERE id=101", name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} | own=who:one:a | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a block added outside with its marker",
+     "UPDATE prompts SET text='Hi {{who}}, {{tone}} {{x}}' WHERE id=1;"
+     "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (11,1,'x','fixed');"
+     "INSERT INTO block_options(id,block_id,position,text) VALUES (110,11,0,'ex')",
+     name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} {{x}} | own=who:one:a,b x:fixed:ex | "
+     "tags=mail,work | shared=tone:many:warm,dry"},
+    {"a block both added alike",
+     "UPDATE prompts SET text='Hi {{who}}, {{tone}} {{x}}' WHERE id=1;"
+     "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (11,1,'x','one')",
+     [](change::SavePrompt& d) {
+       d.text = "Hi {{who}}, {{tone}} {{x}}";
+       d.blocks.push_back(block("x", BlockMode::One, {}));
+     },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} {{x}} | own=who:one:a,b x:one: | "
+     "tags=mail,work | shared=tone:many:warm,dry"},
+    {"a block both added differently",
+     "UPDATE prompts SET text='Hi {{who}}, {{tone}} {{x}}' WHERE id=1;"
+     "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (11,1,'x','many')",
+     [](change::SavePrompt& d) {
+       d.text = "Hi {{who}}, {{tone}} {{x}}";
+       d.blocks.push_back(block("x", BlockMode::One, {}));
+     },
+     "conflict: block x"},
+    {"a block whose marker the person removed, changed outside", "UPDATE block_options SET text='c' WHERE id=101",
+     [](change::SavePrompt& d) {
+       d.text = "Hi, {{tone}}";
+       d.blocks.erase(d.blocks.begin());
+     },
+     "conflict: block who"},
+    {"a block whose marker the person removed, unchanged outside", "UPDATE prompts SET name='Agent' WHERE id=1",
+     [](change::SavePrompt& d) {
+       d.text = "Hi, {{tone}}";
+       d.blocks.erase(d.blocks.begin());
+     },
+     "bank=1 type=1 flagged=0 name=Agent text=Hi, {{tone}} | own= | tags=mail,work | shared=tone:many:warm,dry"},
+    {"a block removed outside with its marker, changed by the person",
+     "UPDATE prompts SET text='Hi, {{tone}}' WHERE id=1; DELETE FROM blocks WHERE id=10",
+     [](change::SavePrompt& d) { draft_block(d, "who").options[0].text = "z"; }, "conflict: text"},
+    {"a block removed outside with its marker, the name by the person",
+     "UPDATE prompts SET text='Hi, {{tone}}' WHERE id=1; DELETE FROM blocks WHERE id=10", name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi, {{tone}} | own= | tags=mail,work | shared=tone:many:warm,dry"},
+    {"a block shared outside, its option by the person", "UPDATE blocks SET prompt_id=NULL WHERE id=10",
+     [](change::SavePrompt& d) { draft_block(d, "who").options[0].text = "z"; },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own= | tags=mail,work | "
+     "shared=tone:many:warm,dry who:one:z,b"},
+    {"a block renamed by the person, its option outside", "UPDATE block_options SET text='c' WHERE id=101",
+     [](change::SavePrompt& d) {
+       d.text = "Hi {{whom}}, {{tone}}";
+       draft_block(d, "who").key = "whom";
+     },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{whom}}, {{tone}} | own=whom:one:a,c | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a block renamed outside, the name by the person",
+     "UPDATE prompts SET text='Hi {{whom}}, {{tone}}' WHERE id=1; UPDATE blocks SET key='whom' WHERE id=10", name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{whom}}, {{tone}} | own=whom:one:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a shared block's option outside, its mode by the person", "UPDATE block_options SET text='cold' WHERE id=200",
+     [](change::SavePrompt& d) { draft_block(d, "tone").mode = BlockMode::One; },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=tone:one:cold,dry"},
+    {"a shared block's options, both to different ones", "UPDATE block_options SET text='cold' WHERE id=200",
+     [](change::SavePrompt& d) { draft_block(d, "tone").options.pop_back(); }, "conflict: options #20"},
+    {"the prompt deleted", "DELETE FROM prompts WHERE id=1", name_mine, kPromptDeleted},
+    {"a prompt made again under its id",
+     "DELETE FROM prompts WHERE id=1; INSERT INTO prompts(id,bank_id,name,text,prompt_type_id,created_at) VALUES "
+     "(1,1,'Draft','Hi {{who}}, {{tone}}',1,'2024-05-02T08:00:00.000Z');"
+     "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,1,'who','one');"
+     "INSERT INTO block_options(id,block_id,position,name,text,flagged) VALUES (100,10,0,'A','a',0), "
+     "(101,10,1,'','b',1);"
+     "INSERT INTO prompt_tags VALUES (1,1), (1,2)",
+     no_edit, kPromptDeleted},
 };
 
-class PromptEditorSaveTest : public StoreTest, public ::testing::WithParamInterface<OutsideCase> {};
-
-TEST_P(PromptEditorSaveTest, IsStoredOnlyOverWhatTheEditorOpened) {
-  SCOPED_TRACE(GetParam().what);
-  sql(kLibrary);
-  sql(GetParam().outside);
-  const std::string before = state();
-  const auto result = apply(editor_save());
-  EXPECT_FALSE(db().in_transaction());
-  if (std::string_view(GetParam().outcome) == "ok") {
-    ASSERT_TRUE(result) << display_text(result.error());
-    EXPECT_EQ(column("SELECT name FROM prompts WHERE id=1"), (std::vector<std::string>{"Mine"}));
-    EXPECT_EQ(column("SELECT text FROM block_options WHERE block_id=20 ORDER BY position"),
-              (std::vector<std::string>{"warm", "mild"}));
-  } else {
-    ASSERT_FALSE(result);
-    EXPECT_EQ(display_text(result.error()), GetParam().outcome);
-    EXPECT_EQ(state(), before);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Outside, PromptEditorSaveTest, ::testing::ValuesIn(kOutsideCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
-
-const OutsideCase kBlockCases[] = {
-    {"nothing", "", "ok"},
-    {"the users of the block", "UPDATE prompts SET text='No markers' WHERE id=2", "ok"},
-    {"a choice", "DELETE FROM block_choices WHERE option_id=200", "ok"},
-    {"its key", "UPDATE blocks SET key='Tone' WHERE id=20", kBlockChanged},
-    {"its mode", "UPDATE blocks SET mode='one' WHERE id=20", kBlockChanged},
-    {"an option's text", "UPDATE block_options SET text='cold' WHERE id=200", kBlockChanged},
-    {"an option added", "INSERT INTO block_options(id,block_id,position,text) VALUES (202,20,2,'c')", kBlockChanged},
-    {"the block deleted", "DELETE FROM blocks WHERE id=20", kBlockDeleted},
-};
-
-class SharedBlockEditorSaveTest : public StoreTest, public ::testing::WithParamInterface<OutsideCase> {};
-
-TEST_P(SharedBlockEditorSaveTest, IsStoredOnlyOverWhatTheEditorOpened) {
-  SCOPED_TRACE(GetParam().what);
-  sql(kLibrary);
-  sql(GetParam().outside);
-  Block edited = tone();
-  edited.options[0].text = "mild";
-  const std::string before = state();
-  const std::string outcome = this->outcome(change::SaveSharedBlock{edited, tone()});
-  EXPECT_EQ(outcome, GetParam().outcome);
-  if (outcome == "ok") {
-    EXPECT_EQ(column("SELECT text FROM block_options WHERE block_id=20 ORDER BY position"),
-              (std::vector<std::string>{"mild", "dry"}));
-  } else {
-    EXPECT_EQ(state(), before);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Outside, SharedBlockEditorSaveTest, ::testing::ValuesIn(kBlockCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
-
-class EditorIdsTest : public StoreTest {
+class EditorMergeTest : public StoreTest {
  protected:
   void SetUp() override { sql(kLibrary); }
+
+  // The blocks of one owner: "key:mode:texts" each, by key.
+  std::string blocks_of(const std::string& owner) {
+    std::string out;
+    for (const std::string& row :
+         column("SELECT b.key||':'||b.mode||':'||IFNULL((SELECT group_concat(t,',') FROM (SELECT o.text AS t FROM "
+                "block_options o WHERE o.block_id=b.id ORDER BY o.position)),'') FROM blocks b WHERE " +
+                owner + " ORDER BY lower(b.key)")) {
+      out += (out.empty() ? "" : " ") + row;
+    }
+    return out;
+  }
+
+  std::string view() {
+    const std::vector<std::string> row = column(
+        "SELECT 'bank='||bank_id||' type='||IFNULL(prompt_type_id,'-')||' flagged='||flagged||' name='||name||' "
+        "text='||text FROM prompts WHERE id=1");
+    std::string tags;
+    for (const std::string& tag : column("SELECT g.name FROM prompt_tags pt JOIN tags g ON g.id=pt.tag_id WHERE "
+                                         "pt.prompt_id=1 ORDER BY g.name")) {
+      tags += (tags.empty() ? "" : ",") + tag;
+    }
+    return (row.empty() ? "no prompt" : row[0]) + " | own=" + blocks_of("b.prompt_id=1") + " | tags=" + tags +
+           " | shared=" + blocks_of("b.prompt_id IS NULL");
+  }
 };
 
-TEST_F(EditorIdsTest, TextsCompareAsThePageWasShownThem) {
+std::string field_names(const SaveConflict& conflict) {
+  std::string out;
+  for (const ConflictField& f : conflict.fields) {
+    out += (out.empty() ? "" : ", ") + std::string(editor_field_text(f.field));
+    if (f.block_key) out += " " + *f.block_key;
+    if (f.block_id) out += " #" + std::to_string(*f.block_id);
+  }
+  return out;
+}
+
+class PromptMergeTest : public EditorMergeTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(PromptMergeTest, KeepsWhatOneSideChangedAndAsksWhatBothDid) {
+  SCOPED_TRACE(GetParam().what);
+  sql(GetParam().outside);
+  change::SavePrompt save = unedited_save();
+  GetParam().edit(save);
+  const std::string before = state();
+  const auto result = apply(save);
+  EXPECT_FALSE(db().in_transaction());
+  const std::string expected = GetParam().outcome;
+  if (!result) {
+    EXPECT_EQ(display_text(result.error()), expected);
+    EXPECT_EQ(state(), before);
+  } else if (result->conflict) {
+    EXPECT_EQ("conflict: " + field_names(*result->conflict), expected);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(result->prompt_id);
+  } else {
+    EXPECT_EQ(view(), expected);
+    EXPECT_EQ(result->prompt_id, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PromptMergeTest, ::testing::ValuesIn(kMergeCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(EditorMergeTest, AConflictNamesWhatIsStoredNow) {
+  sql("UPDATE prompts SET text='Yo {{who}}, {{tone}}' WHERE id=1; UPDATE block_options SET text='cold' WHERE id=200");
+  change::SavePrompt save = unedited_save();
+  text_mine(save);
+  const auto result = apply(save);
+  ASSERT_TRUE(result && result->conflict);
+  PromptVersion stored = opened_version();
+  stored.text = "Yo {{who}}, {{tone}}";
+  EXPECT_EQ(result->conflict->prompt, stored);
+  Block tone_now = tone();
+  tone_now.options[0].text = "cold";
+  EXPECT_EQ(result->conflict->shared_blocks, std::vector<Block>{tone_now});
+  // The answer holds the library as it is.
+  ASSERT_EQ(result->library.prompts.size(), 2u);
+}
+
+TEST_F(EditorMergeTest, SavingOverTheStoredValuesItShowedTakesThePersonsAndMergesTheRest) {
+  sql("UPDATE prompts SET text='Yo {{who}}, {{tone}}' WHERE id=1");
+  change::SavePrompt save = unedited_save();
+  text_mine(save);
+  ASSERT_TRUE(apply(save)->conflict);
+  // The question showed the stored text; meanwhile another program changed the name too.
+  sql("UPDATE prompts SET name='Agent' WHERE id=1");
+  save.opened->prompt->text = "Yo {{who}}, {{tone}}";
+  ASSERT_TRUE(apply(save).value().prompt_id);
+  EXPECT_EQ(view(),
+            "bank=1 type=1 flagged=0 name=Agent text=Hi {{who}}, {{tone}}! | own=who:one:a,b | tags=mail,work | "
+            "shared=tone:many:warm,dry");
+}
+
+TEST_F(EditorMergeTest, SavingOverAValueThatChangedAgainAsksAgain) {
+  sql("UPDATE prompts SET text='Yo {{who}}, {{tone}}' WHERE id=1");
+  change::SavePrompt save = unedited_save();
+  text_mine(save);
+  save.opened->prompt->text = "Yo {{who}}, {{tone}}";
+  sql("UPDATE prompts SET text='Hey {{who}}, {{tone}}' WHERE id=1");
+  const std::string before = state();
+  const auto result = apply(save);
+  ASSERT_TRUE(result && result->conflict);
+  EXPECT_EQ(field_names(*result->conflict), "text");
+  EXPECT_EQ(result->conflict->prompt->text, "Hey {{who}}, {{tone}}");
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(EditorMergeTest, TextsCompareAsThePageWasShownThem) {
   // Another program wrote bytes that are not UTF-8; the page was shown U+FFFD in their place.
   sql("UPDATE prompts SET name=CAST(X'4472616674FF' AS TEXT) WHERE id=1;"
       "UPDATE block_options SET text=CAST(X'6180' AS TEXT) WHERE id=100;"
       "UPDATE block_options SET text=CAST(X'77E282' AS TEXT) WHERE id=200");
-  change::SavePrompt save = editor_save();
+  change::SavePrompt save = unedited_save();
   save.opened->prompt->name = "Draft\uFFFD";
   save.opened->prompt->blocks[0].options[0].text = "a\uFFFD";
   save.opened->shared_blocks[0].options[0].text = "w\uFFFD";
+  save.blocks[0].options[0].text = "a\uFFFD";
   save.blocks[1].options[0].text = "w\uFFFD";
+  save.name = "Mine";
+  save.blocks[1].options[1].text = "mild";
   const auto result = apply(save);
-  ASSERT_TRUE(result) << display_text(result.error());
+  ASSERT_TRUE(result && !result->conflict) << (result ? field_names(*result->conflict) : display_text(result.error()));
   EXPECT_EQ(column("SELECT name FROM prompts WHERE id=1"), (std::vector<std::string>{"Mine"}));
+  EXPECT_EQ(column("SELECT text FROM block_options WHERE block_id=20 ORDER BY position"),
+            (std::vector<std::string>{"w\uFFFD", "mild"}));
 }
 
-TEST_F(EditorIdsTest, SavingOverANewerVersionTakesWhatItNoLongerHoldsAsNew) {
-  // Another program replaced "who" by a block of the same name and "tone"'s second option.
+TEST_F(EditorMergeTest, ABlockThePersonRenamesKeepsItsOptionsAndTheirChoices) {
+  change::SavePrompt save = unedited_save();
+  save.text = "Hi {{whom}}, {{tone}}";
+  draft_block(save, "who").key = "whom";
+  ASSERT_TRUE(apply(save).value().prompt_id);
+  EXPECT_EQ(column("SELECT id || ':' || key FROM blocks WHERE prompt_id=1"), (std::vector<std::string>{"10:whom"}));
+  EXPECT_EQ(column("SELECT option_id FROM block_choices WHERE prompt_id=1 ORDER BY option_id"),
+            (std::vector<std::string>{"100", "200"}));
+}
+
+TEST_F(EditorMergeTest, KeepsTheIdsOfWhatItStoresOver) {
+  // Another program sent "who" anew, its options without ids.
   sql("DELETE FROM blocks WHERE id=10;"
       "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (12,1,'who','one');"
-      "INSERT INTO block_options(id,block_id,position,text) VALUES (120,12,0,'agent');"
-      "DELETE FROM block_options WHERE id=201;"
-      "UPDATE prompts SET name='Agent' WHERE id=1");
-  change::SavePrompt save = editor_save();
-  ASSERT_EQ(outcome(save), kPromptChanged);
-  // Saved over the version the page could not show: only that the prompt is there counts.
-  save.opened->prompt.reset();
-  save.opened->shared_blocks = {Block{20, "tone", BlockMode::Many, true, {BlockOption{200, "", "warm", false}}}};
-  const auto result = apply(save);
-  ASSERT_TRUE(result) << display_text(result.error());
-  EXPECT_EQ(column("SELECT id || ':' || key FROM blocks WHERE prompt_id=1"), (std::vector<std::string>{"12:who"}));
-  EXPECT_EQ(column("SELECT text FROM block_options WHERE block_id=12 ORDER BY position"),
-            (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(column("SELECT id=200 FROM block_options WHERE block_id=20 ORDER BY position"),
-            (std::vector<std::string>{"1", "0"}));
-  EXPECT_EQ(column("SELECT name FROM prompts WHERE id=1"), (std::vector<std::string>{"Mine"}));
+      "INSERT INTO block_options(id,block_id,position,name,text,flagged) VALUES (120,12,0,'A','a',0), "
+      "(121,12,1,'','b',1);"
+      "INSERT INTO block_choices VALUES (1,121)");
+  change::SavePrompt save = unedited_save();
+  draft_block(save, "who").mode = BlockMode::Many;
+  ASSERT_TRUE(apply(save).value().prompt_id);
+  EXPECT_EQ(column("SELECT id || ':' || mode FROM blocks WHERE prompt_id=1"), (std::vector<std::string>{"12:many"}));
+  EXPECT_EQ(column("SELECT option_id FROM block_choices WHERE prompt_id=1 ORDER BY option_id"),
+            (std::vector<std::string>{"121", "200"}));
 }
 
-TEST_F(EditorIdsTest, APromptDeletedOutsideIsSavedAsANewOne) {
+TEST_F(EditorMergeTest, APromptDeletedOutsideIsSavedAsANewOne) {
   sql("DELETE FROM prompts WHERE id=1");
-  change::SavePrompt save = editor_save();
+  change::SavePrompt save = unedited_save();
+  save.name = "Mine";
+  draft_block(save, "tone").options[1].text = "mild";
   ASSERT_EQ(outcome(save), kPromptDeleted);
   save.id.reset();
   save.opened->prompt.reset();
+  save.opened->created_at.reset();
   const auto result = apply(save);
-  ASSERT_TRUE(result) << display_text(result.error());
+  ASSERT_TRUE(result && result->prompt_id) << (result ? "conflict" : display_text(result.error()));
   const std::string id = std::to_string(*result->prompt_id);
   EXPECT_EQ(column("SELECT name FROM prompts WHERE id=" + id), (std::vector<std::string>{"Mine"}));
   EXPECT_EQ(column("SELECT b.key || ':' || o.text || ':' || (o.id IN (100,101)) FROM blocks b JOIN block_options o "
@@ -216,26 +398,73 @@ TEST_F(EditorIdsTest, APromptDeletedOutsideIsSavedAsANewOne) {
             (std::vector<std::string>{"warm", "mild"}));
 }
 
-TEST_F(EditorIdsTest, ABlockDeletedOutsideIsSavedAsANewOne) {
+TEST_F(EditorMergeTest, ASaveOfTheCommandLineReplacesWhatItNamesAsBefore) {
+  sql("UPDATE prompts SET name='Agent' WHERE id=1; DELETE FROM block_options WHERE id=101");
+  change::SavePrompt save = unedited_save();
+  save.opened.reset();
+  save.name = "Mine";
+  EXPECT_EQ(outcome(save), "This item no longer exists. Reload the library.");
+  draft_block(save, "who").options.pop_back();
+  const auto result = apply(save);
+  ASSERT_TRUE(result) << display_text(result.error());
+  EXPECT_EQ(column("SELECT name FROM prompts WHERE id=1"), (std::vector<std::string>{"Mine"}));
+}
+
+struct BlockCase {
+  const char* what;
+  const char* outside;
+  void (*edit)(Block& draft);
+  const char* outcome;  // "key:mode:texts" of the block after the save, or "conflict: ..." or the refusal
+};
+
+void option_mine(Block& b) { b.options[0].text = "mild"; }
+
+const BlockCase kBlockCases[] = {
+    {"users and choices take no part", "UPDATE prompts SET text='No markers' WHERE id=2; DELETE FROM block_choices",
+     option_mine, "tone:many:mild,dry"},
+    {"the key outside, an option by the person", "UPDATE blocks SET key='Tone' WHERE id=20", option_mine,
+     "Tone:many:mild,dry"},
+    {"the key, both to different ones", "UPDATE blocks SET key='tone2' WHERE id=20", [](Block& b) { b.key = "tone3"; },
+     "conflict: key #20"},
+    {"the mode outside, an option by the person", "UPDATE blocks SET mode='one' WHERE id=20", option_mine,
+     "tone:one:mild,dry"},
+    {"the options, both to different ones", "UPDATE block_options SET text='cold' WHERE id=200", option_mine,
+     "conflict: options #20"},
+    {"the block deleted", "DELETE FROM blocks WHERE id=20", option_mine, kBlockDeleted},
+};
+
+class SharedBlockMergeTest : public EditorMergeTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(SharedBlockMergeTest, KeepsWhatOneSideChangedAndAsksWhatBothDid) {
+  SCOPED_TRACE(GetParam().what);
+  sql(GetParam().outside);
+  Block edited = tone();
+  GetParam().edit(edited);
+  const std::string before = state();
+  const auto result = apply(change::SaveSharedBlock{edited, tone()});
+  EXPECT_FALSE(db().in_transaction());
+  const std::string expected = GetParam().outcome;
+  if (!result) {
+    EXPECT_EQ(display_text(result.error()), expected);
+    EXPECT_EQ(state(), before);
+  } else if (result->conflict) {
+    EXPECT_EQ("conflict: " + field_names(*result->conflict), expected);
+    EXPECT_EQ(state(), before);
+  } else {
+    EXPECT_EQ(blocks_of("b.id=20"), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SharedBlockMergeTest, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(EditorMergeTest, ABlockDeletedOutsideIsSavedAsANewOne) {
   sql("DELETE FROM blocks WHERE id=20");
   Block edited = tone();
   ASSERT_EQ(outcome(change::SaveSharedBlock{edited, tone()}), kBlockDeleted);
   edited.id.reset();
   ASSERT_EQ(outcome(change::SaveSharedBlock{edited, tone()}), "ok");
-  EXPECT_EQ(column("SELECT o.text FROM blocks b JOIN block_options o ON o.block_id=b.id WHERE b.key='tone' "
-                   "ORDER BY o.position"),
-            (std::vector<std::string>{"warm", "dry"}));
-}
-
-TEST_F(EditorIdsTest, ASaveOfTheCommandLineReplacesWhatItNamesAsBefore) {
-  sql("UPDATE prompts SET name='Agent' WHERE id=1; DELETE FROM block_options WHERE id=101");
-  change::SavePrompt save = editor_save();
-  save.opened.reset();
-  EXPECT_EQ(outcome(save), "This item no longer exists. Reload the library.");
-  save.blocks[0].options.pop_back();
-  const auto result = apply(save);
-  ASSERT_TRUE(result) << display_text(result.error());
-  EXPECT_EQ(column("SELECT name FROM prompts WHERE id=1"), (std::vector<std::string>{"Mine"}));
+  EXPECT_EQ(blocks_of("b.prompt_id IS NULL"), "tone:many:warm,dry");
 }
 
 }  // namespace

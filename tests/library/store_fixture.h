@@ -85,10 +85,11 @@ class StoreTest : public ::testing::Test {
     return apply_change(db(), std::move(change), follow_selection);
   }
 
-  // "ok", or the error's display text.
+  // "ok", "conflict" for an editor's save that stored nothing, or the error's display text.
   std::string outcome(Change change, FollowSelection follow_selection = FollowSelection::Yes) {
     const auto result = apply(std::move(change), follow_selection);
     if (!result) return display_text(result.error());
+    if (result->conflict) return "conflict";
     EXPECT_EQ(result->prompt_id, std::nullopt);
     EXPECT_FALSE(db().in_transaction());
     return "ok";
