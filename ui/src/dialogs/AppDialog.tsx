@@ -9,6 +9,8 @@ export interface AppDialogProps {
   onCancel: () => void;
   /** What the dialog shows: when it changes, the focus goes where the dialog says again. */
   focusKey?: unknown;
+  /** Room for values set side by side. */
+  wide?: boolean;
   children: ReactNode;
 }
 
@@ -22,7 +24,7 @@ const popoverOpenWithin = (element: Element): boolean => {
 
 /** The frame of every dialog: modal while shown, closed when removed. Escape and the close
  *  button run the cancel action, never while busy. */
-export function AppDialog({ title, busy, onCancel, focusKey, children }: AppDialogProps) {
+export function AppDialog({ title, busy, onCancel, focusKey, wide = false, children }: AppDialogProps) {
   const ref = useRef<HTMLDialogElement>(null);
   const headingId = useId();
   // Escape inside an open popover reaches the dialog too; it only closes the popover.
@@ -58,7 +60,7 @@ export function AppDialog({ title, busy, onCancel, focusKey, children }: AppDial
   return (
     <dialog
       ref={ref}
-      className="app-dialog"
+      className={wide ? "app-dialog wide-dialog" : "app-dialog"}
       aria-labelledby={headingId}
       onCancel={onDialogCancel}
       onKeyDownCapture={onKeyDownCapture}

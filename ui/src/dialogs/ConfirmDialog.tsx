@@ -3,6 +3,7 @@ import { usePage } from "../state/page_context";
 import { ErrorBar } from "../widgets/ErrorBar";
 import { AppDialog } from "./AppDialog";
 import { cancelConfirmation, runConfirmedAction } from "./confirm_action";
+import { SaveConflictFields, type OverStored } from "./SaveConflictFields";
 
 const editorSaveLabels: Record<EditorSave["save"], string> = {
   promptOver: "Save my version",
@@ -10,6 +11,9 @@ const editorSaveLabels: Record<EditorSave["save"], string> = {
   promptAsNew: "Save as new prompt",
   blockAsNew: "Save as new block",
 };
+
+const overStored = (action: ConfirmRequest["action"]): OverStored | null =>
+  isEditorSave(action) && (action.save === "promptOver" || action.save === "blockOver") ? action : null;
 
 function actionLabel({ action }: ConfirmRequest): string {
   if (action === "quit") return "Discard and quit";
@@ -20,9 +24,11 @@ function actionLabel({ action }: ConfirmRequest): string {
 export function ConfirmDialog({ request, busy, error }: { request: ConfirmRequest; busy: boolean; error: string }) {
   const page = usePage();
   const cancel = () => cancelConfirmation(page);
+  const over = overStored(request.action);
   return (
-    <AppDialog title={request.title} busy={busy} onCancel={cancel} focusKey={request}>
+    <AppDialog title={request.title} busy={busy} onCancel={cancel} focusKey={request} wide={over !== null}>
       <p>{request.detail}</p>
+      {over && <SaveConflictFields action={over} />}
       <ErrorBar error={error} onDismiss={() => page.setError("")} />
       <div className="dialog-actions">
         <button type="button" className="text-button" data-autofocus="" disabled={busy} onClick={cancel}>

@@ -5,17 +5,19 @@ import { saveSharedBlock } from "../manage/shared_block_actions";
 import { isEditorSave, type EditorSave } from "../state/dialog_state";
 import type { Page } from "../state/page";
 import { confirmRequestOf } from "../state/page_state";
+import { blockOverStored, promptOverStored } from "../state/save_conflicts";
 import { blockContent } from "../state/stored_versions";
+import { noTicks } from "../state/ticks";
 import { closeDialog } from "./dialog_actions";
 
 function runEditorSave(page: Page, action: EditorSave): Promise<boolean> {
   switch (action.save) {
     case "promptOver":
-      return savePrompt(page, action.opened, action.asNew);
+      return savePrompt(page, promptOverStored(action.opened, action.conflict), action.asNew);
     case "promptAsNew":
       return savePromptAsNew(page);
     case "blockOver":
-      return saveSharedBlock(page, action.opened);
+      return saveSharedBlock(page, blockOverStored(action.opened, action.conflict));
     case "blockAsNew": {
       const editor = page.get().sharedBlockEditor;
       return editor ? saveSharedBlock(page, blockContent(editor.original), true) : Promise.resolve(false);
@@ -47,7 +49,7 @@ export async function runConfirmedAction(page: Page): Promise<void> {
     if (action.type === "deletePrompts") {
       const editor = page.get().promptEditor;
       const deleted = editor?.draft.id != null && action.ids.includes(editor.draft.id);
-      page.set({ checkedPromptIds: new Set(), ...(deleted && { promptEditor: null }) });
+      page.set({ checkedPromptIds: noTicks, ...(deleted && { promptEditor: null }) });
     }
   }
   closeDialog(page, "confirm", true);

@@ -4,6 +4,7 @@ import type { Page } from "../state/page";
 import { confirmRequestOf } from "../state/page_state";
 import { opened, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
+import { ticksOf } from "../state/ticks";
 import { runConfirmedAction } from "./confirm_action";
 import {
   closeDialog,
@@ -130,9 +131,12 @@ describe("confirmed actions", () => {
   });
 
   it("after deleting prompts closes the editor showing one of them and clears the ticks", async () => {
-    const draft = { id: 5, bankId: 1, promptTypeId: null, flagged: false, name: "", text: "t", blocks: [], tagNames: [] };
-    const { page } = await testPage({ snapshot: library, promptEditor: { draft, original: draft }, checkedPromptIds: new Set([5, 6]) });
-    page.confirm({ title: "Delete 2 prompts?", detail: "d", action: { type: "deletePrompts", ids: [5, 6] } });
+    const createdAt = "2026-01-01T00:00:00Z";
+    const draft = { id: 5, createdAt, bankId: 1, promptTypeId: null, flagged: false, name: "", text: "t", blocks: [], tagNames: [] };
+    const checkedPromptIds = ticksOf([{ id: 5, createdAt }, { id: 6, createdAt }]);
+    const { page } = await testPage({ snapshot: library, promptEditor: { draft, original: draft }, checkedPromptIds });
+    const action = { type: "deletePrompts" as const, ids: [5, 6], createdAt: [createdAt, createdAt] };
+    page.confirm({ title: "Delete 2 prompts?", detail: "d", action });
     await runConfirmedAction(page);
     expect([page.get().promptEditor, page.get().checkedPromptIds.size, page.get().dialog]).toEqual([null, 0, null]);
   });

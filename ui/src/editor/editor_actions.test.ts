@@ -40,7 +40,7 @@ async function managePage(answer?: (change: Change) => Promise<ChangeResult> | C
     {
       sendChange: async (change) => {
         sent.push(change);
-        return answer ? answer(change) : { library: shown, promptId: null };
+        return answer ? answer(change) : { library: shown, promptId: null, conflict: null };
       },
     },
   );
@@ -51,7 +51,7 @@ describe("submitPrompt", () => {
   it("sends the draft with the blocks it saves, then shows the prompt as saved", async () => {
     const savedPrompt = prompt(7, { name: "Reply", text: "{{tone}} {{length}} {{new}}", blocks: [length], tagIds: [2, 3] });
     const after = { ...library([savedPrompt]), tags: [...library().tags, { id: 3, name: "draft", promptCount: 1 }] };
-    const { page, sent } = await managePage(() => ({ library: after, promptId: 7 }));
+    const { page, sent } = await managePage(() => ({ library: after, promptId: 7, conflict: null }));
     await openEditor(page, page.get().snapshot!.prompts[0]);
     const draft = page.get().promptEditor!.draft;
     const edited = { ...length, options: [...length.options, { id: null, name: "", text: "Say more.", flagged: false }] };
@@ -70,8 +70,9 @@ describe("submitPrompt", () => {
         // The shared block the text merely uses stays out; a marker without a block goes as a new one.
         blocks: [edited, { id: null, key: "new", mode: "one", shared: false, options: [] }],
         tagNames: ["mail", "draft"],
-        // What the editor opened, which the library must still hold.
+        // What the editor opened, with which the library merges the save.
         opened: {
+          createdAt: "2026-01-01T00:00:00Z",
           prompt: {
             bankId: 1,
             promptTypeId: null,
@@ -123,10 +124,10 @@ describe("submitPrompt", () => {
     editDraft(page, { bankId: 1, text: "Hello" });
     const first = submitPrompt(page);
     await submitPrompt(page); // dropped while the first runs
-    answers[0].resolve({ library: library([prompt(8, { text: "Hello" })]), promptId: 8 });
+    answers[0].resolve({ library: library([prompt(8, { text: "Hello" })]), promptId: 8, conflict: null });
     await first;
     const second = submitPrompt(page);
-    answers[1].resolve({ library: library([prompt(8, { text: "Hello" })]), promptId: 8 });
+    answers[1].resolve({ library: library([prompt(8, { text: "Hello" })]), promptId: 8, conflict: null });
     await second;
     expect(sent.map((change) => change.type === "savePrompt" && change.id)).toEqual([null, 8]);
   });
@@ -143,7 +144,7 @@ describe("submitPrompt", () => {
   });
 
   it("closes the editor when the saved prompt is not in the answer", async () => {
-    const { page } = await managePage(() => ({ library: library([]), promptId: 7 }));
+    const { page } = await managePage(() => ({ library: library([]), promptId: 7, conflict: null }));
     await openEditor(page, page.get().snapshot!.prompts[0]);
     await submitPrompt(page);
     expect(page.get().promptEditor).toBeNull();
@@ -189,7 +190,7 @@ describe("closing and deleting", () => {
     expect(confirmRequestOf(page.get())).toEqual({
       title,
       detail: "This permanently deletes the prompt and its own blocks. Shared blocks stay in the library.",
-      action: { type: "deletePrompts", ids: [7] },
+      action: { type: "deletePrompts", ids: [7], createdAt: ["2026-01-01T00:00:00Z"] },
     });
   });
 });

@@ -5,10 +5,10 @@ import type { OpenedPrompt } from "../state/library_types";
 import type { Page } from "../state/page";
 import { promptEditorUnsaved } from "../state/page_state";
 import {
+  cleanPromptEditor,
   openedPrompt,
+  promptChangedOutside,
   promptDeletedOutside,
-  promptSaveRefusals,
-  storedNow,
   withDraft,
 } from "../state/stored_versions";
 import { isBlank } from "../text";
@@ -17,24 +17,34 @@ import { openEditor } from "./open_editor";
 /** Replaces the open draft, its blocks edited; its original stays. */
 export const setDraft = (page: Page, draft: PromptDraft): void =>
   page.set((state) =>
-    state.promptEditor && state.snapshot ? { promptEditor: withDraft(state.promptEditor, draft, state.snapshot) } : {},
+    state.promptEditor && state.snapshot
+      ? { promptEditor: cleanPromptEditor(withDraft(state.promptEditor, draft, state.snapshot), state.snapshot) }
+      : {},
   );
 
 /** Changes some fields of the open draft. */
 export const editDraft = (page: Page, fields: Partial<PromptDraft>): void =>
   page.set((state) =>
-    state.promptEditor ? { promptEditor: { ...state.promptEditor, draft: { ...state.promptEditor.draft, ...fields } } } : {},
+    state.promptEditor && state.snapshot
+      ? {
+          promptEditor: cleanPromptEditor(
+            { ...state.promptEditor, draft: { ...state.promptEditor.draft, ...fields } },
+            state.snapshot,
+          ),
+        }
+      : {},
   );
 
-/** Saves the draft over what the editor opened. */
+/** Saves the draft, merged by the library with what the editor opened. */
 export async function submitPrompt(page: Page): Promise<void> {
   const { promptEditor } = page.get();
   if (!promptEditor || promptEditor.draft.bankId === null) return;
   await savePrompt(page, openedPrompt(promptEditor));
 }
 
-/** Saves the draft, or as a new prompt, if the library still holds `opened`; else asks what to
- *  do. Answers whether it was stored. */
+/** Saves the draft, or as a new prompt, merged with `opened`; where the library holds a change of
+ *  a field that the draft changed too, or no longer holds the prompt, asks what to do. Answers
+ *  whether it was stored. */
 export async function savePrompt(page: Page, opened: OpenedPrompt, asNew = false): Promise<boolean> {
   const { promptEditor, snapshot } = page.get();
   if (!promptEditor || !snapshot) return false;
@@ -42,6 +52,8 @@ export async function savePrompt(page: Page, opened: OpenedPrompt, asNew = false
   if (draft.bankId === null) return false;
   page.clearToast();
   const blocks = blocksToSave(draft, snapshot.sharedBlocks);
+  // Only the shared blocks sent along are merged.
+  const sent = { ...opened, sharedBlocks: opened.sharedBlocks.filter((s) => blocks.some((b) => b.shared && b.id === s.id)) };
   const result = await page.applyChangeOrRefusal(
     {
       type: "savePrompt",
@@ -53,14 +65,21 @@ export async function savePrompt(page: Page, opened: OpenedPrompt, asNew = false
       text: draft.text,
       blocks,
       tagNames: draft.tagNames,
-      // Only the shared blocks sent along are compared.
-      opened: { ...opened, sharedBlocks: opened.sharedBlocks.filter((s) => blocks.some((b) => b.shared && b.id === s.id)) },
+      opened: sent,
     },
-    promptSaveRefusals,
+    [promptDeletedOutside],
   );
   if (!result) return false;
   if (!("library" in result)) {
-    await askAfterRefusal(page, result.refused, asNew);
+    await askAfterDeletion(page);
+    return false;
+  }
+  if (result.conflict) {
+    page.confirm({
+      title: "Save over the newer version?",
+      detail: promptChangedOutside,
+      action: { save: "promptOver", opened: sent, conflict: result.conflict, asNew },
+    });
     return false;
   }
   page.showToast("Prompt saved");
@@ -71,37 +90,26 @@ export async function savePrompt(page: Page, opened: OpenedPrompt, asNew = false
   return true;
 }
 
-/** The library refused the save: what the editor opened was changed or deleted since. The page
- *  reads the library as it is now and asks, unless the editor closed or now shows that version. */
-async function askAfterRefusal(page: Page, refused: string, asNew: boolean): Promise<void> {
-  const asked = page.get().promptEditor?.original.id;
+/** The library no longer holds the prompt (or gave its id to one made since). The page reads the
+ *  library as it is now; unsaved work may be saved as a new prompt, and a clean editor closes, as
+ *  after an outside deletion. */
+async function askAfterDeletion(page: Page): Promise<void> {
+  const asked = page.get().promptEditor?.original;
   await page.loadLibrary();
-  const { promptEditor, snapshot } = page.get();
-  if (asked === undefined || !promptEditor || !snapshot || promptEditor.original.id !== asked) return;
-  if (refused === promptDeletedOutside) {
-    // Nothing of the user's would be lost: a clean editor closes, as after an outside deletion.
-    if (promptEditorUnsaved(page.get())) {
-      page.confirm({ title: "Save as a new prompt?", detail: refused, action: { save: "promptAsNew" } });
-    } else {
-      page.set({ promptEditor: null });
-      page.showToast("This prompt was deleted outside the editor.");
-    }
-    return;
+  const { promptEditor } = page.get();
+  if (!asked || !promptEditor || promptEditor.original.id !== asked.id) return;
+  if (promptEditorUnsaved(page.get())) {
+    page.confirm({ title: "Save as a new prompt?", detail: promptDeletedOutside, action: { save: "promptAsNew" } });
+  } else {
+    page.set({ promptEditor: null });
+    page.showToast("This prompt was deleted outside the editor.");
   }
-  // A clean editor of a prompt the snapshot holds has taken up the newer version.
-  if (!asNew && !promptEditorUnsaved(page.get()) && snapshot.prompts.some((p) => p.id === asked)) return;
-  const stored = storedNow(promptEditor, snapshot);
-  page.confirm({
-    title: "Save over the newer version?",
-    detail: refused,
-    action: { save: "promptOver", opened: asNew ? { ...stored, prompt: null } : stored, asNew },
-  });
 }
 
 /** Saves the draft as a new prompt in place of one deleted outside. */
 export async function savePromptAsNew(page: Page): Promise<boolean> {
   const editor = page.get().promptEditor;
-  return editor !== null && (await savePrompt(page, { ...openedPrompt(editor), prompt: null }, true));
+  return editor !== null && (await savePrompt(page, { ...openedPrompt(editor), prompt: null, createdAt: null }, true));
 }
 
 export function closeEditor(page: Page): void {
@@ -118,11 +126,11 @@ export function closeEditor(page: Page): void {
 
 export function confirmPromptDeletion(page: Page): void {
   const editor = page.get().promptEditor;
-  if (editor?.draft.id == null) return;
-  const name = editor.original.name;
+  const { id, createdAt, name } = editor?.original ?? {};
+  if (id == null || createdAt == null || name === undefined) return;
   page.confirm({
     title: isBlank(name) ? "Delete this prompt?" : `Delete “${name}”?`,
     detail: "This permanently deletes the prompt and its own blocks. Shared blocks stay in the library.",
-    action: { type: "deletePrompts", ids: [editor.draft.id] },
+    action: { type: "deletePrompts", ids: [id], createdAt: [createdAt] },
   });
 }

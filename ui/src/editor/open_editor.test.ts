@@ -24,7 +24,7 @@ async function testPage(shown: LibrarySnapshot, answer?: (change: Change) => Pro
   const sent: Change[] = [];
   const sendChange = async (change: Change) => {
     sent.push(change);
-    return answer ? answer(change) : { library: shown, promptId: null };
+    return answer ? answer(change) : { library: shown, promptId: null, conflict: null };
   };
   const { page } = await startedPage({ snapshot: shown }, { sendChange });
   return { page, sent };
@@ -32,6 +32,7 @@ async function testPage(shown: LibrarySnapshot, answer?: (change: Change) => Pro
 
 const newDraft: PromptDraft = {
   id: null,
+  createdAt: null,
   bankId: null,
   promptTypeId: null,
   flagged: false,
@@ -78,7 +79,7 @@ describe("openEditor", () => {
 
   it("switches from Use to Manage first, and opens nothing when that fails", async () => {
     const manage = library();
-    const { page, sent } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    const { page, sent } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null, conflict: null }));
     await openEditor(page);
     expect(sent).toEqual([{ type: "setViewMode", viewMode: "manage" }]);
     expect(page.get().promptEditor?.draft.id).toBeNull();
@@ -91,7 +92,7 @@ describe("openEditor", () => {
 
   it("keeps an unsaved draft when asked from Use, and says so unless it is the one asked for", async () => {
     const manage = library();
-    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null, conflict: null }));
     const unsaved = { draft: { ...newDraft, text: "typed" }, original: newDraft };
     page.set({ promptEditor: unsaved });
     await openEditor(page);
@@ -109,7 +110,7 @@ describe("openEditor", () => {
     ["unsaved work there stays, and asks first", true, "blocks", "Discard block changes?"],
   ])("from Use, with the Shared blocks tab left open: %s", async (_, unsaved, tab, asked) => {
     const manage = library();
-    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null, conflict: null }));
     const block = { id: 3, key: "tone", mode: "one" as const, shared: true, options: [] };
     page.set({
       manageTab: "blocks",
@@ -126,7 +127,7 @@ describe("openEditor", () => {
     ["cancelling keeps the block's work on the Shared blocks tab", false, "blocks", true],
   ])("from Use, with unsaved work on the Shared blocks tab: %s", async (_, discard, tab, kept) => {
     const manage = library();
-    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null }));
+    const { page } = await testPage(library({ viewMode: "use" }), () => ({ library: manage, promptId: null, conflict: null }));
     const block = { id: 3, key: "tone", mode: "one" as const, shared: true, options: [] };
     const blockWork = { draft: { ...block, key: "voice" }, original: block };
     page.set({ manageTab: "blocks", sharedBlockEditor: blockWork });

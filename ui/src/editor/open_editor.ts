@@ -9,6 +9,7 @@ function draftOf(snapshot: LibrarySnapshot, prompt?: Prompt): PromptDraft {
     const { bankId, promptTypeIds } = snapshot.preferences;
     return {
       id: null,
+      createdAt: null,
       bankId,
       promptTypeId: promptTypeIds.length === 1 ? promptTypeIds[0] : null,
       flagged: false,

@@ -1,12 +1,13 @@
 import { FolderInput, Shapes, Tags, Trash, X } from "lucide-react";
 import type { ReactNode } from "react";
-import type { Id, Prompt } from "../state/library_types";
+import type { Prompt } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
 import { promptTypeOptions } from "../widgets/prompt_type_options";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { AddTagPopover } from "./AddTagPopover";
 import { applyBulkChange, confirmBulkDeletion, tickOnly } from "./bulk_actions";
+import { shownPrompts } from "../state/ticks";
 import { checkedTags } from "./selection";
 
 const trigger = (icon: ReactNode, word: string) => (
@@ -17,24 +18,21 @@ const trigger = (icon: ReactNode, word: string) => (
 );
 
 /** The actions on every ticked prompt the list shows. */
-export function BulkBar({ visible, checkedIds: ids }: { visible: readonly Prompt[]; checkedIds: Id[] }) {
+export function BulkBar({ visible, checked }: { visible: readonly Prompt[]; checked: readonly Prompt[] }) {
   const page = usePage();
-  const { snapshot, busy, checkedPromptIds } = usePageSlice((s) => ({
-    snapshot: s.snapshot!,
-    busy: s.busy,
-    checkedPromptIds: s.checkedPromptIds,
-  }));
-  const tags = checkedTags(snapshot, visible, checkedPromptIds);
+  const { snapshot, busy } = usePageSlice((s) => ({ snapshot: s.snapshot!, busy: s.busy }));
+  const tags = checkedTags(snapshot, checked);
+  const shown = shownPrompts(checked);
   return (
     <div className="bulk-bar" role="toolbar" aria-label="Bulk actions">
       <div className="bulk-bar-heading">
-        <strong>{ids.length} selected</strong>
-        {ids.length < visible.length && (
+        <strong>{checked.length} selected</strong>
+        {checked.length < visible.length && (
           <button
             type="button"
             className="bulk-link"
             disabled={busy}
-            onClick={() => tickOnly(page, visible.map((prompt) => prompt.id))}
+            onClick={() => tickOnly(page, visible)}
           >
             Select all {visible.length}
           </button>
@@ -58,7 +56,7 @@ export function BulkBar({ visible, checkedIds: ids }: { visible: readonly Prompt
           placement="above"
           disabled={busy}
           triggerContent={trigger(<FolderInput size={15} aria-hidden="true" />, "Move")}
-          onChange={(value) => void applyBulkChange(page, { type: "movePrompts", ids, bankId: Number(value) })}
+          onChange={(value) => void applyBulkChange(page, { type: "movePrompts", ...shown, bankId: Number(value) })}
         />
         <SelectMenu
           className="bulk-action"
@@ -68,13 +66,13 @@ export function BulkBar({ visible, checkedIds: ids }: { visible: readonly Prompt
           disabled={busy}
           triggerContent={trigger(<Shapes size={15} aria-hidden="true" />, "Type")}
           onChange={(value) =>
-            void applyBulkChange(page, { type: "setPromptsType", ids, promptTypeId: value === "none" ? null : Number(value) })
+            void applyBulkChange(page, { type: "setPromptsType", ...shown, promptTypeId: value === "none" ? null : Number(value) })
           }
         />
         <AddTagPopover
           tags={snapshot.tags}
           disabled={busy}
-          onAdd={(tagName) => applyBulkChange(page, { type: "tagPrompts", ids, tagName })}
+          onAdd={(tagName) => applyBulkChange(page, { type: "tagPrompts", ...shown, tagName })}
         />
         <SelectMenu
           className="bulk-action"
@@ -83,9 +81,9 @@ export function BulkBar({ visible, checkedIds: ids }: { visible: readonly Prompt
           placement="above"
           disabled={busy || tags.length === 0}
           triggerContent={trigger(<Tags size={15} aria-hidden="true" />, "Untag")}
-          onChange={(value) => void applyBulkChange(page, { type: "untagPrompts", ids, tagId: Number(value) })}
+          onChange={(value) => void applyBulkChange(page, { type: "untagPrompts", ...shown, tagId: Number(value) })}
         />
-        <button type="button" className="bulk-action bulk-delete" disabled={busy} onClick={() => confirmBulkDeletion(page, ids)}>
+        <button type="button" className="bulk-action bulk-delete" disabled={busy} onClick={() => confirmBulkDeletion(page, checked)}>
           <Trash size={15} aria-hidden="true" />
           <span>Delete</span>
         </button>

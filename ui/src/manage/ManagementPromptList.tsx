@@ -1,6 +1,7 @@
 import { useRef } from "react";
 import { groupPrompts } from "../prompts/grouping";
 import type { Bank, GroupBy, Id, Prompt, PromptType } from "../state/library_types";
+import { isTicked, type Ticks } from "../state/ticks";
 import { useListWindow } from "../widgets/list_window";
 import { ManagementPromptItem } from "./ManagementPromptItem";
 
@@ -15,7 +16,7 @@ export interface ManagementPromptListProps {
   groupBy: GroupBy;
   /** The open draft's prompt, or null. */
   selectedId: Id | null;
-  checkedIds: ReadonlySet<Id>;
+  checkedIds: Ticks;
   onSelect: (prompt: Prompt) => void;
   onCheck: (prompt: Prompt, checked: boolean) => void;
   /** The open draft has unsaved changes: only its own row stays enabled. */
@@ -66,7 +67,7 @@ export function ManagementPromptList({
                 bankName={bankNames.get(prompt.bankId) ?? "Unknown bank"}
                 promptType={prompt.promptTypeId === null ? undefined : types.get(prompt.promptTypeId)}
                 selected={selected}
-                checked={checkedIds.has(prompt.id)}
+                checked={isTicked(checkedIds, prompt)}
                 onSelect={() => {
                   if (!selected) onSelect(prompt);
                 }}

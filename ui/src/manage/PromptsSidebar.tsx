@@ -17,7 +17,7 @@ import { SelectMenu } from "../widgets/SelectMenu";
 import { BulkBar } from "./BulkBar";
 import { tick, tickOnly } from "./bulk_actions";
 import { ManagementPromptList } from "./ManagementPromptList";
-import { checkedVisibleIds, selectAllBox } from "./selection";
+import { checkedVisible, selectAllBox } from "./selection";
 
 /** The Prompts tab of the sidebar: search, filters, the ticked list and the bulk bar. */
 export function PromptsSidebar({ visible }: { visible: readonly Prompt[] }) {
@@ -36,7 +36,7 @@ export function PromptsSidebar({ visible }: { visible: readonly Prompt[] }) {
   const shownTypes = snapshot.promptTypes.filter((type) => typeIds.includes(type.id));
   const typeText = shownTypes.length > 0 ? shownTypes.map((type) => type.name).join(", ") : "All types";
   const box = selectAllBox(visible, checkedPromptIds, busy, locked);
-  const checkedIds = checkedVisibleIds(visible, checkedPromptIds);
+  const checked = checkedVisible(visible, checkedPromptIds);
   const filtered = searchText !== "" || typeIds.length > 0;
 
   return (
@@ -102,7 +102,7 @@ export function PromptsSidebar({ visible }: { visible: readonly Prompt[] }) {
             type="checkbox"
             checked={box.checked}
             disabled={box.disabled}
-            onChange={(event) => tickOnly(page, event.target.checked ? visible.map((prompt) => prompt.id) : [])}
+            onChange={(event) => tickOnly(page, event.target.checked ? visible : [])}
           />
           Select all
         </label>
@@ -120,7 +120,7 @@ export function PromptsSidebar({ visible }: { visible: readonly Prompt[] }) {
             selectedId={openId}
             checkedIds={checkedPromptIds}
             onSelect={(prompt) => void openEditor(page, prompt)}
-            onCheck={(prompt, checked) => tick(page, prompt.id, checked)}
+            onCheck={(prompt, ticked) => tick(page, prompt, ticked)}
             locked={locked}
           />
         ) : (
@@ -130,7 +130,7 @@ export function PromptsSidebar({ visible }: { visible: readonly Prompt[] }) {
           </div>
         )}
       </section>
-      {checkedIds.length > 0 && <BulkBar visible={visible} checkedIds={checkedIds} />}
+      {checked.length > 0 && <BulkBar visible={visible} checked={checked} />}
     </>
   );
 }

@@ -1,8 +1,9 @@
 // The bulk actions of the Manage list: every one acts on the ticked prompts the list shows.
 import { openEditor } from "../editor/open_editor";
-import type { Change, Id } from "../state/library_types";
+import type { Change, Prompt } from "../state/library_types";
 import type { Page } from "../state/page";
 import { promptEditorUnsaved } from "../state/page_state";
+import { shownPrompts, ticksOf } from "../state/ticks";
 import { countOf } from "../text";
 
 export type BulkChange = Extract<Change, { type: "movePrompts" | "setPromptsType" | "tagPrompts" | "untagPrompts" }>;
@@ -25,21 +26,21 @@ export async function applyBulkChange(page: Page, change: BulkChange): Promise<b
   return true;
 }
 
-export function confirmBulkDeletion(page: Page, ids: Id[]): void {
+export function confirmBulkDeletion(page: Page, prompts: readonly Prompt[]): void {
   page.confirm({
-    title: `Delete ${countOf(ids.length, "prompt")}?`,
+    title: `Delete ${countOf(prompts.length, "prompt")}?`,
     detail: "This permanently deletes the selected prompts and their options.",
-    action: { type: "deletePrompts", ids },
+    action: { type: "deletePrompts", ...shownPrompts(prompts) },
   });
 }
 
-export const tickOnly = (page: Page, ids: readonly Id[]): void => page.set({ checkedPromptIds: new Set(ids) });
+export const tickOnly = (page: Page, prompts: readonly Prompt[]): void => page.set({ checkedPromptIds: ticksOf(prompts) });
 
-export function tick(page: Page, id: Id, checked: boolean): void {
+export function tick(page: Page, prompt: Prompt, checked: boolean): void {
   page.set((state) => {
-    const ids = new Set(state.checkedPromptIds);
-    if (checked) ids.add(id);
-    else ids.delete(id);
-    return { checkedPromptIds: ids };
+    const ticks = new Map(state.checkedPromptIds);
+    if (checked) ticks.set(prompt.id, prompt.createdAt);
+    else ticks.delete(prompt.id);
+    return { checkedPromptIds: ticks };
   });
 }

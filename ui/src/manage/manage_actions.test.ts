@@ -3,6 +3,7 @@ import type { PromptDraft } from "../state/editor_state";
 import type { Block, Change, ChangeResult, LibrarySnapshot, SharedBlock } from "../state/library_types";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
+import { shownPrompts, ticksOf } from "../state/ticks";
 import { applyBulkChange } from "./bulk_actions";
 import { cancelSharedBlock, openSharedBlock, openUserPrompt, submitSharedBlock } from "./shared_block_actions";
 import { confirmRequestOf } from "../state/page_state";
@@ -19,6 +20,7 @@ async function showing(shown: LibrarySnapshot, answer: (change: Change) => Chang
 
 const draftOf = (id: number, fields: Partial<PromptDraft> = {}): PromptDraft => ({
   id,
+  createdAt: prompt(id).createdAt,
   bankId: 1,
   promptTypeId: null,
   flagged: false,
@@ -30,7 +32,7 @@ const draftOf = (id: number, fields: Partial<PromptDraft> = {}): PromptDraft => 
 });
 
 describe("applyBulkChange", () => {
-  const move = { type: "movePrompts" as const, ids: [1, 2], bankId: 2 };
+  const move = { type: "movePrompts" as const, ...shownPrompts([prompt(1), prompt(2)]), bankId: 2 };
 
   it("refuses while the open prompt is unsaved", async () => {
     const { page } = await showing(library(), () => Promise.reject("not sent"));
@@ -45,15 +47,15 @@ describe("applyBulkChange", () => {
       prompts: [prompt(1, { bankId: 2, tagIds: [1] }), prompt(2, { bankId: 2 })],
       tags: [{ id: 1, name: "fresh", promptCount: 1 }],
     });
-    const { page } = await showing(library(), () => ({ library: moved, promptId: null }));
-    page.set({ promptEditor: { draft: draftOf(1), original: draftOf(1) }, checkedPromptIds: new Set([1, 2, 5]) });
+    const { page } = await showing(library(), () => ({ library: moved, promptId: null, conflict: null }));
+    page.set({ promptEditor: { draft: draftOf(1), original: draftOf(1) }, checkedPromptIds: ticksOf([prompt(1), prompt(2), prompt(5)]) });
     expect(await applyBulkChange(page, move)).toBe(true);
     expect(page.get().promptEditor!.original).toMatchObject({ id: 1, bankId: 2, tagNames: ["fresh"] });
-    expect(page.get().checkedPromptIds).toEqual(new Set([1, 2, 5]));
+    expect(page.get().checkedPromptIds).toEqual(ticksOf([prompt(1), prompt(2), prompt(5)]));
   });
 
   it("closes the open prompt when the library no longer shows it, and leaves another open prompt", async () => {
-    const { page } = await showing(library(), () => ({ library: library({ prompts: [] }), promptId: null }));
+    const { page } = await showing(library(), () => ({ library: library({ prompts: [] }), promptId: null, conflict: null }));
     page.set({ promptEditor: { draft: draftOf(1), original: draftOf(1) } });
     await applyBulkChange(page, move);
     expect(page.get().promptEditor).toBeNull();
@@ -66,7 +68,7 @@ describe("applyBulkChange", () => {
 
   it("answers false when the library refuses", async () => {
     const { page } = await showing(library(), () => Promise.reject("A library can have up to 20 tags."));
-    expect(await applyBulkChange(page, { type: "tagPrompts", ids: [1], tagName: "x" })).toBe(false);
+    expect(await applyBulkChange(page, { type: "tagPrompts", ...shownPrompts([prompt(1)]), tagName: "x" })).toBe(false);
     expect(page.get().error).toBe("Changes were not saved: A library can have up to 20 tags.");
   });
 });
@@ -79,6 +81,7 @@ describe("the shared block editor's actions", () => {
     const { page } = await showing(library({ sharedBlocks: [tone] }), () => ({
       library: library({ sharedBlocks: [saved] }),
       promptId: null,
+      conflict: null,
     }));
     openSharedBlock(page, tone);
     page.set({ sharedBlockEditor: { draft: { ...tone, key: " Mood\u3000" }, original: tone } });
@@ -100,14 +103,14 @@ describe("the shared block editor's actions", () => {
     expect(refused.page.get().sharedBlockEditor).toEqual({ draft, original: tone });
     expect(refused.page.get().toast).toBeNull();
 
-    const lost = await showing(library(), () => ({ library: library(), promptId: null }));
+    const lost = await showing(library(), () => ({ library: library(), promptId: null, conflict: null }));
     lost.page.set({ sharedBlockEditor: { draft, original: tone } });
     await submitSharedBlock(lost.page);
     expect(lost.page.get().sharedBlockEditor).toBeNull();
   });
 
   it("asks before discarding an unsaved draft, and closes an unchanged one at once", async () => {
-    const { page } = await showing(library(), () => ({ library: library(), promptId: null }));
+    const { page } = await showing(library(), () => ({ library: library(), promptId: null, conflict: null }));
     page.set({ sharedBlockEditor: { draft: { ...tone, mode: "many" }, original: tone } });
     cancelSharedBlock(page);
     expect(confirmRequestOf(page.get())).toEqual({
@@ -121,7 +124,7 @@ describe("the shared block editor's actions", () => {
   });
 
   it("opens a user on the Prompts tab", async () => {
-    const { page } = await showing(library(), () => ({ library: library(), promptId: null }));
+    const { page } = await showing(library(), () => ({ library: library(), promptId: null, conflict: null }));
     page.set({ manageTab: "blocks", sharedBlockEditor: { draft: tone, original: tone } });
     await openUserPrompt(page, 2);
     expect(page.get().manageTab).toBe("prompts");

@@ -7,6 +7,7 @@ import type { Change, LibrarySnapshot, SharedBlock } from "../state/library_type
 import type { PageState } from "../state/page_state";
 import { prompt, snapshot } from "../state/test_fixtures";
 import { settle, testPage } from "../state/test_page";
+import { ticksOf } from "../state/ticks";
 import { confirmRequestOf } from "../state/page_state";
 
 afterEach(cleanup);
@@ -37,6 +38,7 @@ async function show(state: Partial<PageState>) {
 
 const draft = (fields: Partial<PromptDraft> = {}): PromptDraft => ({
   id: 1,
+  createdAt: prompt(1).createdAt,
   bankId: 1,
   promptTypeId: null,
   flagged: false,
@@ -64,7 +66,7 @@ describe("the Manage list while the open prompt is unsaved", () => {
   it("locks everything but the open row, the bar's links and Delete, and refuses bulk changes", async () => {
     const { page, sent } = await show({
       promptEditor: { draft: draft({ text: "typed" }), original: draft() },
-      checkedPromptIds: new Set([2]),
+      checkedPromptIds: ticksOf([prompt(2)]),
     });
     const boxes = [...document.querySelectorAll<HTMLInputElement>("input[type=checkbox]")];
     expect(boxes.map((box) => box.disabled)).toEqual([true, true, true]);
@@ -116,9 +118,9 @@ describe("the filters and the bulk bar", () => {
       tags: [{ id: 7, name: "draft", promptCount: 1 }],
       prompts: [prompt(1, { tagIds: [7] }), prompt(2)],
     };
-    const { page } = await show({ snapshot: tagged, checkedPromptIds: new Set([2]) });
+    const { page } = await show({ snapshot: tagged, checkedPromptIds: ticksOf([prompt(2)]) });
     expect(button("Remove a tag from selected prompts").disabled).toBe(true);
-    act(() => page.set({ checkedPromptIds: new Set([1, 2]) }));
+    act(() => page.set({ checkedPromptIds: ticksOf([prompt(1), prompt(2)]) }));
     expect(button("Remove a tag from selected prompts").disabled).toBe(false);
     expect(document.querySelector(".bulk-link")).toBeNull();
     expect((document.querySelector(".select-all-row input") as HTMLInputElement).checked).toBe(true);
@@ -211,7 +213,7 @@ describe("the shared block editor", () => {
 });
 
 describe("the prompt editor after an outside change", () => {
-  it("shows the new version, and with unsaved work asks when the library refuses its Save", async () => {
+  it("shows the new version, and with unsaved work asks when both changed the name", async () => {
     let announce = () => undefined as void;
     let stored = library;
     const sent: Change[] = [];
@@ -220,13 +222,17 @@ describe("the prompt editor after an outside change", () => {
       { snapshot: library },
       {
         fetchSnapshot: async () => stored,
-        // The library stores a save only over the name the editor opened.
+        // The library stores nothing when the draft and the stored version both changed the
+        // name the editor opened.
         sendChange: async (change) => {
           sent.push(change);
-          if (change.type === "savePrompt" && change.opened?.prompt?.name !== storedName()) {
-            throw "This prompt was changed outside the editor since you opened it.";
+          const opened = change.type === "savePrompt" ? change.opened?.prompt : null;
+          if (change.type === "savePrompt" && opened && opened.name !== storedName() && change.name !== opened.name) {
+            const prompt = { ...opened, name: storedName() };
+            const fields = [{ field: "name" as const, blockKey: null, blockId: null }];
+            return { library: stored, promptId: null, conflict: { fields, prompt, sharedBlocks: [] } };
           }
-          return { library: stored, promptId: 1 };
+          return { library: stored, promptId: 1, conflict: null };
         },
         listen: async <T,>(event: string, handler: (payload: T) => void) => {
           if (event === "library-changed") announce = () => handler(null as T);
@@ -250,11 +256,16 @@ describe("the prompt editor after an outside change", () => {
     expect(document.querySelector(".unsaved-chip")).toBeNull();
 
     fireEvent.change(field("Name"), { target: { value: "Mine" } });
-    // Stored just before Save: the page has not heard of it, the library refuses.
+    // Stored just before Save: the page has not heard of it, the library asks.
     await outside("Renamed again", false);
     await act(async () => fireEvent.click(button("Save")));
     const dialog = named("dialog", /Save over the newer version\?/);
     expect(dialog.textContent).toContain("This prompt was changed outside the editor since you opened it.");
+    const fields = named("dl", "Changed on both sides", dialog);
+    const rows = [...fields.querySelectorAll(".conflict-field")].map((row) =>
+      [row.querySelector("dt"), ...row.querySelectorAll(".conflict-value")].map((cell) => cell?.textContent),
+    );
+    expect(rows).toEqual([["Name", "StoredRenamed again", "YoursMine"]]);
     expect([document.activeElement, document.querySelector("[role=alert]")]).toEqual([button("Keep editing", dialog), null]);
     fireEvent.click(button("Keep editing", dialog));
     expect([document.querySelector("dialog"), field("Name").value]).toEqual([null, "Mine"]);

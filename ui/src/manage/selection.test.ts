@@ -1,9 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { prompt, snapshot } from "../state/test_fixtures";
-import { checkedTags, checkedVisibleIds, selectAllBox } from "./selection";
+import { ticksOf } from "../state/ticks";
+import { checkedTags, checkedVisible, selectAllBox } from "./selection";
 import { matchingTags, newTagName, tagNameToAdd } from "./tag_matching";
 
 const prompts = [prompt(1, { tagIds: [12] }), prompt(2, { tagIds: [11, 12] }), prompt(3, { tagIds: [13] })];
+/** The ticks on these prompts as the fixture makes them. */
+const ticked = (ids: number[]) => ticksOf(ids.map((id) => prompt(id)));
+
 const library = {
   ...snapshot("x"),
   prompts,
@@ -15,17 +19,25 @@ const library = {
 };
 
 describe("the ticks the bulk actions act on", () => {
+  const ids = (shown: readonly { id: number }[]) => shown.map((shownPrompt) => shownPrompt.id);
+
   it("counts only ticked prompts the list shows, in list order", () => {
-    expect(checkedVisibleIds([prompts[2], prompts[0]], new Set([1, 2, 3]))).toEqual([3, 1]);
-    expect(checkedVisibleIds([prompts[0]], new Set([2]))).toEqual([]);
+    expect(ids(checkedVisible([prompts[2], prompts[0]], ticked([1, 2, 3])))).toEqual([3, 1]);
+    expect(ids(checkedVisible([prompts[0]], ticked([2])))).toEqual([]);
+  });
+
+  it("counts no prompt made under the id of a ticked one after the tick", () => {
+    const remade = prompt(2, { createdAt: "2026-02-01T00:00:00Z" });
+    expect(ids(checkedVisible([prompts[0], remade], ticked([1, 2])))).toEqual([1]);
   });
 
   it.each([
     ["tags of ticked shown prompts, in library order", [prompts[0], prompts[1]], [2, 1], ["été", "Draft"]],
     ["none of a hidden ticked prompt", [prompts[0]], [3], []],
     ["none without tags", [prompt(4)], [4], []],
-  ])("offers Untag %s", (_, visible, ticked, names) => {
-    expect(checkedTags(library, visible, new Set(ticked)).map((tag) => tag.name)).toEqual(names);
+  ])("offers Untag %s", (_, visible, tickedIds, names) => {
+    const checked = checkedVisible(visible, ticked(tickedIds));
+    expect(checkedTags(library, checked).map((tag) => tag.name)).toEqual(names);
   });
 
   it.each([
@@ -34,8 +46,8 @@ describe("the ticks the bulk actions act on", () => {
     ["an empty list", [], [1], false, false, { checked: false, disabled: true }],
     ["the page busy", prompts, [], true, false, { checked: false, disabled: true }],
     ["an unsaved prompt open", prompts, [1, 2, 3], false, true, { checked: true, disabled: true }],
-  ])("draws Select all with %s", (_, visible, ticked, busy, locked, box) => {
-    expect(selectAllBox(visible, new Set(ticked), busy, locked)).toEqual(box);
+  ])("draws Select all with %s", (_, visible, tickedIds, busy, locked, box) => {
+    expect(selectAllBox(visible, ticked(tickedIds), busy, locked)).toEqual(box);
   });
 });
 

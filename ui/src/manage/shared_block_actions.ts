@@ -4,7 +4,12 @@ import { openEditor } from "../editor/open_editor";
 import type { Block, Id } from "../state/library_types";
 import type { Page } from "../state/page";
 import { sharedBlockEditorUnsaved } from "../state/page_state";
-import { blockContent, blockDeletedOutside, blockSaveRefusals } from "../state/stored_versions";
+import {
+  blockChangedOutside,
+  blockContent,
+  blockDeletedOutside,
+  cleanSharedBlockEditor,
+} from "../state/stored_versions";
 import { trimWhiteSpace } from "../text";
 
 export const newSharedBlock = (): Block => ({ id: null, key: "", mode: "one", shared: true, options: [] });
@@ -13,24 +18,37 @@ export const openSharedBlock = (page: Page, block: Block): void =>
   page.set({ error: "", sharedBlockEditor: { draft: block, original: block } });
 
 export const editSharedBlock = (page: Page, draft: Block): void =>
-  page.set((state) => (state.sharedBlockEditor ? { sharedBlockEditor: { ...state.sharedBlockEditor, draft } } : {}));
+  page.set((state) =>
+    state.sharedBlockEditor && state.snapshot
+      ? { sharedBlockEditor: cleanSharedBlockEditor({ ...state.sharedBlockEditor, draft }, state.snapshot) }
+      : {},
+  );
 
-/** Saves the draft over what the editor opened. */
+/** Saves the draft, merged by the library with what the editor opened. */
 export async function submitSharedBlock(page: Page): Promise<void> {
   const editor = page.get().sharedBlockEditor;
   if (editor) await saveSharedBlock(page, blockContent(editor.original));
 }
 
-/** Saves the draft, or as a new block, if the library still holds `opened`; else asks what to
- *  do. Answers whether it was stored. */
+/** Saves the draft, or as a new block, merged with `opened`; where the library holds a change of a
+ *  field that the draft changed too, or no longer holds the block, asks what to do. Answers
+ *  whether it was stored. */
 export async function saveSharedBlock(page: Page, opened: Block, asNew = false): Promise<boolean> {
   const editor = page.get().sharedBlockEditor;
   if (!editor) return false;
   const block = { ...editor.draft, ...(asNew && { id: null }), key: trimWhiteSpace(editor.draft.key), shared: true };
-  const result = await page.applyChangeOrRefusal({ type: "saveSharedBlock", block, opened }, blockSaveRefusals);
+  const result = await page.applyChangeOrRefusal({ type: "saveSharedBlock", block, opened }, [blockDeletedOutside]);
   if (!result) return false;
   if (!("library" in result)) {
-    await askAfterRefusal(page, result.refused);
+    await askAfterDeletion(page);
+    return false;
+  }
+  if (result.conflict) {
+    page.confirm({
+      title: "Save over the newer version?",
+      detail: blockChangedOutside,
+      action: { save: "blockOver", opened, conflict: result.conflict },
+    });
     return false;
   }
   const saved = result.library.sharedBlocks.find((shared) => sameKey(shared.key, block.key));
@@ -39,19 +57,13 @@ export async function saveSharedBlock(page: Page, opened: Block, asNew = false):
   return true;
 }
 
-/** The library refused the save: the block was changed or deleted since the editor opened it.
- *  The page reads the library as it is now and asks. */
-async function askAfterRefusal(page: Page, refused: string): Promise<void> {
+/** The library no longer holds the block. The page reads the library as it is now and asks. */
+async function askAfterDeletion(page: Page): Promise<void> {
   const asked = page.get().sharedBlockEditor?.original.id;
   await page.loadLibrary();
-  const { sharedBlockEditor: editor, snapshot } = page.get();
-  if (asked == null || !editor || !snapshot || editor.original.id !== asked) return;
-  const stored = snapshot.sharedBlocks.find((shared) => shared.id === asked);
-  if (refused === blockDeletedOutside || !stored) {
-    page.confirm({ title: "Save as a new block?", detail: blockDeletedOutside, action: { save: "blockAsNew" } });
-  } else if (sharedBlockEditorUnsaved(page.get())) {
-    page.confirm({ title: "Save over the newer version?", detail: refused, action: { save: "blockOver", opened: blockContent(stored) } });
-  }
+  const editor = page.get().sharedBlockEditor;
+  if (asked == null || !editor || editor.original.id !== asked) return;
+  page.confirm({ title: "Save as a new block?", detail: blockDeletedOutside, action: { save: "blockAsNew" } });
 }
 
 export function cancelSharedBlock(page: Page): void {

@@ -1,14 +1,16 @@
 // The page's dialogs: what each holds while it is shown, and the one value that says which are
 // open. A dialog opened over another keeps it beneath; that one is shown again, anew, when the
 // dialog over it closes.
-import type { Block, Change, Id, OpenedPrompt } from "./library_types";
+import type { Block, Change, Id, OpenedPrompt, SaveConflict } from "./library_types";
 
-/** An editor's save that the library refused, as the user may choose to make it after all: over
- *  the versions stored meanwhile, or as a new record in place of a deleted one. */
+/** An editor's save that the library did not store, as the user may choose to make it after all:
+ *  over the stored values of the fields that both sides changed (`conflict`, merged again with
+ *  `opened`, the version the save was merged with; still as a new prompt when it was one in place
+ *  of a deleted one), or as a new record in place of a deleted one. */
 export type EditorSave =
-  | { save: "promptOver"; opened: OpenedPrompt; asNew: boolean }
+  | { save: "promptOver"; opened: OpenedPrompt; conflict: SaveConflict; asNew: boolean }
   | { save: "promptAsNew" }
-  | { save: "blockOver"; opened: Block }
+  | { save: "blockOver"; opened: Block; conflict: SaveConflict }
   | { save: "blockAsNew" };
 
 export type ConfirmAction =

@@ -6,6 +6,7 @@ const block = (id: number, key: string): Block => ({ id, key, mode: "one", share
 
 const original: PromptDraft = {
   id: 3,
+  createdAt: "2026-01-01T00:00:00Z",
   bankId: 1,
   promptTypeId: 2,
   flagged: false,

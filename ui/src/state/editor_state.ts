@@ -1,9 +1,11 @@
 // What the two editors hold while they are open, and when their work counts as unsaved.
 import type { Block, Id, LibrarySnapshot, Prompt, PromptVersion } from "./library_types";
 
-/** A new prompt has no id and may have no bank yet. */
+/** A new prompt has no id, no creation time and may have no bank yet. The time tells the
+ *  prompt from one made later under its id, once another program deleted it. */
 export interface PromptDraft extends Omit<PromptVersion, "bankId"> {
   id: Id | null;
+  createdAt: string | null;
   bankId: Id | null;
 }
 
@@ -24,6 +26,7 @@ export function storedDraft(snapshot: LibrarySnapshot, prompt: Prompt): PromptDr
   const tagNames = new Map(snapshot.tags.map((tag) => [tag.id, tag.name]));
   return {
     id: prompt.id,
+    createdAt: prompt.createdAt,
     bankId: prompt.bankId,
     promptTypeId: prompt.promptTypeId,
     flagged: prompt.flagged,

@@ -113,7 +113,7 @@ describe("applyChange", () => {
 });
 
 describe("copyPrompt", () => {
-  const copied = { id: 7, composed: "Write release notes.\nKeep it light." };
+  const copied = { id: 7, createdAt: "2026-01-01T00:00:00Z", composed: "Write release notes.\nKeep it light." };
 
   it("writes the composed text, shows the toast, then records the copy as a change", async () => {
     const { page, changes, clipboard, session } = setUp();
@@ -130,7 +130,7 @@ describe("copyPrompt", () => {
     clipboard[0].answer.resolve();
     await vi.waitFor(() => expect(changes).toHaveLength(1));
     expect(page.toasts).toEqual(["Copied to clipboard"]);
-    expect(changes[0].change).toEqual({ type: "recordCopy", id: 7 });
+    expect(changes[0].change).toEqual({ type: "recordCopy", id: 7, createdAt: "2026-01-01T00:00:00Z" });
     expect(page.busy).toBe(true);
     changes[0].answer.resolve(changeResult("copied"));
     await copy;

@@ -36,7 +36,7 @@ export interface LibrarySession {
    *  refusal shows no error. */
   applyChangeOrRefusal(change: Change, refusals: readonly string[]): Promise<ChangeResult | Refused | undefined>;
   /** Copies the prompt's composed text and records the copy; dropped while busy, like a change. */
-  copyPrompt(prompt: Pick<Prompt, "id" | "composed">): Promise<void>;
+  copyPrompt(prompt: Pick<Prompt, "id" | "composed" | "createdAt">): Promise<void>;
   reloadAfterOutsideChange(): void;
 }
 
@@ -118,7 +118,7 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
         if (host.isAlive()) host.showToast("Copied to clipboard");
         try {
           // Already busy: the copy is recorded directly, not through the gate.
-          const result = await calls.sendChange({ type: "recordCopy", id: prompt.id });
+          const result = await calls.sendChange({ type: "recordCopy", id: prompt.id, createdAt: prompt.createdAt });
           changeCount += 1;
           if (host.isAlive()) host.setSnapshot(result.library, false);
         } catch (failure) {

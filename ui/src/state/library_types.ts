@@ -99,10 +99,25 @@ export interface PromptVersion {
   tagNames: string[];
 }
 
-/** What the prompt editor opened, which its save must still find in the library: the prompt
- *  (none for a new one, or one saved over a version the page could not show) and the shared
- *  blocks the draft edits, as it took them. */
+/** What the prompt editor opened, with which the library merges its save: the prompt (none for
+ *  a new one) with its creation time, and the shared blocks the draft edits, as it took them. */
 export interface OpenedPrompt {
+  prompt: PromptVersion | null;
+  createdAt: string | null;
+  sharedBlocks: Block[];
+}
+
+/** A field of an editor's save: the prompt's, an own block's by its key, a shared block's by id. */
+export interface ConflictField {
+  field: "name" | "text" | "bankId" | "promptTypeId" | "flagged" | "block" | "key" | "mode" | "options";
+  blockKey: string | null;
+  blockId: Id | null;
+}
+
+/** An editor's save that stored nothing: the fields that it and another program both changed,
+ *  and what the library holds now of what the editor opened. */
+export interface SaveConflict {
+  fields: ConflictField[];
   prompt: PromptVersion | null;
   sharedBlocks: Block[];
 }
@@ -110,6 +125,7 @@ export interface OpenedPrompt {
 export interface ChangeResult {
   library: LibrarySnapshot;
   promptId: Id | null;
+  conflict: SaveConflict | null;
 }
 
 export type Change =
@@ -127,18 +143,25 @@ export type Change =
   | { type: "setViewMode"; viewMode: ViewMode }
   | { type: "setArrangement"; groupBy: GroupBy; orderBy: OrderBy }
   | { type: "setShowVariations"; enabled: boolean }
-  | { type: "setChoice"; id: Id; optionId: Id; chosen: boolean }
+  | { type: "setChoice"; id: Id; optionId: Id; chosen: boolean; createdAt?: string }
   | { type: "saveSharedBlock"; block: Block; opened?: Block }
   | { type: "deleteSharedBlock"; id: Id }
   | { type: "setGroupCollapsed"; key: string; collapsed: boolean }
-  | { type: "setPromptExpanded"; id: Id; expanded: boolean }
-  | { type: "recordCopy"; id: Id }
+  | { type: "setPromptExpanded"; id: Id; expanded: boolean; createdAt?: string }
+  | { type: "recordCopy"; id: Id; createdAt?: string }
   | ({ type: "savePrompt"; id?: Id | null; opened?: OpenedPrompt } & PromptVersion)
-  | { type: "deletePrompts"; ids: Id[] }
-  | { type: "movePrompts"; ids: Id[]; bankId: Id }
-  | { type: "setPromptsType"; ids: Id[]; promptTypeId: Id | null }
-  | { type: "tagPrompts"; ids: Id[]; tagName: string }
-  | { type: "untagPrompts"; ids: Id[]; tagId: Id };
+  | ({ type: "deletePrompts" } & PromptsShown)
+  | ({ type: "movePrompts"; bankId: Id } & PromptsShown)
+  | ({ type: "setPromptsType"; promptTypeId: Id | null } & PromptsShown)
+  | ({ type: "tagPrompts"; tagName: string } & PromptsShown)
+  | ({ type: "untagPrompts"; tagId: Id } & PromptsShown);
+
+/** Prompts a change acts on, each named by its id and its creation time as the page showed it:
+ *  the library leaves a prompt made later under a deleted one's id alone. */
+export interface PromptsShown {
+  ids: Id[];
+  createdAt: string[];
+}
 
 export interface RuntimeInfo {
   testLibrary: boolean;

@@ -51,7 +51,7 @@ export interface Page {
   /** The gate for an editor's save: a refusal with one of `refusals` is answered, not shown. */
   applyChangeOrRefusal(change: Change, refusals: readonly string[]): Promise<ChangeResult | Refused | undefined>;
   /** Copies the prompt's composed text and records the copy; takes the busy flag like a change. */
-  copyPrompt(prompt: Pick<Prompt, "id" | "composed">): Promise<void>;
+  copyPrompt(prompt: Pick<Prompt, "id" | "composed" | "createdAt">): Promise<void>;
   loadLibrary(): Promise<void>;
   showToast(message: string): void;
   clearToast(): void;

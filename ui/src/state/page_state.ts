@@ -6,7 +6,8 @@ import {
   type PromptEditorState,
   type SharedBlockEditorState,
 } from "./editor_state";
-import type { Bank, Id, InterfaceScale, LibrarySnapshot, Theme, ViewMode } from "./library_types";
+import type { Bank, InterfaceScale, LibrarySnapshot, Theme, ViewMode } from "./library_types";
+import { noTicks, type Ticks } from "./ticks";
 
 export interface Toast {
   id: number;
@@ -33,7 +34,8 @@ export interface PageState {
   promptEditor: PromptEditorState | null;
   sharedBlockEditor: SharedBlockEditorState | null;
   manageTab: ManageTab;
-  checkedPromptIds: ReadonlySet<Id>;
+  /** The ticked prompts, by id with the creation time each had when ticked. */
+  checkedPromptIds: Ticks;
 }
 
 export const initialPageState: PageState = {
@@ -50,7 +52,7 @@ export const initialPageState: PageState = {
   promptEditor: null,
   sharedBlockEditor: null,
   manageTab: "prompts",
-  checkedPromptIds: new Set(),
+  checkedPromptIds: noTicks,
 };
 
 export const themeOf = (state: PageState): Theme => state.snapshot?.preferences.theme ?? "light";

@@ -3,10 +3,11 @@ import { cancelConfirmation, runConfirmedAction } from "../dialogs/confirm_actio
 import { confirmPromptDeletion, editDraft, submitPrompt } from "../editor/editor_actions";
 import { openEditor } from "../editor/open_editor";
 import { editSharedBlock, openSharedBlock, submitSharedBlock } from "../manage/shared_block_actions";
-import type { Change, LibrarySnapshot, Prompt, SharedBlock } from "./library_types";
+import type { Change, LibrarySnapshot, Prompt, SaveConflict, SharedBlock } from "./library_types";
 import { confirmRequestOf } from "./page_state";
 import { prompt, snapshot } from "./test_fixtures";
 import { settle, testPage } from "./test_page";
+import { ticksOf } from "./ticks";
 
 const stored = prompt(7, { name: "Reply", text: "Hi {{tone}}", tagIds: [2] });
 const tone: SharedBlock = {
@@ -27,13 +28,15 @@ function library(changes: { prompt?: Partial<Prompt>; block?: Partial<SharedBloc
   };
 }
 
+const deleted = "This prompt was deleted outside the editor since you opened it.";
+
 /** A page in Manage with the prompt and the shared block open; `outside` stores a library as
- *  another program would and announces it, and `refuse` has the library refuse the next change
- *  with the text. */
+ *  another program would and announces it, and `answer` has the library answer the next change
+ *  with a conflict, or refuse it with a text. */
 async function editing() {
   let announce = () => undefined as void;
   let stored = library();
-  let refusal: string | undefined;
+  let next: SaveConflict | string | undefined;
   const sent: Change[] = [];
   const { page } = await testPage(
     { snapshot: library() },
@@ -41,10 +44,11 @@ async function editing() {
       fetchSnapshot: async () => stored,
       sendChange: async (change) => {
         sent.push(change);
-        const refused = refusal;
-        refusal = undefined;
-        if (refused) throw refused;
-        return { library: stored, promptId: change.type === "savePrompt" ? 7 : null };
+        const answer = next;
+        next = undefined;
+        if (typeof answer === "string") throw answer;
+        if (answer) return { library: stored, promptId: null, conflict: answer };
+        return { library: stored, promptId: change.type === "savePrompt" ? 7 : null, conflict: null };
       },
       listen: async <T,>(event: string, handler: (payload: T) => void) => {
         if (event === "library-changed") announce = () => handler(null as T);
@@ -59,10 +63,10 @@ async function editing() {
     if (told) announce();
     await settle();
   };
-  const refuse = (text: string) => {
-    refusal = text;
+  const answer = (reply: SaveConflict | string) => {
+    next = reply;
   };
-  return { page, sent, outside, refuse };
+  return { page, sent, outside, answer };
 }
 
 describe("an editor without unsaved work", () => {
@@ -107,6 +111,11 @@ describe("an editor without unsaved work", () => {
 
 describe("an editor with unsaved work", () => {
   const changed = "This prompt was changed outside the editor since you opened it.";
+  const { createdAt } = stored;
+  const reply = { bankId: 1, promptTypeId: null, flagged: false, name: "Reply", text: "Hi {{tone}}", blocks: [], tagNames: ["mail"] };
+  const nameField = { field: "name" as const, blockKey: null, blockId: null };
+  /** The library's answer when the name was changed on both sides, the stored prompt with it. */
+  const nameConflict = (name: string): SaveConflict => ({ fields: [nameField], prompt: { ...reply, name }, sharedBlocks: [] });
 
   it("keeps it when a newer version comes", async () => {
     const { page, outside } = await editing();
@@ -116,70 +125,72 @@ describe("an editor with unsaved work", () => {
     expect(page.get().promptEditor).toBe(mine);
   });
 
-  it("asks when the library refuses its save, and saves over the version the library then holds", async () => {
-    const { page, sent, outside, refuse } = await editing();
-    editDraft(page, { flagged: true });
+  it("takes up the newest version once edited back to what it opened", async () => {
+    const { page, outside } = await editing();
+    editDraft(page, { name: "Mine" });
+    await outside(library({ prompt: { name: "Agent's" } }));
+    editDraft(page, { name: "Reply" });
+    const { draft, original } = page.get().promptEditor!;
+    expect([draft, draft.name]).toEqual([original, "Agent's"]);
+  });
+
+  it("asks when the library holds a change of a field it changed too, and saves over the stored value", async () => {
+    const { page, sent, outside, answer } = await editing();
+    editDraft(page, { name: "Mine" });
     // Stored just before Save: the page has not heard of it yet.
     await outside(library({ prompt: { name: "Agent's", text: "Their text" } }), false);
-    refuse(changed);
+    answer(nameConflict("Agent's"));
     await submitPrompt(page);
-    expect(sent).toMatchObject([{ type: "savePrompt", id: 7, flagged: true, opened: { prompt: { name: "Reply" } } }]);
+    const opened = { prompt: reply, createdAt, sharedBlocks: [] };
+    expect(sent).toMatchObject([{ type: "savePrompt", id: 7, name: "Mine", opened }]);
     expect([page.get().error, page.get().snapshot!.prompts[0].name]).toEqual(["", "Agent's"]);
-    const theirs = { bankId: 1, promptTypeId: null, flagged: false, name: "Agent's", text: "Their text", blocks: [], tagNames: ["mail"] };
     expect(confirmRequestOf(page.get())).toEqual({
       title: "Save over the newer version?",
       detail: changed,
-      action: { save: "promptOver", opened: { prompt: theirs, sharedBlocks: [] }, asNew: false },
+      action: { save: "promptOver", opened, conflict: nameConflict("Agent's"), asNew: false },
     });
     const mine = page.get().promptEditor;
     cancelConfirmation(page);
     expect([sent.length, page.get().promptEditor]).toEqual([1, mine]);
 
-    refuse(changed);
+    answer(nameConflict("Agent's"));
     await submitPrompt(page);
     await runConfirmedAction(page);
-    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: 7, name: "Reply", text: "Hi {{tone}}", flagged: true, opened: { prompt: theirs } });
+    // Only the name is taken as stored: the library merges the agent's text again.
+    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: 7, name: "Mine", opened: { prompt: { ...reply, name: "Agent's" }, createdAt } });
     expect([confirmRequestOf(page.get()), page.get().toast?.message]).toEqual([null, "Prompt saved"]);
   });
 
-  it("saves over whatever is stored when the snapshot no longer holds the prompt", async () => {
-    const { page, sent, outside, refuse } = await editing();
+  it("follows the newer versions while it asks, and asks again when the library holds a newer one still", async () => {
+    const { page, sent, outside, answer } = await editing();
     editDraft(page, { name: "Mine" });
-    await outside({ ...library(), prompts: [] });
-    refuse(changed);
+    answer(nameConflict("Agent's"));
     await submitPrompt(page);
+    await outside(library({ prompt: { name: "Third" } }));
+    expect(confirmRequestOf(page.get())).toMatchObject({ action: { conflict: { prompt: { name: "Third" } } } });
+    answer(nameConflict("Fourth"));
     await runConfirmedAction(page);
-    expect(sent.at(-1)).toMatchObject({ id: 7, name: "Mine", opened: { prompt: null } });
+    expect(confirmRequestOf(page.get())).toMatchObject({ action: { conflict: { prompt: { name: "Fourth" } } } });
+    await runConfirmedAction(page);
+    expect(sent.map((change) => change.type === "savePrompt" && change.opened?.prompt?.name)).toEqual(["Reply", "Third", "Fourth"]);
+    expect(page.get().toast?.message).toBe("Prompt saved");
   });
 
-  it("asks again when the library refuses the save over the newer version too", async () => {
-    const { page, sent, outside, refuse } = await editing();
-    editDraft(page, { name: "Mine" });
-    refuse(changed);
-    await submitPrompt(page);
-    await outside(library({ prompt: { name: "Third" } }), false);
-    refuse(changed);
-    await runConfirmedAction(page);
-    expect(confirmRequestOf(page.get())).toMatchObject({ action: { opened: { prompt: { name: "Third" } } } });
-    await runConfirmedAction(page);
-    expect(sent.map((change) => change.type === "savePrompt" && change.opened?.prompt?.name)).toEqual(["Reply", "Reply", "Third"]);
-  });
-
-  it("saves a prompt deleted outside as a new one", async () => {
-    const { page, sent, outside, refuse } = await editing();
+  it("saves a prompt deleted outside as a new one, still as one when a shared block asks", async () => {
+    const { page, sent, outside, answer } = await editing();
     editDraft(page, { name: "Mine" });
     await outside({ ...library(), prompts: [] });
-    refuse("This prompt was deleted outside the editor since you opened it.");
+    answer(deleted);
     await submitPrompt(page);
     expect(confirmRequestOf(page.get())).toEqual({
       title: "Save as a new prompt?",
-      detail: "This prompt was deleted outside the editor since you opened it.",
+      detail: deleted,
       action: { save: "promptAsNew" },
     });
-    refuse("This block was changed outside the editor since you opened it.");
+    const toneConflict: SaveConflict = { fields: [{ field: "mode", blockKey: null, blockId: 10 }], prompt: null, sharedBlocks: [] };
+    answer(toneConflict);
     await runConfirmedAction(page);
-    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: null, name: "Mine", opened: { prompt: null } });
-    // A shared block it edits was changed too: saved over, still as a new prompt.
+    expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: null, name: "Mine", opened: { prompt: null, createdAt: null } });
     expect(confirmRequestOf(page.get())).toMatchObject({
       title: "Save over the newer version?",
       action: { save: "promptOver", opened: { prompt: null }, asNew: true },
@@ -190,26 +201,31 @@ describe("an editor with unsaved work", () => {
   });
 
   it("asks before saving the shared block over a newer version, or as a new one when it was deleted", async () => {
-    const { page, sent, outside, refuse } = await editing();
-    editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "fixed" });
+    const { page, sent, outside, answer } = await editing();
+    editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, key: "mood" });
     await outside(library({ block: { key: "voice" } }), false);
-    refuse("This block was changed outside the editor since you opened it.");
-    await submitSharedBlock(page);
     const { usedBy, ...opened } = tone;
-    expect([usedBy.length, sent]).toMatchObject([1, [{ type: "saveSharedBlock", block: { id: 10, mode: "fixed" }, opened }]]);
+    const keyConflict: SaveConflict = {
+      fields: [{ field: "key", blockKey: null, blockId: 10 }],
+      prompt: null,
+      sharedBlocks: [{ ...opened, key: "voice" }],
+    };
+    answer(keyConflict);
+    await submitSharedBlock(page);
+    expect([usedBy.length, sent]).toMatchObject([1, [{ type: "saveSharedBlock", block: { id: 10, key: "mood" }, opened }]]);
     expect(confirmRequestOf(page.get())).toEqual({
       title: "Save over the newer version?",
       detail: "This block was changed outside the editor since you opened it.",
-      action: { save: "blockOver", opened: { ...opened, key: "voice" } },
+      action: { save: "blockOver", opened, conflict: keyConflict },
     });
     await runConfirmedAction(page);
-    expect(sent.at(-1)).toMatchObject({ block: { id: 10, key: "tone", mode: "fixed" }, opened: { key: "voice" } });
+    expect(sent.at(-1)).toMatchObject({ block: { id: 10, key: "mood" }, opened: { ...opened, key: "voice" } });
 
     await outside(library());
     openSharedBlock(page, page.get().snapshot!.sharedBlocks[0]);
     editSharedBlock(page, { ...page.get().sharedBlockEditor!.draft, mode: "many" });
     await outside({ ...library(), sharedBlocks: [] });
-    refuse("This block was deleted outside the editor since you opened it.");
+    answer("This block was deleted outside the editor since you opened it.");
     await submitSharedBlock(page);
     expect(confirmRequestOf(page.get())).toEqual({
       title: "Save as a new block?",
@@ -242,10 +258,10 @@ describe("an editor whose record was deleted outside", () => {
   });
 
   it("closes without unsaved work when only its Save finds out", async () => {
-    const { page, sent, outside, refuse } = await editing();
+    const { page, sent, outside, answer } = await editing();
     // Out of the bank filter, deleted: the snapshot cannot tell it from a prompt moved away.
     await outside({ ...library(), prompts: [] });
-    refuse("This prompt was deleted outside the editor since you opened it.");
+    answer(deleted);
     await submitPrompt(page);
     expect([sent.length, confirmRequestOf(page.get()), page.get().promptEditor, page.get().toast?.message]).toEqual([
       1,
@@ -270,5 +286,33 @@ describe("an editor whose record was deleted outside", () => {
     confirmPromptDeletion(page);
     await runConfirmedAction(page);
     expect([page.get().promptEditor, page.get().toast]).toEqual([null, null]);
+  });
+});
+
+describe("a prompt made under the id of one deleted outside", () => {
+  const remade = prompt(7, { name: "Another", createdAt: "2026-03-01T00:00:00Z" });
+
+  it("closes the editor without unsaved work, and is not taken up as a newer version", async () => {
+    const { page, outside } = await editing();
+    await outside({ ...library(), prompts: [remade] });
+    expect([page.get().promptEditor, page.get().toast?.message]).toEqual([null, "This prompt was deleted outside the editor."]);
+  });
+
+  it("leaves the unsaved work, whose save the library then refuses", async () => {
+    const { page, sent, outside, answer } = await editing();
+    editDraft(page, { name: "Mine" });
+    await outside({ ...library(), prompts: [remade] });
+    expect(page.get().promptEditor?.draft.name).toBe("Mine");
+    answer(deleted);
+    await submitPrompt(page);
+    expect(sent.at(-1)).toMatchObject({ opened: { createdAt: stored.createdAt } });
+    expect(confirmRequestOf(page.get())?.title).toBe("Save as a new prompt?");
+  });
+
+  it("drops its tick, and keeps the others", async () => {
+    const { page, outside } = await editing();
+    page.set({ checkedPromptIds: ticksOf([stored, prompt(8)]) });
+    await outside({ ...library(), prompts: [remade, prompt(8)] });
+    expect(page.get().checkedPromptIds).toEqual(ticksOf([prompt(8)]));
   });
 });

@@ -30,6 +30,7 @@ export function snapshot(marker: string, bankNames: string[] = [], overrides: Pa
 export const changeResult = (marker: string, promptId: number | null = null): ChangeResult => ({
   library: snapshot(marker),
   promptId,
+  conflict: null,
 });
 
 /** A promise whose settling the test decides. */

@@ -12,7 +12,7 @@ export async function testPage(state: Partial<PageState> = {}, calls: Partial<Pa
     fetchSnapshot: vi.fn(async (): Promise<LibrarySnapshot> => page.get().snapshot ?? new Promise(() => undefined)),
     sendChange: vi.fn(async (change: Change): Promise<ChangeResult> => {
       sent.push(change);
-      return { library: page.get().snapshot!, promptId: null };
+      return { library: page.get().snapshot!, promptId: null, conflict: null };
     }),
     writeClipboardText: vi.fn(async () => undefined),
     fetchRuntimeInfo: vi.fn(() => new Promise<never>(() => undefined)),

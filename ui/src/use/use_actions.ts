@@ -5,13 +5,14 @@ import type { Id, Prompt } from "../state/library_types";
 import type { Page } from "../state/page";
 
 export function chooseOption(page: Page, prompt: Prompt, optionId: Id, chosen: boolean): void {
-  void page.applyChange({ type: "setChoice", id: prompt.id, optionId, chosen });
+  void page.applyChange({ type: "setChoice", id: prompt.id, optionId, chosen, createdAt: prompt.createdAt });
 }
 
 export function togglePromptExpanded(page: Page, prompt: Prompt): void {
   const preferences = page.get().snapshot?.preferences;
   if (!preferences) return;
-  void page.applyChange({ type: "setPromptExpanded", id: prompt.id, expanded: !preferences.expandedPromptIds.includes(prompt.id) });
+  const expanded = !preferences.expandedPromptIds.includes(prompt.id);
+  void page.applyChange({ type: "setPromptExpanded", id: prompt.id, expanded, createdAt: prompt.createdAt });
 }
 
 export function toggleGroupCollapsed(page: Page, key: string): void {

@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { ManagementPromptList } from "../manage/ManagementPromptList";
 import type { GroupBy, Prompt } from "../state/library_types";
 import { prompt } from "../state/test_fixtures";
+import { noTicks } from "../state/ticks";
 import { PromptList } from "../use/PromptList";
 import { estimatedRowsTop, rowSlots, rowsInView, wholeListRows, type ListView } from "./list_window";
 
@@ -104,7 +105,7 @@ const manageList = (prompts: readonly Prompt[]) => (
     promptTypes={[]}
     groupBy={null}
     selectedId={null}
-    checkedIds={new Set()}
+    checkedIds={noTicks}
     onSelect={() => {}}
     onCheck={() => {}}
     locked={false}
