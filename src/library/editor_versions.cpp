@@ -148,6 +148,12 @@ Block merge_fields(Conflicts& conflicts, const Block& opened, const Block& mine,
     conflicts.take(options_field, opened.options, mine.options, stored.options, same_options);
     merged.options = options_into(mine.options, &stored);
   }
+  // One side's fixed mode with the other side's options may be no block at all (a fixed block has
+  // one text): both fields are then asked about, and saving over them takes the person's pair.
+  if (merged.mode == BlockMode::Fixed && merged.options.size() != 1) {
+    conflicts.add(mode_field);
+    conflicts.add(options_field);
+  }
   return merged;
 }
 

@@ -293,6 +293,14 @@ class OutsideChangesTest(EditorCase):
         self.assertEqual(self.page.texts("dialog[open] p"), [detail])
         return dialog
 
+    def asked_fields(self):
+        """The question's fields: each one's label, stored value and the person's."""
+        return self.page.run("""return [...document.querySelectorAll('dialog[open] .conflict-field')].map(row =>
+          [row.querySelector('dt').textContent, ...[...row.querySelectorAll('pre')].map(pre => pre.textContent)]);""")
+
+    def wait_asked(self, *fields):
+        wait_for(lambda: self.asked_fields() == list(map(list, fields)), what=f"the question over {fields}")
+
     def test_an_agents_save_is_shown_and_never_undone_unasked(self):
         page = self.start()
         who = {"key": "who", "mode": "one", "options": [{"text": "my friend"}, {"text": "everyone"}]}
@@ -309,7 +317,8 @@ class OutsideChangesTest(EditorCase):
         page.find("button", "Remove tag agent")
         self.assertEqual(self.crumb(), "PersonalAnswer0 copies")
 
-        # With unsaved work the editor keeps it; Save asks, and Keep editing keeps the draft.
+        # With unsaved work the editor keeps it. The name changed on both sides: Save asks over
+        # it, the stored value beside the typed one, and Keep editing keeps the draft.
         page.click("button", "Flag prompt")
         page.fill("textbox", "Name", "Mine")
         self.save(id=saved["id"], name="Agent two", text="Second {{who}}")
@@ -318,22 +327,25 @@ class OutsideChangesTest(EditorCase):
         self.assertEqual(self.value("textbox", "Name"), "Mine")
         self.assertIn("Unsaved changes", self.crumb())
         self.ask_on_save("This prompt was changed outside the editor since you opened it.")
+        self.wait_asked(("Name", "Agent two", "Mine"))
         self.screenshot("editor-save-over-light")
         page.click("button", "Keep editing", within="dialog")
         page.wait_gone("dialog")
         self.assertEqual(self.value("textbox", "Name"), "Mine")
         self.assertEqual(self.get(saved["id"])["name"], "Agent two")
 
-        # Save my version stores the draft over the agent's.
+        # Save my version takes the typed name and the flag; the agent's text, which only the
+        # agent changed, stays.
         page.click("button", "Use dark theme")
         self.wait_class(".app.theme-dark")
         self.ask_on_save("This prompt was changed outside the editor since you opened it.")
+        self.wait_asked(("Name", "Agent two", "Mine"))
         self.screenshot("editor-save-over-dark")
         page.click("button", "Save my version", within="dialog")
         self.saved_toast()
         stored = self.get(saved["id"])
         self.assertEqual((stored["name"], stored["text"], stored["tags"], stored["flagged"]),
-                         ("Mine", "Hi {{who}}, from the agent", ["agent"], True))
+                         ("Mine", "Second {{who}}", ["agent"], True))
         self.assertEqual([o["text"] for o in stored["blocks"][0]["options"]], ["my friend", "everyone"])
 
         # The shared block editor follows the agent's changes too, and asks the same way.
@@ -351,7 +363,10 @@ class OutsideChangesTest(EditorCase):
         wait_for(lambda: page.find_all("button", "toneFixed", within=".management-list", exact=False),
                  what="the agent's block listed")
         self.assertEqual(self.value("textbox", "Option 1 text"), "mild")
+        # Both changed the options. Only the agent changed the mode, but its fixed block holds one
+        # text: asked over both, and saved with the person's.
         self.ask_on_save("This block was changed outside the editor since you opened it.")
+        self.wait_asked(("Options of {{tone}}", "agent's", "mild\ncold"), ("How tone is chosen", "Fixed", "Any"))
         page.click("button", "Save my version", within="dialog")
         page.wait_text(".feedback-toast", "Block saved")
         block = self.cli("overview")["sharedBlocks"][0]
@@ -367,13 +382,13 @@ class OutsideChangesTest(EditorCase):
         self.page.pointer_click(self.page.find_starting("option", text))
 
     def save_over(self, detail):
-        """Presses Save, which the library refuses, and saves over the newer version."""
+        """Presses Save, which asks, and saves over the stored values it shows."""
         self.ask_on_save(detail)
         self.page.click("button", "Save my version", within="dialog")
         self.saved_toast()
         self.page.wait_gone("dialog")
 
-    def test_the_library_refuses_a_save_over_what_the_editor_did_not_see(self):
+    def test_a_save_is_merged_with_what_the_editor_did_not_see(self):
         page = self.start()
         changed = "This prompt was changed outside the editor since you opened it."
         self.cli("bank-create", "Work")
@@ -382,48 +397,38 @@ class OutsideChangesTest(EditorCase):
         self.open_listed("Draft")
         self.wait_value("textbox", "Name", "Draft")
 
-        # The bank filter shows Personal; an agent moves the prompt to Work while a name is typed.
+        # The bank filter shows Personal; an agent moves the prompt to Work while a name is typed:
+        # each side's change is kept, nothing is asked.
         page.fill("textbox", "Name", "Mine")
         self.save(id=draft["id"], bank="Work")
         self.wait_unlisted("Draft")
-        self.ask_on_save(changed)
-        page.click("button", "Keep editing", within="dialog")
-        page.wait_gone("dialog")
-        self.assertEqual((self.get(draft["id"])["bank"], self.get(draft["id"])["name"]), ("Work", "Draft"))
-        self.assertEqual(self.value("textbox", "Name"), "Mine")
-        self.save_over(changed)
-        self.assertEqual((self.get(draft["id"])["bank"], self.get(draft["id"])["name"]), ("Personal", "Mine"))
+        page.click("button", "Save")
+        self.saved_toast()
+        self.assertEqual((self.get(draft["id"])["bank"], self.get(draft["id"])["name"]), ("Work", "Mine"))
+        # The bank filter follows the saved prompt.
+        wait_for(lambda: self.crumb() == "WorkMine0 copies", what="the prompt open as saved in Work")
 
-        # The type filter shows Code; an agent gives the prompt another type.
-        self.choose_starting("Type filter", "Code")
-        page.key("Escape")
-        page.fill("textbox", "Name", "Mine again")
-        self.save(id=draft["id"], type="Video")
+        # Out of the filter, the question asks again over a newer save made while it is open.
+        self.type_text(", mine")
+        self.save(id=draft["id"], bank="Personal", text="The agent's text")
         self.wait_unlisted("Mine")
-        self.save_over(changed)
-        self.assertEqual((self.get(draft["id"])["type"], self.get(draft["id"])["name"]), ("Code", "Mine again"))
-        self.choose_starting("Type filter", "All types")
-        page.key("Escape")
-
-        # The user shows another bank after opening the prompt; an agent writes a new text.
-        page.fill("textbox", "Name", "Third")
-        self.choose_starting("Bank filter", "Work")
-        self.wait_unlisted("Mine again")
-        self.save(id=draft["id"], text="The agent's text")
         self.ask_on_save(changed)
-        page.click("button", "Keep editing", within="dialog")
-        self.assertEqual((self.get(draft["id"])["text"], self.get(draft["id"])["name"]), ("The agent's text", "Mine again"))
-        self.save_over(changed)
-        self.assertEqual(self.get(draft["id"])["name"], "Third")
-        self.choose_starting("Bank filter", "Personal")
-        self.wait_value("textbox", "Name", "Third")
+        self.wait_asked(("Prompt text", "The agent's text", "First text, mine"))
+        self.save(id=draft["id"], text="The agent's second text")
+        page.click("button", "Save my version", within="dialog")
+        self.wait_asked(("Prompt text", "The agent's second text", "First text, mine"))
+        self.assertEqual(self.get(draft["id"])["text"], "The agent's second text")
+        page.click("button", "Save my version", within="dialog")
+        self.saved_toast()
+        self.assertEqual((self.get(draft["id"])["bank"], self.get(draft["id"])["text"]), ("Personal", "First text, mine"))
+        wait_for(lambda: self.crumb() == "PersonalMine0 copies", what="the prompt open as saved in Personal")
 
-        # An agent saves just before Save, before the page has heard of it: the library refuses.
+        # An agent saves just before Save, before the page has heard of it: the library asks.
         page.run(HOLD_OUTSIDE_CHANGES)
         page.fill("textbox", "Name", "Fourth")
         self.save(id=draft["id"], name="The agent's name")
         wait_for(lambda: page.run("return window.__heldOutside.held.length") > 0, what="the watcher's event held")
-        self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["Third"])
+        self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["Mine"])
         self.ask_on_save(changed)
         self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["The agent's name"])
         page.click("button", "Keep editing", within="dialog")
@@ -447,6 +452,7 @@ class OutsideChangesTest(EditorCase):
         wait_for(lambda: page.find_all("button", "Note by the agent", within=".management-list", exact=False),
                  what="the agent's save shown")
         self.ask_on_save("This block was changed outside the editor since you opened it.")
+        self.wait_asked(("Options of {{tone}}", "the agent's", "mild"))
         page.click("button", "Keep editing", within="dialog")
         self.assertEqual(self.shared_option_texts(), {"tone": ["the agent's"]})
         self.save_over("This block was changed outside the editor since you opened it.")

@@ -144,6 +144,18 @@ const MergeCase kMergeCases[] = {
        b.options.pop_back();
      },
      "conflict: mode who"},
+    {"a block made fixed outside, an option added by the person",
+     "UPDATE blocks SET mode='fixed' WHERE id=10; DELETE FROM block_options WHERE id=101",
+     [](change::SavePrompt& d) { draft_block(d, "who").options.push_back(option("c")); },
+     "conflict: options who, mode who"},
+    {"a block made fixed by the person, an option added outside",
+     "INSERT INTO block_options(id,block_id,position,text) VALUES (102,10,2,'c')",
+     [](change::SavePrompt& d) {
+       Block& b = draft_block(d, "who");
+       b.mode = BlockMode::Fixed;
+       b.options.pop_back();
+     },
+     "conflict: options who"},
     {"an option removed outside, the name by the person", "DELETE FROM block_options WHERE id=101", name_mine,
      "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} | own=who:one:a | tags=mail,work | "
      "shared=tone:many:warm,dry"},
@@ -330,6 +342,21 @@ TEST_F(EditorMergeTest, SavingOverAValueThatChangedAgainAsksAgain) {
   EXPECT_EQ(field_names(*result->conflict), "text");
   EXPECT_EQ(result->conflict->prompt->text, "Hey {{who}}, {{tone}}");
   EXPECT_EQ(state(), before);
+}
+
+TEST_F(EditorMergeTest, SavingOverAFixedModeAndOptionsTakesThePersonsPair) {
+  sql("UPDATE blocks SET mode='fixed' WHERE id=10; DELETE FROM block_options WHERE id=101");
+  change::SavePrompt save = unedited_save();
+  draft_block(save, "who").options.push_back(option("c"));
+  // Over the stored values the question showed: the fixed mode and its one option.
+  Block& opened_who = save.opened->prompt->blocks[0];
+  opened_who.mode = BlockMode::Fixed;
+  opened_who.options.pop_back();
+  const auto result = apply(save);
+  ASSERT_TRUE(result && !result->conflict) << (result ? field_names(*result->conflict) : display_text(result.error()));
+  EXPECT_EQ(view(),
+            "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b,c | tags=mail,work | "
+            "shared=tone:many:warm,dry");
 }
 
 TEST_F(EditorMergeTest, TextsCompareAsThePageWasShownThem) {

@@ -5,6 +5,7 @@ import type { OpenedPrompt } from "../state/library_types";
 import type { Page } from "../state/page";
 import { promptEditorUnsaved } from "../state/page_state";
 import {
+  blockChangedOutside,
   cleanPromptEditor,
   openedPrompt,
   promptChangedOutside,
@@ -75,9 +76,11 @@ export async function savePrompt(page: Page, opened: OpenedPrompt, asNew = false
     return false;
   }
   if (result.conflict) {
+    // Only library shared blocks that the draft edits changed on both sides: the question says so.
+    const blocksOnly = result.conflict.fields.every((field) => field.blockId !== null);
     page.confirm({
       title: "Save over the newer version?",
-      detail: promptChangedOutside,
+      detail: blocksOnly ? blockChangedOutside : promptChangedOutside,
       action: { save: "promptOver", opened: sent, conflict: result.conflict, asNew },
     });
     return false;

@@ -193,6 +193,7 @@ describe("an editor with unsaved work", () => {
     expect(sent.at(-1)).toMatchObject({ type: "savePrompt", id: null, name: "Mine", opened: { prompt: null, createdAt: null } });
     expect(confirmRequestOf(page.get())).toMatchObject({
       title: "Save over the newer version?",
+      detail: "This block was changed outside the editor since you opened it.",
       action: { save: "promptOver", opened: { prompt: null }, asNew: true },
     });
     await runConfirmedAction(page);
