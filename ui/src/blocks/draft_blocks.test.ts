@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Block, BlockOption, SharedBlock } from "../state/library_types";
-import { blocksToSave, draftBlocks, whatDraftLacks } from "./draft_blocks";
+import { blocksToSave, draftBlocks, draftComplete, whatDraftLacks } from "./draft_blocks";
 
 const option = (text: string, id: number | null = null): BlockOption => ({ id, name: "", text, flagged: false });
 const own = (id: number | null, key: string, fields: Partial<Block> = {}): Block => ({
@@ -44,7 +44,7 @@ describe("blocksToSave", () => {
   });
 });
 
-describe("whatDraftLacks", () => {
+describe("whatDraftLacks and draftComplete", () => {
   const noText = "Enter some text for every block option.";
   const notOneText = "A fixed block has exactly one text.";
   it.each([
@@ -64,6 +64,7 @@ describe("whatDraftLacks", () => {
   ])("%s: %s", (_, blocks, lack) => {
     const text = blocks.map((block) => `{{${block.key}}}`).join(" ");
     expect(whatDraftLacks({ text, blocks }, library)).toBe(lack);
+    expect(draftComplete({ text, blocks }, library)).toBe(lack === null);
   });
 
   it("looks only at what is saved", () => {

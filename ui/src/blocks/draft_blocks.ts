@@ -39,6 +39,10 @@ export function whatBlockLacks(block: Block): string | null {
 export const whatDraftLacks = (draft: BlockDraft, sharedBlocks: readonly SharedBlock[]): string | null =>
   blocksToSave(draft, sharedBlocks).map(whatBlockLacks).find((lack) => lack !== null) ?? null;
 
+/** Whether every block that saving sends is complete: the editors' Save waits for it. */
+export const draftComplete = (draft: BlockDraft, sharedBlocks: readonly SharedBlock[]): boolean =>
+  whatDraftLacks(draft, sharedBlocks) === null;
+
 /** What keeps a shared block's draft from being saved, or null: a valid name, then its options. */
 export const whatSharedBlockLacks = (block: Block): string | null =>
   isValidBlockName(block.key) ? whatBlockLacks(block) : "Block names need 1 to 40 characters without braces.";

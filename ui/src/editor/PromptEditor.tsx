@@ -1,12 +1,13 @@
 import { ChevronRight, Link2, Plus, Trash } from "lucide-react";
 import { memo, useCallback, useId } from "react";
+import { draftComplete } from "../blocks/draft_blocks";
 import { promptDisplayName } from "../prompts/prompt_display";
 import { openedDraftKey } from "../state/editor_state";
 import type { SharedBlock } from "../state/library_types";
 import { usePage } from "../state/page_context";
 import { usePageSlice } from "../state/page_slice";
 import { promptEditorUnsaved } from "../state/page_state";
-import { countOf } from "../text";
+import { countOf, isBlank } from "../text";
 import { EllipsisText } from "../widgets/EllipsisText";
 import { SelectMenu } from "../widgets/SelectMenu";
 import { UnsavedChip } from "../widgets/UnsavedChip";
@@ -35,6 +36,7 @@ export function PromptEditor() {
   const saved = draft.id === null ? undefined : snapshot.prompts.find((prompt) => prompt.id === draft.id);
   const bankName = snapshot.banks.find((bank) => bank.id === draft.bankId)?.name ?? "No bank";
   const lacks = whatPromptDraftLacks(draft, snapshot.sharedBlocks);
+  const savable = draft.bankId !== null && !isBlank(draft.text) && draftComplete(draft, snapshot.sharedBlocks);
 
   return (
     <form
@@ -102,7 +104,7 @@ export function PromptEditor() {
         <button
           type="submit"
           className="primary-button"
-          disabled={busy || lacks !== null}
+          disabled={busy || !savable}
           aria-describedby={lacks !== null ? lackId : undefined}
         >
           {busy ? "Saving…" : "Save"}
