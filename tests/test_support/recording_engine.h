@@ -2,10 +2,12 @@
 // window of 400 x 300 logical pixels at scale 2.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/core/engine.h"
+#include "shell/core/shell_state.h"
 
 namespace qs {
 
@@ -49,5 +51,14 @@ class RecordingEngine final : public Engine {
   void write_clipboard_text(std::string_view text) override { asked.push_back("copy " + std::string(text)); }
   TextResult<void> create_tray_icon(TrayIconOptions) override { return {}; }
 };
+
+// Gives the shell's state a recording engine, as the build gives it the backend's; answers the
+// engine, to read what it was asked.
+inline RecordingEngine& record_engine(ShellState& state) {
+  auto engine = std::make_unique<RecordingEngine>();
+  RecordingEngine& recording = *engine;
+  state.engine = std::move(engine);
+  return recording;
+}
 
 }  // namespace qs

@@ -52,8 +52,8 @@ TEST(UpdaterOperations, RunInTheShellThroughItsUpdaterService) {
       {"updater.check", nlohmann::json::object(),
        std::unexpected(std::string("Missing argument `timeout` of command `shell:updater.check`."))},
   };
-  RecordingEngine engine;
-  auto state = std::make_shared<ShellState>(engine);
+  auto state = std::make_shared<ShellState>();
+  RecordingEngine& engine = record_engine(*state);
   state->updater = std::make_shared<ShellUpdater>();
   for (const ShellCase& c : cases) {
     SCOPED_TRACE(c.operation);

@@ -10,6 +10,7 @@
 #include "platform/program_path.h"
 #include "platform/text_result.h"
 #include "platform/try.h"
+#include "shell/core/bridge.h"
 #include "shell/core/relaunch.h"
 #include "shell/core/shell_state.h"
 #include "shell/core/tray.h"
@@ -27,7 +28,7 @@ namespace {
 
 void run_setup(ShellState& state) {
   if (state.setup) {
-    App app = state.app();
+    App app(state.shared_from_this());
     TextResult<ProgramHandlers> handlers = state.setup(app);
     if (!handlers) {
       std::fprintf(stderr, "%s\n", handlers.error().c_str());
@@ -39,10 +40,38 @@ void run_setup(ShellState& state) {
   if (state.updater) state.updater->set_up(UpdaterHost(state.shared_from_this()));
 }
 
+// A close request on the window: the window listeners hear of it, and unless one of them keeps
+// the window open, the exit begins with status 0.
+void request_close(ShellState& state) {
+  Window window(state.shared_from_this(), state.window_config->label);
+  WindowEvent event(WindowEventKind::CloseRequested);
+  for (WindowListener& listener : state.window_listeners) listener(window, event);
+  if (!event.close_prevented()) request_exit(state, 0);
+}
+
+// The core as its backend sees it.
+class BackendHost final : public EngineHost {
+ public:
+  explicit BackendHost(ShellState& state) : state_(state) {}
+
+  const AppContext& context() const override { return state_.context; }
+  const WindowConfig& window_config() const override { return *state_.window_config; }
+  AutomationHook automation() const override { return state_.automation; }
+  App app() override { return App(state_.shared_from_this()); }
+
+  void page_call(Call& call) override { route_page_call(state_, call); }
+  void page_loaded() override { state_.listeners.clear(); }
+  void close_requested() override { request_close(state_); }
+  void exit_requested() override { request_exit(state_, 0); }
+
+ private:
+  ShellState& state_;
+};
+
 // Runs the work at once on the main loop; from any other thread it is posted there.
 void run_on_main_loop(const std::shared_ptr<ShellState>& state, void (*work)(Engine&)) {
-  if (state->on_main_thread()) return work(state->engine);
-  state->engine.post([state, work] { work(state->engine); });
+  if (state->on_main_thread()) return work(*state->engine);
+  state->engine->post([state, work] { work(*state->engine); });
 }
 
 // This start becomes the instance and answers the guard, or it hands over to the instance that
@@ -74,10 +103,10 @@ TextResult<void> Window::hide() const {
 }
 
 TextResult<bool> Window::is_visible() const {
-  if (state_->on_main_thread()) return state_->engine.is_visible();
+  if (state_->on_main_thread()) return state_->engine->is_visible();
   auto answer = std::make_shared<std::promise<bool>>();
   std::future<bool> visible = answer->get_future();
-  state_->engine.post([state = state_, answer] { answer->set_value(state->engine.is_visible()); });
+  state_->engine->post([state = state_, answer] { answer->set_value(state->engine->is_visible()); });
   // The main loop answers at once unless the program is ending.
   if (visible.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     return std::unexpected(std::string("The main loop did not answer whether the window is visible."));
@@ -85,7 +114,7 @@ TextResult<bool> Window::is_visible() const {
   return visible.get();
 }
 
-std::optional<unsigned long> Window::x11_window() const { return state_->engine.x11_window(); }
+std::optional<unsigned long> Window::x11_window() const { return state_->engine->x11_window(); }
 
 void Window::bring_to_front() const {
   run_on_main_loop(state_, [](Engine& engine) { engine.present(); });
@@ -105,11 +134,11 @@ std::optional<Window> App::window(std::string_view label) const {
 }
 
 void App::exit(int code) const {
-  state_->engine.post([state = state_, code] { request_exit(*state, code); });
+  state_->engine->post([state = state_, code] { request_exit(*state, code); });
 }
 
 void App::restart() const {
-  state_->engine.post([state = state_] {
+  state_->engine->post([state = state_] {
     if (state->exiting) return;
     state->restart = true;
     request_exit(*state, 0);
@@ -128,7 +157,7 @@ TextResult<void> create_tray_icon(const App& app, TrayIconOptions options) {
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
     return std::unexpected(std::string("The tray icon's image does not hold its width times its height pixels."));
   }
-  return app.state_->engine.create_tray_icon(std::move(options));
+  return app.state_->engine->create_tray_icon(std::move(options));
 }
 
 TextResult<App> build(Builder builder, AppContext context) {
@@ -139,7 +168,9 @@ TextResult<App> build(Builder builder, AppContext context) {
   if (context.config.windows.empty()) return std::unexpected(std::string("the configuration has no window"));
   if (builder.backend == nullptr) return std::unexpected(std::string("no backend was given"));
   const std::filesystem::path data = QS_TRY(local_data_dir());
-  std::shared_ptr<ShellState> state = builder.backend();
+  auto state = std::make_shared<ShellState>();
+  state->engine_host = std::make_unique<BackendHost>(*state);
+  state->engine = builder.backend(*state->engine_host);
   state->argv = std::move(builder.argv);
   // A new version on trial is the program that it is to become, whatever becomes of the old one.
   state->program_path = take_over ? take_over->program : own_file;
@@ -151,7 +182,7 @@ TextResult<App> build(Builder builder, AppContext context) {
     state->on_second_instance = [weak = std::weak_ptr(state),
                                  handler = std::move(builder.on_second_instance)](const SecondStart& start) {
       if (const std::shared_ptr<ShellState> state = weak.lock()) {
-        App app = state->app();
+        App app(state);
         handler(app, start);
       }
     };
@@ -165,7 +196,7 @@ TextResult<App> build(Builder builder, AppContext context) {
     state->single_instance = QS_TRY(guard_single_instance(state));
   }
 
-  QS_TRY(state->engine.open_display());
+  QS_TRY(state->engine->open_display());
   state->app_data_dir = data / state->context.config.identifier;
   state->setup = std::move(builder.setup);
   state->window_listeners = std::move(builder.window_listeners);
@@ -178,14 +209,14 @@ TextResult<App> build(Builder builder, AppContext context) {
 void run(App app) {
   ShellState& state = *app.state_;
   // A new version on trial shows its window once it has taken over.
-  state.engine.create_window(/*shown=*/!state.taking_over);
-  state.engine.run_main_loop([&state] { run_setup(state); });
+  state.engine->create_window(/*shown=*/!state.taking_over);
+  state.engine->run_main_loop([&state] { run_setup(state); });
 
   // The end may still wait for the program's last records: no unanswering window stays shown.
-  state.engine.hide();
-  state.engine.sync();
+  state.engine->hide();
+  state.engine->sync();
   if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::Exited, state.exit_code});
-  state.engine.keep_clipboard();
+  state.engine->keep_clipboard();
   if (state.restart) {
     if (TextResult<void> started = relaunch_program(state.argv, state.program_path); !started) {
       std::fprintf(stderr, "Could not restart: %s\n", started.error().c_str());

@@ -26,12 +26,14 @@
 #include "platform/text_result.h"
 #include "shell/core/app_context.h"
 #include "shell/core/call.h"
+#include "shell/core/engine_host.h"
 #include "shell/core/hand_over.h"
 #include "shell/core/run_event.h"
 #include "shell/core/task_runtime.h"
 
 namespace qs {
 
+class Engine;
 struct ShellState;
 struct TrayIconOptions;
 class UpdaterService;
@@ -111,10 +113,6 @@ class App {
 // the main loop for every call that is not one of the shell's own operations.
 using CommandHandler = std::function<bool(Call& call)>;
 using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
-// Test builds only: switches WebDriver automation on for the page's web view (see
-// shell/gtk/webdriver/). The target is the backend's own (shell/gtk/automation_target.h).
-struct AutomationTarget;
-using AutomationHook = void (*)(const AutomationTarget& target);
 
 // What the program's setup step hands the shell: it serves the page's calls and hears of the exit
 // only from then on.
@@ -124,8 +122,9 @@ struct ProgramHandlers {
 };
 
 struct Builder {
-  // Makes the backend's state, which gives the shell its toolkit (shell/gtk/gtk_backend.h).
-  std::shared_ptr<ShellState> (*backend)() = nullptr;
+  // Makes the backend's engine over the host, which gives the shell its toolkit
+  // (shell/gtk/gtk_backend.h).
+  std::unique_ptr<Engine> (*backend)(EngineHost& host) = nullptr;
   std::vector<std::string> argv;  // the process's arguments, argv[0] first: a restart reuses them
   // Runs once; an error ends the process with status 101 after its text on standard error.
   std::function<TextResult<ProgramHandlers>(App& app)> setup;

@@ -40,7 +40,7 @@ TextResult<int> coordinate_arg(const Call& call, std::string_view key) {
 OperationAnswer set_size(ShellState& state, const Call& call) {
   const int width = QS_TRY(pixels_arg(call, "width"));
   const int height = QS_TRY(pixels_arg(call, "height"));
-  if (state.engine.resize(PixelSize{width, height}, call.responder)) return kAnswersLater;
+  if (state.engine->resize(PixelSize{width, height}, call.responder)) return kAnswersLater;
   return kNullAnswer;
 }
 
@@ -48,20 +48,20 @@ OperationAnswer set_position(ShellState& state, const Call& call) {
   const int x = QS_TRY(coordinate_arg(call, "x"));
   const int y = QS_TRY(coordinate_arg(call, "y"));
   // The page places the window in physical pixels, as it reads them; the window moves in logical ones.
-  const int scale = state.engine.scale_factor();
-  if (state.engine.move(x / scale, y / scale, call.responder)) return kAnswersLater;
+  const int scale = state.engine->scale_factor();
+  if (state.engine->move(x / scale, y / scale, call.responder)) return kAnswersLater;
   return kNullAnswer;
 }
 
 OperationAnswer set_min_size(ShellState& state, const Call& call) {
   const int width = QS_TRY(pixels_arg(call, "width"));
   const int height = QS_TRY(pixels_arg(call, "height"));
-  state.engine.set_min_size(PixelSize{width, height});
+  state.engine->set_min_size(PixelSize{width, height});
   return kNullAnswer;
 }
 
 OperationAnswer current_monitor(ShellState& state, const Call&) {
-  const std::optional<MonitorArea> monitor = state.engine.current_monitor();
+  const std::optional<MonitorArea> monitor = state.engine->current_monitor();
   if (!monitor) return kNullAnswer;
   const int scale = monitor->scale_factor;
   const PixelRect& geometry = monitor->geometry;
@@ -79,7 +79,7 @@ OperationAnswer current_monitor(ShellState& state, const Call&) {
 }
 
 OperationAnswer start_dragging(ShellState& state, const Call&) {
-  state.engine.start_dragging();
+  state.engine->start_dragging();
   return kNullAnswer;
 }
 
@@ -89,7 +89,7 @@ OperationAnswer write_clipboard_text(ShellState& state, const Call& call) {
   if (text.contains('\0')) {
     return std::unexpected(std::string("The text holds the character U+0000, which the clipboard cannot carry."));
   }
-  state.engine.write_clipboard_text(text);
+  state.engine->write_clipboard_text(text);
   return kNullAnswer;
 }
 
@@ -98,7 +98,7 @@ OperationAnswer set_zoom(ShellState& state, const Call& call) {
   if (!std::isfinite(value) || value <= 0) {
     return std::unexpected(invalid_argument_text(call, "value", "a zoom factor above 0 was expected"));
   }
-  state.engine.set_zoom(value);
+  state.engine->set_zoom(value);
   return kNullAnswer;
 }
 
@@ -118,26 +118,26 @@ OperationAnswer unlisten(ShellState& state, const Call& call) {
 }
 
 OperationAnswer hide(ShellState& state, const Call&) {
-  state.engine.hide();
+  state.engine->hide();
   return kNullAnswer;
 }
 
 OperationAnswer inner_size(ShellState& state, const Call&) {
-  const PixelSize size = state.engine.inner_size();
-  return size_value(size.width, size.height, state.engine.scale_factor()).dump();
+  const PixelSize size = state.engine->inner_size();
+  return size_value(size.width, size.height, state.engine->scale_factor()).dump();
 }
 
 OperationAnswer outer_size(ShellState& state, const Call&) {
-  const PixelRect frame = state.engine.frame();
-  return size_value(frame.width, frame.height, state.engine.scale_factor()).dump();
+  const PixelRect frame = state.engine->frame();
+  return size_value(frame.width, frame.height, state.engine->scale_factor()).dump();
 }
 
 OperationAnswer outer_position(ShellState& state, const Call&) {
-  const PixelRect frame = state.engine.frame();
-  return position_json(frame.x, frame.y, state.engine.scale_factor()).dump();
+  const PixelRect frame = state.engine->frame();
+  return position_json(frame.x, frame.y, state.engine->scale_factor()).dump();
 }
 
-OperationAnswer scale_factor(ShellState& state, const Call&) { return std::to_string(state.engine.scale_factor()); }
+OperationAnswer scale_factor(ShellState& state, const Call&) { return std::to_string(state.engine->scale_factor()); }
 
 struct ShellOperation {
   std::string_view name;  // as the page names it after "shell:"

@@ -15,14 +15,7 @@ void request_exit(ShellState& state, int code) {
   // relaunch's new process waits for this one's end instead.
   if (state.single_instance) state.single_instance->release();
   if (state.on_run_event) state.on_run_event(RunEvent{RunEventKind::ExitRequested, code});
-  state.engine.quit();
-}
-
-void request_close(ShellState& state) {
-  Window window(state.shared_from_this(), state.window_config->label);
-  WindowEvent event(WindowEventKind::CloseRequested);
-  for (WindowListener& listener : state.window_listeners) listener(window, event);
-  if (!event.close_prevented()) request_exit(state, 0);
+  state.engine->quit();
 }
 
 namespace {
@@ -33,7 +26,7 @@ std::function<void(SecondStart)> deliver_to(const std::shared_ptr<ShellState>& s
   return [weak = std::weak_ptr(state)](SecondStart start) {
     const std::shared_ptr<ShellState> state = weak.lock();
     if (state == nullptr) return;
-    state->engine.post([weak, start = std::move(start)] {
+    state->engine->post([weak, start = std::move(start)] {
       const std::shared_ptr<ShellState> state = weak.lock();
       if (state == nullptr || state->exiting || state->window_handed_over) return;
       state->on_second_instance(start);
@@ -58,12 +51,12 @@ TextResult<std::unique_ptr<SingleInstanceGuard>> adopt_guard(const std::shared_p
 }
 
 void deliver_event(ShellState& state, std::string_view event, const nlohmann::json& payload) {
-  state.engine.evaluate_script(event_script(event, payload));
+  state.engine->evaluate_script(event_script(event, payload));
 }
 
 void emit_event(const std::shared_ptr<ShellState>& state, std::string event, nlohmann::json payload) {
-  state->engine.post([state, event = std::move(event), payload = std::move(payload)]() mutable {
-    if (!state->engine.has_page() || !state->listeners.has_listener(event)) {
+  state->engine->post([state, event = std::move(event), payload = std::move(payload)]() mutable {
+    if (!state->engine->has_page() || !state->listeners.has_listener(event)) {
       return state->listeners.hold(std::move(event), std::move(payload));
     }
     deliver_event(*state, event, payload);

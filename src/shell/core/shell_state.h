@@ -1,6 +1,6 @@
 // The shell's state that needs no toolkit: the configuration, the program's hooks and handlers,
 // the updater service, the single-instance guard, the task runtime, the page's listeners and the
-// exit. The backend's own state extends it and gives it the engine. Internal to the shell.
+// exit, and the engine that the backend made. Internal to the shell.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "shell/core/app_context.h"
 #include "shell/core/call.h"
 #include "shell/core/engine.h"
+#include "shell/core/engine_host.h"
 #include "shell/core/event_listeners.h"
 #include "shell/core/hand_over.h"
 #include "shell/core/run_event.h"
@@ -28,9 +29,10 @@ namespace qs {
 class UpdaterService;
 
 struct ShellState : std::enable_shared_from_this<ShellState> {
-  explicit ShellState(Engine& backend) : engine(backend) {}
-
-  Engine& engine;
+  // What the backend asks of the core, and the engine that it made over it; set first in the
+  // build, so the engine goes before its host.
+  std::unique_ptr<EngineHost> engine_host;
+  std::unique_ptr<Engine> engine;
   AppContext context;
   const WindowConfig* window_config = nullptr;
   std::vector<std::string> argv;
@@ -64,15 +66,11 @@ struct ShellState : std::enable_shared_from_this<ShellState> {
   int exit_code = 0;
 
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
-  App app() { return App(shared_from_this()); }
 };
 
 // Begins the exit with the status: the guard is given up, the program hears of it and the main
 // loop ends.
 void request_exit(ShellState& state, int code);
-// A close request on the window: the window listeners hear of it, and unless one of them keeps
-// the window open, the exit begins with status 0.
-void request_close(ShellState& state);
 // Takes the guard, or finds the instance that holds it and hands this start over to it.
 TextResult<GuardOutcome> take_guard(const std::shared_ptr<ShellState>& state);
 // The guard handed to an update's new version: the old version's lock and listening socket.

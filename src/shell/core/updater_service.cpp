@@ -9,9 +9,9 @@ namespace {
 
 void place_window(ShellState& state, const PanelPlace& place) {
   // The size first: resizing a hidden window places it anew.
-  state.engine.resize(PixelSize{place.width, place.height}, Responder());
-  state.engine.move(place.x, place.y, Responder());
-  if (place.shown) state.engine.present();
+  state.engine->resize(PixelSize{place.width, place.height}, Responder());
+  state.engine->move(place.x, place.y, Responder());
+  if (place.shown) state.engine->present();
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ TaskRuntime& UpdaterHost::runtime() const { return state_->runtime; }
 
 SingleInstanceGuard* UpdaterHost::single_instance() const { return state_->single_instance.get(); }
 
-void UpdaterHost::post(std::move_only_function<void()> work) const { state_->engine.post(std::move(work)); }
+void UpdaterHost::post(std::move_only_function<void()> work) const { state_->engine->post(std::move(work)); }
 
 void UpdaterHost::emit(std::string event, nlohmann::json payload) const {
   emit_event(state_, std::move(event), std::move(payload));
@@ -42,7 +42,7 @@ void UpdaterHost::exit_leaving_unanswered(Responder call) const {
 }
 
 PanelPlace UpdaterHost::hand_window_over() const {
-  Engine& engine = state_->engine;
+  Engine& engine = *state_->engine;
   const PixelRect frame = engine.frame();
   const PixelSize inner = engine.inner_size();
   const PanelPlace place{engine.is_visible(), frame.x, frame.y, inner.width, inner.height};
@@ -61,9 +61,9 @@ void UpdaterHost::show_window(const std::optional<PanelPlace>& place) const {
   if (place) return place_window(*state_, *place);
   const WindowConfig& config = *state_->window_config;
   if (config.visible && config.focused) {
-    state_->engine.present();
+    state_->engine->present();
   } else if (config.visible) {
-    state_->engine.show();
+    state_->engine->show();
   }
 }
 

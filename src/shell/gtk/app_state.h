@@ -1,5 +1,5 @@
-// The backend's state behind App and Window: the core's state, and the GTK window and web view
-// that are its engine. Internal to the backend.
+// The backend's state behind App and Window: the GTK window and web view that are the core's
+// engine, over what the core offers the backend. Internal to the backend.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,8 +10,7 @@
 #include <memory>
 
 #include "shell/core/engine.h"
-#include "shell/core/shell_operations.h"
-#include "shell/core/shell_state.h"
+#include "shell/core/engine_host.h"
 #include "shell/gtk/tray_icon.h"
 
 namespace qs {
@@ -29,9 +28,11 @@ struct PointerPress {
   guint32 time = 0;
 };
 
-// The engine first: the core's state keeps a reference to it from its construction on.
-struct AppState final : Engine, ShellState {
-  AppState() : ShellState(static_cast<Engine&>(*this)) {}
+struct AppState final : Engine {
+  explicit AppState(EngineHost& core) : host(core) {}
+
+  // Outlives the engine.
+  EngineHost& host;
 
   // Set when the window is made, before the setup step; read from any thread.
   unsigned long x11_id = 0;

@@ -1,5 +1,6 @@
 // The bridge's scheme: takes each call of the page from the web view's requests and hands it to
-// the core's routing (shell/core/bridge.h), which answers it exactly once.
+// the core (EngineHost::page_call, its routing: shell/core/bridge.h), which answers it exactly
+// once.
 //
 // Only the program's own page may call: the request must come from the page's web view while its
 // document is on the page's origin, and carry that origin. WebKitGTK does not tell which frame
@@ -8,7 +9,6 @@
 #include <libsoup/soup.h>
 
 #include "platform/text_result.h"
-#include "shell/core/bridge.h"
 #include "shell/core/bridge_message.h"
 #include "shell/core/page_origin.h"
 #include "shell/gtk/app_state.h"
@@ -77,7 +77,7 @@ void serve_call(WebKitURISchemeRequest* request, gpointer data) {
   if (!command) return finish_call(request, command.error().status, kFailureType, std::move(command.error().text));
 
   Call call{*command, {}, responder_for(*command, request), body_reader(request)};
-  route_page_call(state, call);
+  state.host.page_call(call);
 }
 
 }  // namespace

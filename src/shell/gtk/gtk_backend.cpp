@@ -11,7 +11,7 @@ namespace qs {
 namespace {
 
 gboolean on_exit_signal(gpointer data) {
-  request_exit(*static_cast<AppState*>(data), 0);
+  static_cast<AppState*>(data)->host.exit_requested();
   return G_SOURCE_CONTINUE;
 }
 
@@ -28,7 +28,7 @@ void add_idle_work(gint priority, std::move_only_function<void()> work) {
 
 }  // namespace
 
-std::shared_ptr<ShellState> make_gtk_backend() { return std::make_shared<AppState>(); }
+std::unique_ptr<Engine> make_gtk_backend(EngineHost& host) { return std::make_unique<AppState>(host); }
 
 void post_to_main_loop(std::move_only_function<void()> work) { add_idle_work(G_PRIORITY_DEFAULT, std::move(work)); }
 
@@ -42,6 +42,7 @@ GdkPixbuf* image_pixbuf(const Image& image) {
 
 TextResult<void> AppState::open_display() {
   // The window class is named after the product, whatever the program file is called.
+  const AppContext& context = host.context();
   g_set_prgname(context.config.product_name.c_str());
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the X11 display"));

@@ -3,10 +3,11 @@
 
 #include <memory>
 
+#include "shell/core/engine.h"
+#include "shell/core/engine_host.h"
+
 namespace qs {
 
-struct ShellState;
-
-std::shared_ptr<ShellState> make_gtk_backend();
+std::unique_ptr<Engine> make_gtk_backend(EngineHost& host);
 
 }  // namespace qs

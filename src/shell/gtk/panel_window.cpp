@@ -12,7 +12,7 @@ namespace {
 
 // The window manager may offer only what the configuration allows.
 void on_realize(GtkWidget* widget, gpointer data) {
-  const WindowConfig& config = *static_cast<AppState*>(data)->window_config;
+  const WindowConfig& config = static_cast<AppState*>(data)->host.window_config();
   int functions = GDK_FUNC_MOVE;
   if (config.resizable) functions |= GDK_FUNC_RESIZE;
   if (config.maximizable) functions |= GDK_FUNC_MAXIMIZE;
@@ -23,7 +23,7 @@ void on_realize(GtkWidget* widget, gpointer data) {
 
 // Requests that reach the window anyway (a window manager's key binding, a pager) are undone.
 gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
-  const WindowConfig& config = *static_cast<AppState*>(data)->window_config;
+  const WindowConfig& config = static_cast<AppState*>(data)->host.window_config();
   GtkWindow* window = GTK_WINDOW(widget);
   const GdkWindowState now = event->new_window_state;
   if (!config.maximizable && (event->changed_mask & now & GDK_WINDOW_STATE_MAXIMIZED)) gtk_window_unmaximize(window);
@@ -33,7 +33,7 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  request_close(*static_cast<AppState*>(data));
+  static_cast<AppState*>(data)->host.close_requested();
   return TRUE;
 }
 
@@ -73,7 +73,7 @@ EdgeLook edge_look(ResizeEdge edge) {
 // The resize edge under the pointer of a press or move over the panel, when it may be resized.
 std::optional<ResizeEdge> edge_under(const AppState& state, double x_root, double y_root) {
   GdkWindow* window = gtk_widget_get_window(state.window);
-  if (!state.window_config->resizable || window == nullptr ||
+  if (!state.host.window_config().resizable || window == nullptr ||
       (gdk_window_get_state(window) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) {
     return std::nullopt;
   }
@@ -108,7 +108,7 @@ void show_edge_cursor(AppState& state, GdkWindow* under, std::optional<ResizeEdg
 // page go no further while zooming is off.
 void filter_event(GdkEvent* event, gpointer data) {
   AppState& state = *static_cast<AppState*>(data);
-  const bool zoom_off = !state.window_config->zoom_hotkeys;
+  const bool zoom_off = !state.host.window_config().zoom_hotkeys;
   if (event->type == GDK_MOTION_NOTIFY && (event->motion.state & GDK_BUTTON1_MASK) == 0) {
     const std::optional<ResizeEdge> edge = edge_under(state, event->motion.x_root, event->motion.y_root);
     show_edge_cursor(state, event->motion.window, edge);
@@ -153,7 +153,7 @@ std::optional<GdkRectangle> opening_work_area(GdkDisplay* display) {
 }  // namespace
 
 void create_panel_window(AppState& state, bool shown) {
-  const WindowConfig& config = *state.window_config;
+  const WindowConfig& config = state.host.window_config();
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
                config.theme == WindowTheme::Dark ? TRUE : FALSE, nullptr);
 

@@ -27,11 +27,11 @@ GtkWidget* make_menu(TrayIcon& tray) {
 }  // namespace
 
 void tray_icon_event(TrayIcon& tray, TrayIconEvent event) {
-  if (tray.options.on_icon_event) tray.options.on_icon_event(tray.app->app(), event);
+  if (tray.options.on_icon_event) tray.options.on_icon_event(tray.app->host.app(), event);
 }
 
 void tray_menu_chosen(TrayIcon& tray, std::string_view id) {
-  if (tray.options.on_menu_event) tray.options.on_menu_event(tray.app->app(), TrayMenuEvent{std::string(id)});
+  if (tray.options.on_menu_event) tray.options.on_menu_event(tray.app->host.app(), TrayMenuEvent{std::string(id)});
 }
 
 void popup_tray_menu(TrayIcon& tray, const GdkEvent* press) { gtk_menu_popup_at_pointer(GTK_MENU(tray.menu), press); }

@@ -19,7 +19,8 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer data) {
     g_error_free(error);
     return;
   }
-  PageResponse response = page_response(state.context.page_assets, state.context.config.content_security_policy,
+  const AppContext& context = state.host.context();
+  PageResponse response = page_response(context.page_assets, context.config.content_security_policy,
                                         webkit_uri_scheme_request_get_path(request));
   SoupMessageHeaders* headers = nullptr;
   if (response.content_security_policy) {
@@ -52,7 +53,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new document has subscribed to nothing yet.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<AppState*>(data)->listeners.clear();
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<AppState*>(data)->host.page_loaded();
 }
 
 WebKitWebContext* create_web_context(AppState& state) {
@@ -80,19 +81,21 @@ WebKitWebView* create_web_view(AppState& state) {
       webkit_settings_new_with_settings("enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
                                         FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
 
+  const AutomationHook automation = state.host.automation();
+  const WindowConfig& config = state.host.window_config();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                            "is-controlled-by-automation", state.automation != nullptr, nullptr));
+                                            "is-controlled-by-automation", automation != nullptr, nullptr));
   g_object_unref(settings);
-  const Rgba& background = state.window_config->background;
+  const Rgba& background = config.background;
   const GdkRGBA color{background.red / 255.0, background.green / 255.0, background.blue / 255.0,
-                      state.window_config->transparent ? background.alpha / 255.0 : 1.0};
+                      config.transparent ? background.alpha / 255.0 : 1.0};
   webkit_web_view_set_background_color(view, &color);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
-  if (state.automation != nullptr) state.automation(AutomationTarget{context, view});
+  if (automation != nullptr) automation(AutomationTarget{context, view});
   g_object_unref(context);
-  webkit_web_view_load_uri(view, page_url(state.window_config->page).c_str());
+  webkit_web_view_load_uri(view, page_url(config.page).c_str());
   return view;
 }
 

@@ -23,8 +23,8 @@ class EngineOperations : public testing::TestWithParam<OperationCase> {};
 
 TEST_P(EngineOperations, AnswerInThePagesPhysicalPixels) {
   const OperationCase& c = GetParam();
-  RecordingEngine engine;
-  ShellState state(engine);
+  ShellState state;
+  RecordingEngine& engine = record_engine(state);
   Call call{"shell:" + c.operation, c.args, Responder(), nullptr};
   const OperationAnswer answer = run_shell_operation(state, c.operation, call);
   ASSERT_TRUE(answer) << answer.error();
@@ -63,8 +63,8 @@ class EngineRefusals : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(EngineRefusals, AskTheEngineNothing) {
   const RefusalCase& c = GetParam();
-  RecordingEngine engine;
-  ShellState state(engine);
+  ShellState state;
+  RecordingEngine& engine = record_engine(state);
   Call call{"shell:" + c.operation, c.args, Responder(), nullptr};
   const OperationAnswer answer = run_shell_operation(state, c.operation, call);
   ASSERT_FALSE(answer);
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected."}));
 
 TEST(EngineEvents, AListenerGetsTheEventHeldForItFirst) {
-  RecordingEngine engine;
-  auto state = std::make_shared<ShellState>(engine);
+  auto state = std::make_shared<ShellState>();
+  RecordingEngine& engine = record_engine(*state);
   emit_event(state, "library-changed", nlohmann::json{{"n", 1}});
   EXPECT_TRUE(engine.asked.empty());
   Call call{"shell:event.listen", {{"event", "library-changed"}}, Responder(), nullptr};
