@@ -115,10 +115,6 @@ bool is_missing_library(const LibraryError& error) {
   return filesystem != nullptr && filesystem->code == ENOENT;
 }
 
-LibResult<std::int64_t> read_user_version(Connection& connection) {
-  return connection.query_int64("PRAGMA user_version");
-}
-
 LibResult<std::int64_t> read_data_version(Connection& connection) {
   return connection.query_int64("PRAGMA data_version");
 }

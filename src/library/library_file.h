@@ -20,7 +20,6 @@ enum class LibraryCreation { IfMissing, Never };
 LibResult<Connection> open_library(std::string_view path, LibraryCreation creation = LibraryCreation::IfMissing);
 // True when the opening failed because no file is at the path (and none was to be made).
 bool is_missing_library(const LibraryError& error);
-LibResult<std::int64_t> read_user_version(Connection& connection);
 LibResult<std::int64_t> read_data_version(Connection& connection);
 LibResult<void> copy_library(std::string_view source, std::string_view destination);
 

@@ -1,6 +1,5 @@
 #include "library/migrations.h"
 
-#include "library/library_file.h"
 #include "library/literal_markers.h"
 #include "library/migration_steps.h"
 #include "library/version_scripts.h"
@@ -64,6 +63,10 @@ LibResult<void> run_second_stage(Connection& connection) {
 }
 
 }  // namespace
+
+LibResult<std::int64_t> read_user_version(Connection& connection) {
+  return connection.query_int64("PRAGMA user_version");
+}
 
 bool is_migratable_version(std::int64_t version) {
   return (version >= 1 && version <= 8) || version == 13 || (version >= 17 && version <= 19) ||

@@ -9,6 +9,9 @@
 
 namespace qs {
 
+// The schema version that the file is at: its user_version, 0 for a new file.
+LibResult<std::int64_t> read_user_version(Connection& connection);
+
 // The start versions the chain accepts: 1 to 8, 13, 17 to 19 and 25 to 27.
 bool is_migratable_version(std::int64_t version);
 

@@ -66,14 +66,14 @@ void on_tray_menu(const App& app, const TrayMenuEvent& event) {
 }
 
 TextResult<void> create_panel_tray(const App& app, ProgramCopy copy) {
-  return create_tray_icon(app, TrayIconOptions{
-                                   .id = "quillstacks",
-                                   .icon = app.context().default_window_icon,
-                                   .tooltip = copy == ProgramCopy::Testing ? "quillstacks Testing" : "quillstacks",
-                                   .menu = {{"show", "Show"}, {"hide", "Hide to tray"}, {"quit", "Quit"}},
-                                   .on_menu_event = on_tray_menu,
-                                   .on_icon_event = on_tray_click,
-                               });
+  return app.create_tray_icon(TrayIconOptions{
+      .id = "quillstacks",
+      .icon = app.context().default_window_icon,
+      .tooltip = copy == ProgramCopy::Testing ? "quillstacks Testing" : "quillstacks",
+      .menu = {{"show", "Show"}, {"hide", "Hide to tray"}, {"quit", "Quit"}},
+      .on_menu_event = on_tray_menu,
+      .on_icon_event = on_tray_click,
+  });
 }
 
 }  // namespace qs

@@ -1,4 +1,5 @@
 #include "library/library_file.h"
+#include "library/migrations.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "library/library_file.h"
 #include "library/logical_schema.h"
+#include "library/migrations.h"
 #include "library/old_library_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "library/version_scripts.h"
 
 #include "library/library_file.h"
+#include "library/migrations.h"
 #include "library/old_library_fixture.h"
 
 #include <gtest/gtest.h>

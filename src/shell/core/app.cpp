@@ -151,13 +151,13 @@ const std::filesystem::path& App::program_path() const { return state_->program_
 
 std::filesystem::path App::log_dir() const { return state_->app_data_dir / "logs"; }
 
-TextResult<void> create_tray_icon(const App& app, TrayIconOptions options) {
+TextResult<void> App::create_tray_icon(TrayIconOptions options) const {
   const Image& icon = options.icon;
   if (icon.width <= 0 || icon.height <= 0 ||
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
     return std::unexpected(std::string("The tray icon's image does not hold its width times its height pixels."));
   }
-  return app.state_->engine->create_tray_icon(std::move(options));
+  return state_->engine->create_tray_icon(std::move(options));
 }
 
 TextResult<App> build(Builder builder, AppContext context) {

@@ -28,6 +28,7 @@
 #include "shell/core/call.h"
 #include "shell/core/engine_host.h"
 #include "shell/core/hand_over.h"
+#include "shell/core/program_handlers.h"
 #include "shell/core/run_event.h"
 #include "shell/core/task_runtime.h"
 
@@ -63,21 +64,6 @@ class Window {
   std::string label_;
 };
 
-enum class WindowEventKind { CloseRequested };
-
-class WindowEvent {
- public:
-  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
-  WindowEventKind kind() const { return kind_; }
-  // Keeps the window open; a close request nobody prevents ends the program with status 0.
-  void prevent_close() { close_prevented_ = true; }
-  bool close_prevented() const { return close_prevented_; }
-
- private:
-  WindowEventKind kind_;
-  bool close_prevented_ = false;
-};
-
 class App;
 
 // Creates the window `main`, runs the setup hook and then the main loop until the program ends.
@@ -100,25 +86,15 @@ class App {
   const std::filesystem::path& program_path() const;
   // "logs" in the application's folder (named by the identifier) under the local data folder.
   std::filesystem::path log_dir() const;
+  // Creates the tray icon (see tray.h), which stays until the process ends; its handlers run on
+  // the main loop. Call on the main loop, once. Fails when the icon's image is not whole. No tray
+  // host on the display is no failure: the icon is then not seen.
+  TextResult<void> create_tray_icon(TrayIconOptions options) const;
 
  private:
   friend void run(App app);
-  friend TextResult<void> create_tray_icon(const App& app, TrayIconOptions options);
 
   std::shared_ptr<ShellState> state_;
-};
-
-// The program's command dispatcher: takes the call when it knows the command (and then answers
-// it through the responder, now or later, from any thread) and says whether it took it. Called on
-// the main loop for every call that is not one of the shell's own operations.
-using CommandHandler = std::function<bool(Call& call)>;
-using WindowListener = std::function<void(Window& window, WindowEvent& event)>;
-
-// What the program's setup step hands the shell: it serves the page's calls and hears of the exit
-// only from then on.
-struct ProgramHandlers {
-  CommandHandler command_handler;
-  RunEventHandler on_run_event;
 };
 
 struct Builder {
@@ -126,8 +102,7 @@ struct Builder {
   // (shell/gtk/gtk_backend.h).
   std::unique_ptr<Engine> (*backend)(EngineHost& host) = nullptr;
   std::vector<std::string> argv;  // the process's arguments, argv[0] first: a restart reuses them
-  // Runs once; an error ends the process with status 101 after its text on standard error.
-  std::function<TextResult<ProgramHandlers>(App& app)> setup;
+  SetupHook setup;
   std::vector<WindowListener> window_listeners;
   // Set, the program runs once per user: a later start hands this instance its arguments and
   // working folder during its build, before it has a window, and ends with status 0; the

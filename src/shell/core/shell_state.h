@@ -13,13 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/unique_fd.h"
-#include "shell/core/app.h"
 #include "shell/core/app_context.h"
 #include "shell/core/call.h"
 #include "shell/core/engine.h"
 #include "shell/core/engine_host.h"
 #include "shell/core/event_listeners.h"
 #include "shell/core/hand_over.h"
+#include "shell/core/program_handlers.h"
 #include "shell/core/run_event.h"
 #include "shell/core/single_instance.h"
 #include "shell/core/task_runtime.h"
@@ -38,7 +38,7 @@ struct ShellState : std::enable_shared_from_this<ShellState> {
   std::vector<std::string> argv;
   std::filesystem::path program_path;
   std::filesystem::path app_data_dir;  // the application's folder under the local data folder
-  std::function<TextResult<ProgramHandlers>(App&)> setup;
+  SetupHook setup;
   std::vector<WindowListener> window_listeners;
   AutomationHook automation = nullptr;
   // None for a shell without one.

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_result.h"
-#include "shell/core/app.h"
+#include "shell/core/app_context.h"
 
 namespace qs {
+
+class App;
 
 // Enabled, without a keyboard accelerator.
 struct TrayMenuItem {
@@ -42,10 +43,5 @@ struct TrayIconOptions {
   std::function<void(const App&, const TrayMenuEvent&)> on_menu_event;
   std::function<void(const App&, const TrayIconEvent&)> on_icon_event;
 };
-
-// Creates the tray icon, which stays until the process ends; its handlers run on the main loop.
-// Call on the main loop, once. Fails when the icon's image is not whole. No tray host on the
-// display is no failure: the icon is then not seen.
-TextResult<void> create_tray_icon(const App& app, TrayIconOptions options);
 
 }  // namespace qs

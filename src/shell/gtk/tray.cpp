@@ -1,6 +1,7 @@
 #include "shell/gtk/tray_icon.h"
 
 #include "platform/text_result.h"
+#include "shell/core/app.h"
 #include "shell/gtk/app_state.h"
 
 namespace qs {
