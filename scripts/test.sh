@@ -16,15 +16,28 @@ build() {  # <dir> <cmake args...>
   cmake -S . -B "$dir" -G Ninja -DQS_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
+# CTest's output is shown as it comes, and kept for the summary lines at the end.
+ctest_log=$(mktemp)
+trap 'rm -f "$ctest_log"' EXIT
+
+run_ctest() {  # <dir> <ctest args...>
+  local dir=$1
+  shift
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --no-label-summary "$@") 2>&1 | tee "$ctest_log"
+}
+
+ctest_summary() {
+  grep -E 'tests passed|tests failed' "$ctest_log" | tail -n 1
+}
+
 status=0
 asan_summary="sanitizer build: not built"
 if build build/asan -DCMAKE_BUILD_TYPE=Debug -DQS_SANITIZE=ON; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  out=$(cd build/asan && ctest -j "$jobs" --output-on-failure --no-label-summary -LE 'e2e|ui|lint' 2>&1)
+  run_ctest build/asan -LE 'e2e|ui|lint'
   rc=$?
   unset ASAN_OPTIONS UBSAN_OPTIONS
-  printf '%s\n' "$out"
-  asan_summary="sanitizer build: $(printf '%s\n' "$out" | grep -E 'tests passed|tests failed' | tail -n 1)"
+  asan_summary="sanitizer build: $(ctest_summary)"
   [ $rc -eq 0 ] || status=1
 else
   status=1
@@ -35,10 +48,9 @@ if ! build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   echo "normal build failed"
   exit 1
 fi
-out=$(cd build/release && ctest -j "$jobs" --output-on-failure --no-label-summary 2>&1)
+run_ctest build/release
 rc=$?
-printf '%s\n' "$out"
 [ $rc -eq 0 ] || status=1
 echo "$asan_summary"
-printf '%s\n' "$out" | grep -E 'tests passed|tests failed' | tail -n 1
+ctest_summary
 exit $status
