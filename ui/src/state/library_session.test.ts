@@ -268,26 +268,69 @@ describe("reload after an outside change", () => {
     expect(marker(page.snapshot)).toBe("own");
   });
 
-  it("drops an answer that comes after a later reload's", async () => {
+  it("runs once more after the reload under way, however often it was asked for meanwhile", async () => {
     const { page, loads, session } = setUp();
     session.reloadAfterOutsideChange();
     session.reloadAfterOutsideChange();
-    loads[1].resolve(snapshot("newer"));
-    await vi.advanceTimersByTimeAsync(0);
+    session.reloadAfterOutsideChange();
+    expect(loads).toHaveLength(1);
     loads[0].resolve(snapshot("older"));
     await vi.advanceTimersByTimeAsync(0);
-    expect(marker(page.snapshot)).toBe("newer");
+    expect(marker(page.snapshot)).toBe("older");
+    expect(loads).toHaveLength(2);
+    loads[1].resolve(snapshot("newest"));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(marker(page.snapshot)).toBe("newest");
+    expect(loads).toHaveLength(2);
+
+    // Asked for again once it is done, it loads again.
+    session.reloadAfterOutsideChange();
+    expect(loads).toHaveLength(3);
   });
 
-  it("keeps the answer when only a load completed meanwhile", async () => {
+  it("runs once more after a failed reload too", async () => {
+    const { page, loads, session } = setUp();
+    session.reloadAfterOutsideChange();
+    session.reloadAfterOutsideChange();
+    loads[0].reject("The library file is gone: /l.sqlite3. Put it back, or restart quillstacks to make a new one.");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(loads).toHaveLength(2);
+    loads[1].resolve(snapshot("put back"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(marker(page.snapshot)).toBe("put back");
+    expect(page.error).toBe("");
+  });
+
+  it("asked for while an own change runs, waits for it and then loads once", async () => {
+    const { page, loads, changes, session } = setUp();
+    const change = session.applyChange({ type: "setTheme", theme: "dark" });
+    session.reloadAfterOutsideChange();
+    session.reloadAfterOutsideChange();
+    changes[0].answer.resolve(changeResult("own"));
+    await change;
+    await vi.advanceTimersByTimeAsync(250);
+    expect(loads).toHaveLength(1);
+    loads[0].resolve(snapshot("outside"));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(marker(page.snapshot)).toBe("outside");
+    expect(loads).toHaveLength(1);
+  });
+
+  it("has a load wait for the reload under way, then shows both answers in turn", async () => {
     const { page, loads, session } = setUp();
     session.reloadAfterOutsideChange();
     const load = session.loadLibrary();
-    loads[1].resolve(snapshot("loaded"));
-    await load;
+    expect(page.busy).toBe(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(loads).toHaveLength(1);
     loads[0].resolve(snapshot("outside"));
     await vi.advanceTimersByTimeAsync(0);
     expect(marker(page.snapshot)).toBe("outside");
+    expect(loads).toHaveLength(2);
+    loads[1].resolve(snapshot("loaded"));
+    await load;
+    expect(marker(page.snapshot)).toBe("loaded");
+    expect(page.busy).toBe(false);
   });
 
   it("brings the library when none could be opened, and says why it could not", async () => {

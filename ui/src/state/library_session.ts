@@ -44,10 +44,12 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
   let busy = false;
   // The page's own completed changes; an outside-change reload that saw another count is stale.
   let changeCount = 0;
-  // The native side reads on a pool of workers, so reloads may answer out of order: an answer
-  // that comes after a later reload's holds an older library.
-  let reloadsSent = 0;
-  let reloadShown = 0;
+  // Never two loads of the library in flight: each reads the whole library, and at tens of
+  // thousands of prompts one takes seconds. An outside change while a reload is asked for or
+  // under way has one more run after it, on the library as it is then.
+  let reloadAsked = false;
+  let reloadAgain = false;
+  let reloadInFlight: Promise<void> | null = null;
   // Set while the error shown is a reload's: the library went from its path, or cannot be read.
   let reloadFailed = false;
 
@@ -90,6 +92,8 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
     async loadLibrary() {
       if (!begin()) return;
       try {
+        // Busy from here, so no reload starts before this load has answered.
+        if (reloadInFlight) await reloadInFlight;
         const snapshot = await calls.fetchSnapshot();
         if (host.isAlive()) host.setSnapshot(snapshot, true);
       } catch (failure) {
@@ -130,19 +134,24 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
     },
 
     reloadAfterOutsideChange() {
+      if (reloadAsked) {
+        reloadAgain = true;
+        return;
+      }
+      reloadAsked = true;
       const attempt = () => {
         if (!host.isAlive()) return;
         if (busy) {
           setTimeout(attempt, outsideReloadRetryMs);
           return;
         }
+        // This load reads whatever was changed before it starts.
+        reloadAgain = false;
         const seen = changeCount;
-        const sent = ++reloadsSent;
-        const current = () => host.isAlive() && changeCount === seen && sent >= reloadShown;
-        calls.fetchSnapshot().then(
+        const current = () => host.isAlive() && changeCount === seen;
+        const reloaded = calls.fetchSnapshot().then(
           (snapshot) => {
             if (!current()) return;
-            reloadShown = sent;
             host.setSnapshot(snapshot, true);
             if (reloadFailed) host.setError("");
             reloadFailed = false;
@@ -151,11 +160,19 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
             // The page keeps what it shows, says why it is no longer the library (the file is
             // gone from its path), and the next outside change tries again.
             if (!current()) return;
-            reloadShown = sent;
             host.setError(failureText(failure));
             reloadFailed = true;
           },
         );
+        const settled = (reloadInFlight = reloaded.then(
+          () => undefined,
+          () => undefined,
+        ));
+        void settled.then(() => {
+          reloadInFlight = null;
+          if (reloadAgain) attempt();
+          else reloadAsked = false;
+        });
       };
       attempt();
     },
