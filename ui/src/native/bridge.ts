@@ -5,8 +5,10 @@
  *     fetch("ipc://localhost/<name, percent-encoded>", { method: "POST", body: JSON.stringify(args) })
  * answered with status 200 and the answer as JSON text ("null" for a command that answers
  * nothing), or with a failure status and the plain error text. The answer comes as bytes, which
- * the web process decodes itself: a library snapshot is tens of megabytes. `invoke` parses the
- * answer and turns every failure into a rejection whose value is the plain error text (a string).
+ * the page reads piece by piece as it arrives: a library snapshot is tens of megabytes. `invoke`
+ * parses the answer (the library's answers record by record as they come, see answer_records.ts),
+ * gives way to the page's frames and input every few milliseconds while it does, and turns every
+ * failure into a rejection whose value is the plain error text (a string).
  * The program's own commands go by their bare names ("load_library", ...); the shell's operations
  * carry the prefix "shell:" ("shell:window.hide", ...), and the shell refuses any other "shell:"
  * name.
@@ -27,6 +29,8 @@
  * window when the primary button is pressed on it ("shell:window.startDragging"); only the
  * element pressed counts, so controls inside a marked element stay clickable.
  */
+
+import type { AnswerReader } from "./answer_records";
 
 declare global {
   interface Window {
@@ -71,20 +75,53 @@ export function failureText(failure: unknown): string {
 /** Where the shell takes the page's calls. */
 const bridgeOrigin = "ipc://localhost";
 
-// The body's text, read piece by piece as it arrives: WebKit gathers a whole body for text()
-// far more slowly, and a library snapshot comes in thousands of pieces.
-async function bodyText(response: Response): Promise<string> {
-  if (!response.body) return "";
+// Reading an answer gives way to the page's frames and input once it has run this long, and
+// takes the pieces that WebKit gathers while the page is busy (megabytes) a part at a time.
+const sliceMs = 8;
+const partBytes = 256 * 1024;
+
+// A task of its own, after what the event loop holds already; a timer would wait 4 ms once nested.
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+// The body read piece by piece as it arrives: WebKit gathers a whole body for text() far more
+// slowly, and a library snapshot comes in thousands of pieces.
+async function readPieces(response: Response, take: (piece: Uint8Array) => void): Promise<void> {
+  if (!response.body) return;
   const reader = response.body.getReader();
-  const pieces: Uint8Array[] = [];
-  let length = 0;
+  let sliceStart = performance.now();
   for (;;) {
     const { done, value } = await reader.read();
-    if (done) break;
-    pieces.push(value);
-    length += value.length;
+    if (done) return;
+    for (let offset = 0; offset < value.length; offset += partBytes) {
+      take(value.subarray(offset, offset + partBytes));
+      if (performance.now() - sliceStart > sliceMs) {
+        await nextTask();
+        sliceStart = performance.now();
+      }
+    }
   }
-  const bytes = new Uint8Array(length);
+}
+
+/** An answer read whole: its bytes gathered, then decoded and parsed at once. */
+function wholeAnswer<T>(): AnswerReader<T> {
+  const pieces: Uint8Array[] = [];
+  return {
+    read: (piece) => pieces.push(piece),
+    finish: () => JSON.parse(decodeAll(pieces)) as T,
+  };
+}
+
+function decodeAll(pieces: Uint8Array[]): string {
+  const bytes = new Uint8Array(pieces.reduce((length, piece) => length + piece.length, 0));
   let offset = 0;
   for (const piece of pieces) {
     bytes.set(piece, offset);
@@ -93,9 +130,12 @@ async function bodyText(response: Response): Promise<string> {
   return new TextDecoder().decode(bytes);
 }
 
-/** Calls a command of the program or an operation of the shell; answers its decoded answer. */
-export async function invoke<T>(cmd: string, args: object = {}): Promise<T> {
-  let text: string;
+/** Calls a command of the program or an operation of the shell; answers its decoded answer, read
+ *  by `answer` (by default whole, at its end). */
+export async function invoke<T>(cmd: string, args: object = {}, answer: AnswerReader<T> = wholeAnswer()): Promise<T> {
+  const refusal: Uint8Array[] = [];
+  // The reader's first failure; the rest of the answer is still read, to its end.
+  const reading = { failed: false, failure: undefined as unknown };
   let ok: boolean;
   try {
     const response = await fetch(`${bridgeOrigin}/${encodeURIComponent(cmd)}`, {
@@ -103,13 +143,23 @@ export async function invoke<T>(cmd: string, args: object = {}): Promise<T> {
       body: JSON.stringify(args),
     });
     ok = response.ok;
-    text = await bodyText(response);
+    await readPieces(response, (piece) => {
+      if (!ok) refusal.push(piece);
+      else if (!reading.failed) {
+        try {
+          answer.read(piece);
+        } catch (failure) {
+          Object.assign(reading, { failed: true, failure });
+        }
+      }
+    });
   } catch (failure) {
     throw `The native bridge could not be reached: ${failureText(failure)}`;
   }
-  if (!ok) throw text;
+  if (!ok) throw decodeAll(refusal);
   try {
-    return JSON.parse(text) as T;
+    if (reading.failed) throw reading.failure;
+    return answer.finish();
   } catch (failure) {
     throw `The answer to ${cmd} was not valid JSON: ${failureText(failure)}`;
   }
