@@ -1,6 +1,7 @@
 #include "shell/gtk/answer_stream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qs {
@@ -10,7 +11,20 @@ struct AnswerStream {
   GInputStream parent;
   std::string* body;
   std::size_t offset;
+  double allowance;  // bytes that may go now, at most kAnswerBurst
+  gint64 counted;    // when the allowance was last brought up to date, in us
 };
+
+// The allowance brought up to now; the microseconds until the next read may go, 0 when it may now.
+gint64 wait_for_next_read(AnswerStream& self) {
+  const gint64 now = g_get_monotonic_time();
+  self.allowance = std::min(static_cast<double>(kAnswerBurst),
+                            self.allowance + static_cast<double>(now - self.counted) * kAnswerBytesPerSecond / 1e6);
+  self.counted = now;
+  const double next = static_cast<double>(std::min(kAnswerReadSize, self.body->size() - self.offset));
+  if (self.allowance >= next) return 0;
+  return static_cast<gint64>(std::ceil((next - self.allowance) * 1e6 / kAnswerBytesPerSecond));
+}
 
 struct AnswerStreamClass {
   GInputStreamClass parent_class;
@@ -22,6 +36,7 @@ gssize answer_stream_read(GInputStream* stream, void* buffer, gsize count, GCanc
       std::min({static_cast<std::size_t>(count), kAnswerReadSize, self->body->size() - self->offset});
   std::memcpy(buffer, self->body->data() + self->offset, size);
   self->offset += size;
+  self->allowance -= static_cast<double>(size);
   return static_cast<gssize>(size);
 }
 
@@ -35,10 +50,13 @@ void answer_stream_class_init(gpointer klass, gpointer) {
   G_INPUT_STREAM_CLASS(klass)->read_fn = answer_stream_read;
 }
 
-gboolean answer_stream_is_readable(GPollableInputStream*) { return TRUE; }
+gboolean answer_stream_is_readable(GPollableInputStream* stream) {
+  return wait_for_next_read(*reinterpret_cast<AnswerStream*>(stream)) == 0;
+}
 
 GSource* answer_stream_create_source(GPollableInputStream* stream, GCancellable* cancellable) {
-  GSource* ready = g_timeout_source_new(0);
+  const gint64 wait = wait_for_next_read(*reinterpret_cast<AnswerStream*>(stream));
+  GSource* ready = g_timeout_source_new(static_cast<guint>((wait + 999) / 1000));
   GSource* source = g_pollable_source_new_full(stream, ready, cancellable);
   g_source_unref(ready);
   return source;
@@ -68,6 +86,8 @@ GInputStream* answer_stream_new(std::string body) {
   auto* stream = static_cast<AnswerStream*>(g_object_new(answer_stream_get_type(), nullptr));
   stream->body = new std::string(std::move(body));
   stream->offset = 0;
+  stream->allowance = static_cast<double>(kAnswerBurst);
+  stream->counted = g_get_monotonic_time();
   return G_INPUT_STREAM(stream);
 }
 

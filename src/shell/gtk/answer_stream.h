@@ -1,9 +1,17 @@
-// The body of an answer on one of our schemes, read in small pieces.
+// The body of an answer on one of our schemes, read in small pieces at a pace.
 //
 // WebKit hands a scheme's answer to the web process one read at a time, and sends a message of
 // more than 4 KiB through a shared-memory mapping of its own, made and unmapped for that one
 // message: for a snapshot of tens of megabytes that costs more than all the rest. A read of at
 // most kAnswerReadSize bytes stays inside the socket's message.
+//
+// The web process handles each of those messages on the page's own thread, 30 to 60 us each
+// here. Handed out as fast as WebKit reads them, the thousands of messages of a large answer
+// arrive faster than that; they pile up behind the page's own work and are then handled in one
+// go, and the page draws no frame for hundreds of milliseconds. So after its first kAnswerBurst
+// bytes, an answer goes no faster than kAnswerBytesPerSecond (and again so after a pause, which
+// gives no more than that burst back): the web process keeps up between frames, and the answer
+// takes no longer than when it came all at once.
 #pragma once
 
 #include <gio/gio.h>
@@ -14,9 +22,12 @@
 namespace qs {
 
 inline constexpr std::size_t kAnswerReadSize = 3584;  // 4 KiB less room for the message's own header
+inline constexpr std::size_t kAnswerBurst = 1 << 20;
+inline constexpr double kAnswerBytesPerSecond = 48.0 * (1 << 20);
 
-// A stream that owns the text and reads it where it is; pollable and always readable, so that
-// asynchronous reads run on the caller's main context, not on a thread.
+// A stream that owns the text and reads it where it is; pollable, so that asynchronous reads run
+// on the caller's main context, not on a thread, and readable as its pace allows (a read made
+// anyway, without asking, is not held back).
 GInputStream* answer_stream_new(std::string body);
 
 }  // namespace qs

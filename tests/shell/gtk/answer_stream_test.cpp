@@ -40,7 +40,7 @@ TEST(AnswerStream, OfAnEmptyTextEndsAtOnce) {
   g_object_unref(stream);
 }
 
-TEST(AnswerStream, IsAlwaysReadableWithoutBlocking) {
+TEST(AnswerStream, IsReadableAtOnceWithoutBlocking) {
   GInputStream* stream = answer_stream_new("null");
   ASSERT_TRUE(G_IS_POLLABLE_INPUT_STREAM(stream));
   auto* pollable = G_POLLABLE_INPUT_STREAM(stream);
@@ -78,17 +78,33 @@ void read_next(AsyncReading& reading) {
                             &reading);
 }
 
-TEST(AnswerStream, ReadsAsynchronouslyToTheEnd) {
+// Reads the stream as WebKit does, on a context of its own; answers the text and how long it took.
+std::pair<std::string, gint64> read_asynchronously(const std::string& body) {
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
-  const std::string body(10000, 'a');
   AsyncReading reading{answer_stream_new(body), {}, {}};
+  const gint64 began = g_get_monotonic_time();
   read_next(reading);
   while (!reading.done) g_main_context_iteration(context, TRUE);
-  EXPECT_EQ(reading.text, body);
+  const gint64 took = g_get_monotonic_time() - began;
   g_object_unref(reading.stream);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
+  return {reading.text, took};
+}
+
+TEST(AnswerStream, ReadsAsynchronouslyToTheEnd) {
+  const std::string body(10000, 'a');
+  EXPECT_EQ(read_asynchronously(body).first, body);
+}
+
+TEST(AnswerStream, PastItsFirstBytesGoesNoFasterThanItsPace) {
+  std::string body;
+  for (std::size_t n = 0; body.size() < kAnswerBurst + (2 << 20); ++n) body += std::to_string(n) + ',';
+  const auto [text, took] = read_asynchronously(body);
+  EXPECT_EQ(text, body);
+  const double paced = static_cast<double>(body.size() - kAnswerBurst) / kAnswerBytesPerSecond * 1e6;
+  EXPECT_GE(static_cast<double>(took), paced);
 }
 
 }  // namespace
