@@ -6,6 +6,7 @@
 #include "shell/core/page_response.h"
 #include "shell/gtk/app_state.h"
 #include "shell/gtk/automation_target.h"
+#include "shell/gtk/graphics_card.h"
 
 namespace qs {
 namespace {
@@ -80,6 +81,9 @@ WebKitWebView* create_web_view(AppState& state) {
   WebKitSettings* settings =
       webkit_settings_new_with_settings("enable-developer-extras", FALSE, "javascript-can-open-windows-automatically",
                                         FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
+  if (!has_render_node(kGraphicsDeviceFolder)) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   const AutomationHook automation = state.host.automation();
   const WindowConfig& config = state.host.window_config();
