@@ -11,4 +11,10 @@ export default defineConfig(
   tseslint.configs.recommended,
   reactHooks.configs.flat.recommended,
   { linterOptions: { reportUnusedDisableDirectives: "error" } },
+  // The page's plain JavaScript (answer_bytes.js) runs in the web view, in the page and in the
+  // end-to-end tests' scripts.
+  {
+    files: ["src/**/*.js"],
+    languageOptions: { globals: { MessageChannel: "readonly", TextDecoder: "readonly", performance: "readonly" } },
+  },
 );

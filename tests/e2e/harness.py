@@ -23,27 +23,24 @@ import urllib.error
 
 from webdriver import WebDriver, WebDriverError
 
-# A script's function that calls the bridge as the page does: it reads the answer piece by piece
-# as it arrives, and answers its JSON text or fails with the plain error text.
-BRIDGE_CALL = """
+# The page's own reading of an answer's bytes (readPieces, decodeAll), as a script's functions.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "src", "native",
+                       "answer_bytes.js"), encoding="utf-8") as reader:
+    ANSWER_BYTES = reader.read()
+if re.search(r"^import ", ANSWER_BYTES, re.M) or not all(
+        re.search(rf"^export (async )?function {name}\(", ANSWER_BYTES, re.M) for name in ("readPieces", "decodeAll")):
+    raise RuntimeError("ui/src/native/answer_bytes.js no longer exports readPieces and decodeAll alone")
+ANSWER_BYTES = re.sub(r"^export ", "", ANSWER_BYTES, flags=re.M)
+
+# A script's function that calls the bridge as the page does: it reads the answer with the page's
+# functions, as the page reads an answer whole, and answers its JSON text or fails with the plain
+# error text.
+BRIDGE_CALL = ANSWER_BYTES + """
 const bridgeCall = async (cmd, args = {}) => {
   const response = await fetch("ipc://localhost/" + encodeURIComponent(cmd), {method: "POST", body: JSON.stringify(args)});
-  const reader = response.body.getReader();
   const pieces = [];
-  let length = 0;
-  for (;;) {
-    const {done, value} = await reader.read();
-    if (done) break;
-    pieces.push(value);
-    length += value.length;
-  }
-  const bytes = new Uint8Array(length);
-  let offset = 0;
-  for (const piece of pieces) {
-    bytes.set(piece, offset);
-    offset += piece.length;
-  }
-  const text = new TextDecoder().decode(bytes);
+  await readPieces(response, piece => pieces.push(piece));
+  const text = decodeAll(pieces);
   if (!response.ok) throw text;
   return text;
 };

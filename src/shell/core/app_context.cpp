@@ -45,7 +45,7 @@ WindowConfig main_window() {
 }  // namespace
 
 AppContext build_app_context(PageAssets page_assets) {
-  const SemVer version{1, 14, 0, "", ""};
+  const SemVer version{QS_VERSION_MAJOR, QS_VERSION_MINOR, QS_VERSION_PATCH, "", ""};
   AppContext context;
   context.config.product_name = std::string(kProductName);
   context.config.version = version;

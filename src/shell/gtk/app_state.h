@@ -56,9 +56,11 @@ struct AppState final : Engine {
   void post(std::move_only_function<void()> work) override;
   void quit() override;
   void keep_clipboard() override;
+
+  // The tray (tray.cpp).
   TextResult<void> create_tray_icon(TrayIconOptions options) override;
 
-  // The window and its web view (gtk_engine.cpp).
+  // The window, its web view and the clipboard (gtk_engine.cpp).
   bool has_page() const override;
   void evaluate_script(const std::string& script) override;
   void set_zoom(double level) override;

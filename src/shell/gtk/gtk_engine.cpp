@@ -1,4 +1,5 @@
-// The engine over GTK and WebKitGTK: the window, its geometry, its web view and the clipboard.
+// The engine's window, its geometry, its web view and the clipboard, over GTK and WebKitGTK; its
+// display and main loop are in gtk_backend.cpp, its tray in tray.cpp.
 #include "shell/gtk/app_state.h"
 
 namespace qs {

@@ -5,10 +5,10 @@
  *     fetch("ipc://localhost/<name, percent-encoded>", { method: "POST", body: JSON.stringify(args) })
  * answered with status 200 and the answer as JSON text ("null" for a command that answers
  * nothing), or with a failure status and the plain error text. The answer comes as bytes, which
- * the page reads piece by piece as it arrives: a library snapshot is tens of megabytes. `invoke`
- * parses the answer (the library's answers record by record as they come, see answer_records.ts),
- * gives way to the page's frames and input every few milliseconds while it does, and turns every
- * failure into a rejection whose value is the plain error text (a string).
+ * the page reads piece by piece as it arrives (answer_bytes.js): a library snapshot is tens of
+ * megabytes. `invoke` parses the answer (the library's answers record by record as they come, see
+ * answer_records.ts), gives way to the page's frames and input every few milliseconds while it
+ * does, and turns every failure into a rejection whose value is the plain error text (a string).
  * The program's own commands go by their bare names ("load_library", ...); the shell's operations
  * carry the prefix "shell:" ("shell:window.hide", ...), and the shell refuses any other "shell:"
  * name.
@@ -30,6 +30,7 @@
  * element pressed counts, so controls inside a marked element stay clickable.
  */
 
+import { decodeAll, readPieces } from "./answer_bytes";
 import type { AnswerReader } from "./answer_records";
 
 declare global {
@@ -75,42 +76,6 @@ export function failureText(failure: unknown): string {
 /** Where the shell takes the page's calls. */
 const bridgeOrigin = "ipc://localhost";
 
-// Reading an answer gives way to the page's frames and input once it has run this long, and
-// takes the pieces that WebKit gathers while the page is busy (megabytes) a part at a time.
-const sliceMs = 8;
-const partBytes = 256 * 1024;
-
-// A task of its own, after what the event loop holds already; a timer would wait 4 ms once nested.
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
-// The body read piece by piece as it arrives: WebKit gathers a whole body for text() far more
-// slowly, and a library snapshot comes in thousands of pieces.
-async function readPieces(response: Response, take: (piece: Uint8Array) => void): Promise<void> {
-  if (!response.body) return;
-  const reader = response.body.getReader();
-  let sliceStart = performance.now();
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) return;
-    for (let offset = 0; offset < value.length; offset += partBytes) {
-      take(value.subarray(offset, offset + partBytes));
-      if (performance.now() - sliceStart > sliceMs) {
-        await nextTask();
-        sliceStart = performance.now();
-      }
-    }
-  }
-}
-
 /** An answer read whole: its bytes gathered, then decoded and parsed at once. */
 function wholeAnswer<T>(): AnswerReader<T> {
   const pieces: Uint8Array[] = [];
@@ -118,16 +83,6 @@ function wholeAnswer<T>(): AnswerReader<T> {
     read: (piece) => pieces.push(piece),
     finish: () => JSON.parse(decodeAll(pieces)) as T,
   };
-}
-
-function decodeAll(pieces: Uint8Array[]): string {
-  const bytes = new Uint8Array(pieces.reduce((length, piece) => length + piece.length, 0));
-  let offset = 0;
-  for (const piece of pieces) {
-    bytes.set(piece, offset);
-    offset += piece.length;
-  }
-  return new TextDecoder().decode(bytes);
 }
 
 /** Calls a command of the program or an operation of the shell; answers its decoded answer, read
