@@ -2,6 +2,7 @@
 
 #include "library/change_steps.h"
 #include "library/list_orders.h"
+#include "library/shown_records.h"
 
 #include <algorithm>
 #include <array>
@@ -51,6 +52,7 @@ LibResult<void> apply_arm(Connection& connection, const change::CreateBank& chan
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::RenameBank& change, FollowSelection) {
+  QS_TRY(require_shown_name(connection, NamedTable::Banks, change.id, change.shown_name));
   const std::string_view name = QS_TRY(trimmed_name(change.name));
   QS_TRY(connection.run("UPDATE banks SET name=?1, updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2", name,
                         change.id));
@@ -58,6 +60,7 @@ LibResult<void> apply_arm(Connection& connection, const change::RenameBank& chan
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::DeleteBank& change, FollowSelection) {
+  QS_TRY(require_shown_name(connection, NamedTable::Banks, change.id, change.shown_name));
   // Neither the selection nor the prompts cascade with the bank, so both go first.
   // The first other bank in the banks' order becomes the selection.
   QS_TRY(connection.run("UPDATE preferences SET bank_id=(SELECT b.id FROM banks b WHERE b.id<>?1 ORDER BY " +
@@ -70,6 +73,7 @@ LibResult<void> apply_arm(Connection& connection, const change::DeleteBank& chan
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::RenameTag& change, FollowSelection) {
+  QS_TRY(require_shown_name(connection, NamedTable::Tags, change.id, change.shown_name));
   const std::string_view name = QS_TRY(trimmed_name(change.name));
   if (QS_TRY(tag_name_taken(connection, name, change.id))) return invalid("A tag with that name already exists.");
   QS_TRY(connection.run("UPDATE tags SET name=?1 WHERE id=?2", name, change.id));
@@ -77,6 +81,7 @@ LibResult<void> apply_arm(Connection& connection, const change::RenameTag& chang
 }
 
 LibResult<void> apply_arm(Connection& connection, const change::DeleteTag& change, FollowSelection) {
+  QS_TRY(require_shown_name(connection, NamedTable::Tags, change.id, change.shown_name));
   QS_TRY(connection.run("DELETE FROM tags WHERE id=?1", change.id));
   return require_one_changed_row(connection);
 }

@@ -1,7 +1,7 @@
 #include "library/bulk_prompt_changes.h"
 
 #include "library/change_steps.h"
-#include "library/shown_prompts.h"
+#include "library/shown_records.h"
 
 #include <string_view>
 
@@ -55,7 +55,8 @@ LibResult<void> apply_arm(Connection& connection, const change::DeletePrompts& c
 
 LibResult<void> apply_arm(Connection& connection, const change::MovePrompts& change, FollowSelection follow_selection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids, change.created_at));
-  // The bank is not looked up: its foreign key refuses an id of no bank.
+  QS_TRY(require_shown_name(connection, NamedTable::Banks, change.bank_id, change.bank_name));
+  // Without a shown name the bank is not looked up: its foreign key refuses an id of no bank.
   QS_TRY(for_each_prompt(
       connection, "UPDATE prompts SET bank_id=?1,updated_at=strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id=?2", ids,
       [&](Statement& statement, std::int64_t id) { return statement.run_with(change.bank_id, id); }, nothing_after));
@@ -90,6 +91,7 @@ LibResult<void> apply_arm(Connection& connection, const change::TagPrompts& chan
 
 LibResult<void> apply_arm(Connection& connection, const change::UntagPrompts& change, FollowSelection) {
   const std::vector<std::int64_t> ids = QS_TRY(check_prompt_selection(connection, change.ids, change.created_at));
+  QS_TRY(require_shown_name(connection, NamedTable::Tags, change.tag_id, change.tag_name));
   QS_TRY(for_each_prompt(
       connection, "DELETE FROM prompt_tags WHERE prompt_id=?1 AND tag_id=?2", ids,
       [&](Statement& statement, std::int64_t id) { return statement.run_with(id, change.tag_id); },

@@ -23,19 +23,27 @@ namespace change {
 struct CreateBank {
   std::string name;
 };
+// The page alone sends with a bank's or a tag's id the name it showed: names are unique, so a
+// record made later under a deleted one's id shows another.
+using ShownName = std::optional<std::string>;
+
 struct RenameBank {
   std::int64_t id = 0;
   std::string name;
+  ShownName shown_name = std::nullopt;
 };
 struct DeleteBank {
   std::int64_t id = 0;
+  ShownName shown_name = std::nullopt;
 };
 struct RenameTag {
   std::int64_t id = 0;
   std::string name;
+  ShownName shown_name = std::nullopt;
 };
 struct DeleteTag {
   std::int64_t id = 0;
+  ShownName shown_name = std::nullopt;
 };
 struct SelectBank {
   std::optional<std::int64_t> id;
@@ -120,6 +128,7 @@ struct MovePrompts {
   std::vector<std::int64_t> ids;
   std::int64_t bank_id = 0;
   ShownCreation created_at = std::nullopt;
+  ShownName bank_name = std::nullopt;
 };
 struct SetPromptsType {
   std::vector<std::int64_t> ids;
@@ -135,6 +144,7 @@ struct UntagPrompts {
   std::vector<std::int64_t> ids;
   std::int64_t tag_id = 0;
   ShownCreation created_at = std::nullopt;
+  ShownName tag_name = std::nullopt;
 };
 
 }  // namespace change

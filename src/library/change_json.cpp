@@ -46,10 +46,11 @@ constexpr KindForm<K, sizeof...(F)> kind(std::string_view tag, std::string_view 
   return {tag, name, {fields...}};
 }
 
-// A kind whose last field only the page sends: what its editor opened, or what it showed.
-template <typename K, typename... F>
+// A kind whose last fields (one unless told) only the page sends: what its editor opened, or what
+// it showed.
+template <typename K, std::size_t PageFields = 1, typename... F>
 constexpr KindForm<K, sizeof...(F)> page_kind(std::string_view tag, std::string_view name, F... fields) {
-  return {tag, name, {fields...}, 1};
+  return {tag, name, {fields...}, PageFields};
 }
 
 using namespace change;
@@ -57,10 +58,14 @@ using namespace change;
 // In the order of Change's alternatives, which is also the order of the tags in messages.
 constexpr auto kKinds = std::tuple{
     kind<CreateBank>("createBank", "CreateBank", field<&CreateBank::name>("name")),
-    kind<RenameBank>("renameBank", "RenameBank", field<&RenameBank::id>("id"), field<&RenameBank::name>("name")),
-    kind<DeleteBank>("deleteBank", "DeleteBank", field<&DeleteBank::id>("id")),
-    kind<RenameTag>("renameTag", "RenameTag", field<&RenameTag::id>("id"), field<&RenameTag::name>("name")),
-    kind<DeleteTag>("deleteTag", "DeleteTag", field<&DeleteTag::id>("id")),
+    page_kind<RenameBank>("renameBank", "RenameBank", field<&RenameBank::id>("id"), field<&RenameBank::name>("name"),
+                          field<&RenameBank::shown_name>("shownName")),
+    page_kind<DeleteBank>("deleteBank", "DeleteBank", field<&DeleteBank::id>("id"),
+                          field<&DeleteBank::shown_name>("shownName")),
+    page_kind<RenameTag>("renameTag", "RenameTag", field<&RenameTag::id>("id"), field<&RenameTag::name>("name"),
+                         field<&RenameTag::shown_name>("shownName")),
+    page_kind<DeleteTag>("deleteTag", "DeleteTag", field<&DeleteTag::id>("id"),
+                         field<&DeleteTag::shown_name>("shownName")),
     kind<SelectBank>("selectBank", "SelectBank", field<&SelectBank::id>("id")),
     kind<SelectPromptTypes>("selectPromptTypes", "SelectPromptTypes",
                             field<&SelectPromptTypes::prompt_type_ids>("promptTypeIds")),
@@ -94,15 +99,17 @@ constexpr auto kKinds = std::tuple{
                           field<&SavePrompt::tag_names>("tagNames"), field<&SavePrompt::opened>("opened")),
     page_kind<DeletePrompts>("deletePrompts", "DeletePrompts", field<&DeletePrompts::ids>("ids"),
                              field<&DeletePrompts::created_at>("createdAt")),
-    page_kind<MovePrompts>("movePrompts", "MovePrompts", field<&MovePrompts::ids>("ids"),
-                           field<&MovePrompts::bank_id>("bankId"), field<&MovePrompts::created_at>("createdAt")),
+    page_kind<MovePrompts, 2>("movePrompts", "MovePrompts", field<&MovePrompts::ids>("ids"),
+                              field<&MovePrompts::bank_id>("bankId"), field<&MovePrompts::created_at>("createdAt"),
+                              field<&MovePrompts::bank_name>("bankName")),
     page_kind<SetPromptsType>("setPromptsType", "SetPromptsType", field<&SetPromptsType::ids>("ids"),
                               field<&SetPromptsType::prompt_type_id>("promptTypeId"),
                               field<&SetPromptsType::created_at>("createdAt")),
     page_kind<TagPrompts>("tagPrompts", "TagPrompts", field<&TagPrompts::ids>("ids"),
                           field<&TagPrompts::tag_name>("tagName"), field<&TagPrompts::created_at>("createdAt")),
-    page_kind<UntagPrompts>("untagPrompts", "UntagPrompts", field<&UntagPrompts::ids>("ids"),
-                            field<&UntagPrompts::tag_id>("tagId"), field<&UntagPrompts::created_at>("createdAt")),
+    page_kind<UntagPrompts, 2>("untagPrompts", "UntagPrompts", field<&UntagPrompts::ids>("ids"),
+                               field<&UntagPrompts::tag_id>("tagId"), field<&UntagPrompts::created_at>("createdAt"),
+                               field<&UntagPrompts::tag_name>("tagName")),
 };
 
 constexpr std::size_t kKindCount = std::tuple_size_v<decltype(kKinds)>;

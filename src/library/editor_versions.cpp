@@ -4,7 +4,7 @@
 #include "composition/unicode_text.h"
 #include "library/change_steps.h"
 #include "library/list_orders.h"
-#include "library/shown_prompts.h"
+#include "library/shown_records.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "library/change_steps.h"
 #include "library/records.h"
-#include "library/shown_prompts.h"
+#include "library/shown_records.h"
 
 #include <vector>
 

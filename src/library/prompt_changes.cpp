@@ -5,7 +5,7 @@
 #include "library/block_save.h"
 #include "library/change_steps.h"
 #include "library/editor_versions.h"
-#include "library/shown_prompts.h"
+#include "library/shown_records.h"
 
 #include <algorithm>
 #include <string>

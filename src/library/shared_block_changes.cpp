@@ -8,7 +8,7 @@
 #include "library/editor_versions.h"
 #include "library/records.h"
 #include "library/shared_block_users.h"
-#include "library/shown_prompts.h"
+#include "library/shown_records.h"
 
 #include <algorithm>
 #include <optional>

@@ -46,10 +46,12 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"({"type": "renameBank", "name": 5})", "invalid type: integer `5`, expected a string"},
       {R"({"type": "renameBank", "zz": 1, "id": "x"})", R"(invalid type: string "x", expected i64)"},
       // Keys in byte order: "Zed" before "id", "name" before "é".
-      {R"({"type": "renameBank", "id": "x", "Zed": 1})", "unknown field `Zed`, expected `id` or `name`"},
+      {R"({"type": "renameBank", "id": "x", "Zed": 1})",
+       "unknown field `Zed`, expected one of `id`, `name`, `shownName`"},
       {R"({"type": "renameBank", "\u00e9": 1, "name": 5})", "invalid type: integer `5`, expected a string"},
       {R"({"type": "createBank", "name": "Work", "id": 1})", "unknown field `id`, expected `name`"},
-      {R"({"type": "renameBank", "id": 1, "name": "a", "Name": 1})", "unknown field `Name`, expected `id` or `name`"},
+      {R"({"type": "renameBank", "id": 1, "name": "a", "Name": 1})",
+       "unknown field `Name`, expected one of `id`, `name`, `shownName`"},
       {R"({"type": "setChoice", "x": 1})",
        "unknown field `x`, expected one of `id`, `optionId`, `chosen`, `createdAt`"},
       {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
@@ -104,10 +106,13 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"([3])", "invalid type: integer `3`, expected variant identifier"},
       {R"(["deleteBanks", 1])", std::string("unknown variant `deleteBanks`, expected one of ") + kAllTags},
       {R"(["deleteBank"])", "invalid length 0, expected struct variant Change::DeleteBank with 1 element"},
-      {R"(["deleteBank", 4, 5])", "invalid length 2, expected 1 element in sequence"},
+      {R"(["createBank", "a", 5])", "invalid length 2, expected 1 element in sequence"},
+      {R"(["deleteBank", 4, 5])", "invalid type: integer `5`, expected a string"},
+      {R"(["deleteBank", 4, "Work", 5])", "invalid length 3, expected 2 elements in sequence"},
       {R"(["renameBank", 1])", "invalid length 1, expected struct variant Change::RenameBank with 2 elements"},
       {R"(["renameBank", "x"])", R"(invalid type: string "x", expected i64)"},
-      {R"(["renameBank", 1, "a", 2])", "invalid length 3, expected 2 elements in sequence"},
+      {R"(["setArrangement", null, "date", 2])", "invalid length 3, expected 2 elements in sequence"},
+      {R"(["renameBank", 1, "a", "b", 2])", "invalid length 4, expected 3 elements in sequence"},
       {R"(["savePrompt", null, 1, null, false, "", "t", []])",
        "invalid length 7, expected struct variant Change::SavePrompt with 8 elements"},
       {R"(["savePrompt", null, 1, null, false, "", "t", [], [], null, 0])",
@@ -256,6 +261,12 @@ TEST(ChangeJson, ReadsWhatAnEditorOpened) {
   EXPECT_EQ(shared.opened, (Block{6, "s", BlockMode::Many, false, {BlockOption{7, "", "o", false}}}));
 }
 
+TEST(ChangeJson, ReadsTheNamesThePageShowed) {
+  EXPECT_EQ(read_as<change::DeleteBank>(R"({"type": "deleteBank", "id": 4, "shownName": "Work"})").shown_name, "Work");
+  EXPECT_EQ(read_as<change::RenameTag>(R"(["renameTag", 4, "new", "old"])").shown_name, "old");
+  EXPECT_EQ(read_as<change::RenameBank>(R"(["renameBank", 4, "new"])").shown_name, std::nullopt);
+}
+
 TEST(ChangeJson, ReadsTheCreationTimesThePageShowed) {
   const auto moved = read_as<change::MovePrompts>(
       R"({"type": "movePrompts", "ids": [3, 1], "bankId": 2, "createdAt": ["2024-01-02T00:00:00.000Z", "b"]})");
@@ -264,6 +275,10 @@ TEST(ChangeJson, ReadsTheCreationTimesThePageShowed) {
   EXPECT_EQ(read_as<change::RecordCopy>(R"(["recordCopy", 4, "t"])").created_at, "t");
   EXPECT_EQ(read_as<change::SetChoice>(R"({"type": "setChoice", "id": 1, "optionId": 2, "chosen": true})").created_at,
             std::nullopt);
+  EXPECT_EQ(read_as<change::MovePrompts>(R"(["movePrompts", [3], 2, ["t"], "Work"])").bank_name, "Work");
+  EXPECT_EQ(
+      read_as<change::UntagPrompts>(R"({"type": "untagPrompts", "ids": [3], "tagId": 2, "tagName": "mail"})").tag_name,
+      "mail");
   const auto wrong = read_change_json(parse(R"({"type": "deletePrompts", "ids": [1], "createdAt": [1]})"));
   ASSERT_FALSE(wrong.has_value());
   EXPECT_EQ(wrong.error(), "invalid type: integer `1`, expected a string");

@@ -44,13 +44,13 @@ export function closeNameDialog(page: Page): void {
 export async function submitName(page: Page): Promise<void> {
   const open = findDialog(page.get().dialog, "name");
   if (!open) return;
-  const { target, id, name } = open.form;
+  const { target, id, name, originalName: shownName } = open.form;
   const change =
     target === "tag"
-      ? { type: "renameTag" as const, id: id!, name }
+      ? { type: "renameTag" as const, id: id!, name, shownName }
       : id === null
         ? { type: "createBank" as const, name }
-        : { type: "renameBank" as const, id, name };
+        : { type: "renameBank" as const, id, name, shownName };
   if (await page.applyChange(change)) closeDialog(page, "name");
 }
 
@@ -58,7 +58,7 @@ export function confirmBankDeletion(page: Page, bank: Bank): void {
   page.confirm({
     title: `Delete “${bank.name}”?`,
     detail: `This permanently deletes the bank and ${countOf(bank.promptCount, "saved prompt")}. Other banks are preserved.`,
-    action: { type: "deleteBank", id: bank.id },
+    action: { type: "deleteBank", id: bank.id, shownName: bank.name },
   });
 }
 
@@ -66,7 +66,7 @@ export function confirmTagDeletion(page: Page, tag: Tag): void {
   page.confirm({
     title: `Delete “${tag.name}”?`,
     detail: `This removes the tag from ${countOf(tag.promptCount, "prompt")}. The prompts are preserved.`,
-    action: { type: "deleteTag", id: tag.id },
+    action: { type: "deleteTag", id: tag.id, shownName: tag.name },
   });
 }
 

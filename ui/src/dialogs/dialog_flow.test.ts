@@ -84,8 +84,9 @@ describe("the name dialog", () => {
     }
     expect(sent).toEqual([
       { type: "createBank", name: "Home" },
-      { type: "renameBank", id: 1, name: "Office" },
-      { type: "renameTag", id: 3, name: "old" },
+      // With the name shown: the library leaves a record made later under the id alone.
+      { type: "renameBank", id: 1, name: "Office", shownName: "Work" },
+      { type: "renameTag", id: 3, name: "old", shownName: "old" },
     ]);
   });
 
@@ -119,7 +120,7 @@ describe("confirmed actions", () => {
   ])("asks to delete a bank of %i prompts", async (promptCount, detail) => {
     const { page } = await testPage({ snapshot: library });
     confirmBankDeletion(page, { id: 1, name: "Work", promptCount });
-    expect(confirmRequestOf(page.get())).toEqual({ title: "Delete “Work”?", detail, action: { type: "deleteBank", id: 1 } });
+    expect(confirmRequestOf(page.get())).toEqual({ title: "Delete “Work”?", detail, action: { type: "deleteBank", id: 1, shownName: "Work" } });
   });
 
   it("keeps the confirmation with the error when its change fails", async () => {

@@ -56,7 +56,10 @@ export function BulkBar({ visible, checked }: { visible: readonly Prompt[]; chec
           placement="above"
           disabled={busy}
           triggerContent={trigger(<FolderInput size={15} aria-hidden="true" />, "Move")}
-          onChange={(value) => void applyBulkChange(page, { type: "movePrompts", ...shown, bankId: Number(value) })}
+          onChange={(value) => {
+            const bank = snapshot.banks.find((b) => b.id === Number(value));
+            if (bank) void applyBulkChange(page, { type: "movePrompts", ...shown, bankId: bank.id, bankName: bank.name });
+          }}
         />
         <SelectMenu
           className="bulk-action"
@@ -81,7 +84,10 @@ export function BulkBar({ visible, checked }: { visible: readonly Prompt[]; chec
           placement="above"
           disabled={busy || tags.length === 0}
           triggerContent={trigger(<Tags size={15} aria-hidden="true" />, "Untag")}
-          onChange={(value) => void applyBulkChange(page, { type: "untagPrompts", ...shown, tagId: Number(value) })}
+          onChange={(value) => {
+            const tag = tags.find((t) => t.id === Number(value));
+            if (tag) void applyBulkChange(page, { type: "untagPrompts", ...shown, tagId: tag.id, tagName: tag.name });
+          }}
         />
         <button type="button" className="bulk-action bulk-delete" disabled={busy} onClick={() => confirmBulkDeletion(page, checked)}>
           <Trash size={15} aria-hidden="true" />

@@ -125,6 +125,20 @@ describe("the filters and the bulk bar", () => {
     expect(document.querySelector(".bulk-link")).toBeNull();
     expect((document.querySelector(".select-all-row input") as HTMLInputElement).checked).toBe(true);
   });
+
+  it("names the ticked prompts by their creation time, and the bank and the tag by the names shown", async () => {
+    const tagged = { ...library, tags: [{ id: 7, name: "draft", promptCount: 1 }], prompts: [prompt(1, { tagIds: [7] })] };
+    const { sent } = await show({ snapshot: tagged, checkedPromptIds: ticksOf([prompt(1)]) });
+    fireEvent.click(button("Work", named("[role=listbox]", "Move selected prompts to bank")));
+    await act(settle);
+    fireEvent.click(button("draft", named("[role=listbox]", "Remove a tag from selected prompts")));
+    await act(settle);
+    const createdAt = [prompt(1).createdAt];
+    expect(sent.slice(-2)).toEqual([
+      { type: "movePrompts", ids: [1], createdAt, bankId: 1, bankName: "Work" },
+      { type: "untagPrompts", ids: [1], createdAt, tagId: 7, tagName: "draft" },
+    ]);
+  });
 });
 
 describe("an empty list", () => {

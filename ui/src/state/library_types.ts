@@ -130,10 +130,10 @@ export interface ChangeResult {
 
 export type Change =
   | { type: "createBank"; name: string }
-  | { type: "renameBank"; id: Id; name: string }
-  | { type: "deleteBank"; id: Id }
-  | { type: "renameTag"; id: Id; name: string }
-  | { type: "deleteTag"; id: Id }
+  | { type: "renameBank"; id: Id; name: string; shownName?: string }
+  | { type: "deleteBank"; id: Id; shownName?: string }
+  | { type: "renameTag"; id: Id; name: string; shownName?: string }
+  | { type: "deleteTag"; id: Id; shownName?: string }
   | { type: "selectBank"; id: Id | null }
   | { type: "selectPromptTypes"; promptTypeIds: Id[] }
   | { type: "createPromptType"; name: string; icon: string }
@@ -151,13 +151,14 @@ export type Change =
   | { type: "recordCopy"; id: Id; createdAt?: string }
   | ({ type: "savePrompt"; id?: Id | null; opened?: OpenedPrompt } & PromptVersion)
   | ({ type: "deletePrompts" } & PromptsShown)
-  | ({ type: "movePrompts"; bankId: Id } & PromptsShown)
+  | ({ type: "movePrompts"; bankId: Id; bankName?: string } & PromptsShown)
   | ({ type: "setPromptsType"; promptTypeId: Id | null } & PromptsShown)
   | ({ type: "tagPrompts"; tagName: string } & PromptsShown)
-  | ({ type: "untagPrompts"; tagId: Id } & PromptsShown);
+  | ({ type: "untagPrompts"; tagId: Id; tagName?: string } & PromptsShown);
 
 /** Prompts a change acts on, each named by its id and its creation time as the page showed it:
- *  the library leaves a prompt made later under a deleted one's id alone. */
+ *  the library leaves a prompt made later under a deleted one's id alone. Banks and tags are
+ *  named by their id and the name shown (`shownName`, `bankName`, `tagName`) the same way. */
 export interface PromptsShown {
   ids: Id[];
   createdAt: string[];

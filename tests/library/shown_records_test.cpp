@@ -120,5 +120,81 @@ TEST_F(ShownPromptListTest, WithoutTimesAnyPromptOfTheIdIsTheOne) {
   EXPECT_EQ(column("SELECT name FROM prompts"), (std::vector<std::string>{"Kept"}));
 }
 
+// Banks and tags are named by id and the name the page showed.
+struct NamedCase {
+  const char* what;
+  const char* shown;  // the name of the record the page showed
+  Change (*change)(change::ShownName shown);
+};
+
+const NamedCase kNamedCases[] = {
+    {"renameBank", "Scratch",
+     [](change::ShownName n) -> Change {
+       return change::RenameBank{3, "Renamed", n};
+     }},
+    {"deleteBank", "Scratch",
+     [](change::ShownName n) -> Change {
+       return change::DeleteBank{3, n};
+     }},
+    {"renameTag", "draft",
+     [](change::ShownName n) -> Change {
+       return change::RenameTag{2, "renamed", n};
+     }},
+    {"deleteTag", "draft",
+     [](change::ShownName n) -> Change {
+       return change::DeleteTag{2, n};
+     }},
+    {"movePrompts", "Scratch",
+     [](change::ShownName n) -> Change {
+       return change::MovePrompts{{1}, 3, std::nullopt, n};
+     }},
+    {"untagPrompts", "draft",
+     [](change::ShownName n) -> Change {
+       return change::UntagPrompts{{1}, 2, std::nullopt, n};
+     }},
+};
+
+class ShownNameTest : public StoreTest, public ::testing::WithParamInterface<NamedCase> {
+ protected:
+  // Bank 3 "Scratch" and tag 2 "draft" are the newest: another program deletes them and makes
+  // "Secret" and "urgent", which take their ids.
+  void SetUp() override {
+    sql("INSERT INTO banks(id,name) VALUES (2,'Work'), (3,'Scratch');"
+        "INSERT INTO prompts(id,bank_id,name,text) VALUES (1,1,'Kept','t'), (2,3,'In scratch','t');"
+        "INSERT INTO tags(id,name) VALUES (1,'mail'), (2,'draft'); INSERT INTO prompt_tags VALUES (1,1),(1,2)");
+  }
+  void make_again() {
+    sql("DELETE FROM prompts WHERE id=2; DELETE FROM banks WHERE id=3; INSERT INTO banks(name) VALUES ('Secret');"
+        "INSERT INTO prompts(id,bank_id,name,text) VALUES (2,3,'Secret one','t');"
+        "DELETE FROM tags WHERE id=2; INSERT INTO tags(name) VALUES ('urgent'); INSERT INTO prompt_tags VALUES (1,2)");
+    ASSERT_EQ(number("SELECT id FROM banks WHERE name='Secret'") + number("SELECT id FROM tags WHERE name='urgent'"),
+              5);
+  }
+};
+
+TEST_P(ShownNameTest, LeavesARecordMadeLaterUnderTheIdAlone) {
+  SCOPED_TRACE(GetParam().what);
+  make_again();
+  const std::string before = state();
+  EXPECT_EQ(outcome(GetParam().change(GetParam().shown)), kItemGone);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_P(ShownNameTest, ActsOnTheRecordOfTheNameShown) {
+  SCOPED_TRACE(GetParam().what);
+  const std::string before = state();
+  EXPECT_EQ(outcome(GetParam().change(GetParam().shown)), "ok");
+  EXPECT_NE(state(), before);
+}
+
+TEST_P(ShownNameTest, WithoutANameAnyRecordOfTheIdIsTheOne) {
+  SCOPED_TRACE(GetParam().what);
+  make_again();
+  EXPECT_EQ(outcome(GetParam().change(std::nullopt)), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShownNameTest, ::testing::ValuesIn(kNamedCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace qs

@@ -1,5 +1,6 @@
-// Telling a prompt the page showed from a later one under its id: SQLite gives the id of the
-// newest row again once it is deleted, so the page names its prompts by id and creation time.
+// Telling a record the page showed from a later one under its id: SQLite gives the id of the
+// newest row again once it is deleted, so the page names its prompts by id and creation time, and
+// its banks and tags by id and name (names are unique).
 #pragma once
 
 #include "library/library_error.h"
@@ -17,5 +18,11 @@ LibResult<bool> holds_prompt(Connection& connection, std::int64_t id, const std:
 
 // The same, refused with "This item no longer exists. Reload the library." when it does not.
 LibResult<void> require_prompt(Connection& connection, std::int64_t id, const std::optional<std::string>& created_at);
+
+enum class NamedTable { Banks, Tags };
+
+// Refused as above unless the bank or tag of `id` has the name the page showed (none: any name).
+LibResult<void> require_shown_name(Connection& connection, NamedTable table, std::int64_t id,
+                                   const std::optional<std::string>& shown_name);
 
 }  // namespace qs
