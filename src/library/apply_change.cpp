@@ -43,9 +43,9 @@ LibResult<ChangeResult> apply_change(Connection& connection, Change change, Foll
   // The guard rolls back on every way out that does not pass a successful commit.
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
   ChangeOutcome outcome = QS_TRY(run_change(connection, change, follow_selection));
-  LibrarySnapshot library = QS_TRY(read_library(connection, PromptFilter::StoredSelection));
   // An editor's save that met a conflict wrote nothing; the guard ends the transaction.
-  if (outcome.conflict) return ChangeResult{std::move(library), std::nullopt, std::move(outcome.conflict)};
+  if (outcome.conflict) return ChangeResult{std::nullopt, std::nullopt, std::move(outcome.conflict)};
+  LibrarySnapshot library = QS_TRY(read_library(connection, PromptFilter::StoredSelection));
   if (before_commit) before_commit();
   QS_TRY(transaction.commit());
   return ChangeResult{std::move(library), outcome.prompt_id, std::nullopt};

@@ -163,7 +163,8 @@ struct SaveConflict {
 };
 
 struct ChangeResult {
-  LibrarySnapshot library;
+  // None for an editor's save that met a conflict: nothing changed, and the answer stays small.
+  std::optional<LibrarySnapshot> library;
   std::optional<std::int64_t> prompt_id;                // set by savePrompt alone
   std::optional<SaveConflict> conflict = std::nullopt;  // an editor's save that was not stored
 };

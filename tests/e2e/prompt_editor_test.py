@@ -430,10 +430,15 @@ class OutsideChangesTest(EditorCase):
         wait_for(lambda: page.run("return window.__heldOutside.held.length") > 0, what="the watcher's event held")
         self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["Mine"])
         self.ask_on_save(changed)
-        self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["The agent's name"])
+        self.wait_asked(("Name", "The agent's name", "Fourth"))
         page.click("button", "Keep editing", within="dialog")
         self.assertEqual(self.get(draft["id"])["name"], "The agent's name")
+        # Nothing was stored, and the answer does not repeat the library: the list shows the
+        # agent's save once the watcher tells of it.
+        self.assertEqual(page.texts(".management-prompt-title span:first-child"), ["Mine"])
         page.run(RELEASE_OUTSIDE_CHANGES)
+        wait_for(lambda: page.texts(".management-prompt-title span:first-child") == ["The agent's name"],
+                 what="the agent's save listed")
         self.save_over(changed)
         self.assertEqual(self.get(draft["id"])["name"], "Fourth")
 

@@ -22,9 +22,9 @@ TEST_F(ApplyChangeTest, TheAnswerIsTheCommittedFilteredLibrary) {
   ASSERT_TRUE(result) << debug_text(result.error());
   EXPECT_FALSE(db().in_transaction());
   EXPECT_EQ(result->prompt_id, std::nullopt);
-  ASSERT_EQ(result->library.prompts.size(), 1u);  // bank 1, type 1
-  EXPECT_EQ(result->library.prompts[0].id, 1);
-  EXPECT_EQ(result->library, read_library_in_transaction(db()).value());
+  ASSERT_EQ(result->library->prompts.size(), 1u);  // bank 1, type 1
+  EXPECT_EQ(result->library->prompts[0].id, 1);
+  EXPECT_EQ(*result->library, read_library_in_transaction(db()).value());
 }
 
 TEST_F(ApplyChangeTest, TheSelectionStaysWhenItDoesNotFollow) {
@@ -38,7 +38,7 @@ TEST_F(ApplyChangeTest, TheSelectionStaysWhenItDoesNotFollow) {
     EXPECT_EQ(column("SELECT IFNULL(bank_id,'-') FROM preferences")[0] + "|" +
                   column("SELECT group_concat(prompt_type_id) FROM preference_prompt_types")[0],
               before);
-    for (const Prompt& prompt : result->library.prompts) {
+    for (const Prompt& prompt : result->library->prompts) {
       EXPECT_EQ(prompt.bank_id, 1);
       EXPECT_EQ(prompt.prompt_type_id, 1);
     }

@@ -23,14 +23,14 @@ TEST_F(BankTagTypeTest, ANewBankIsStoredTrimmedAndSelectedOnlyWhenTheSelectionFo
   ASSERT_TRUE(desktop) << debug_text(desktop.error());
   const std::int64_t travel = number("SELECT id FROM banks WHERE name='Travel'");
   EXPECT_EQ(number("SELECT bank_id FROM preferences"), travel);
-  EXPECT_TRUE(desktop->library.prompts.empty());
+  EXPECT_TRUE(desktop->library->prompts.empty());
 
   sql("UPDATE preferences SET bank_id=1");
   const auto cli = apply(change::CreateBank{"Other"}, FollowSelection::No);
   ASSERT_TRUE(cli) << debug_text(cli.error());
   EXPECT_EQ(number("SELECT bank_id FROM preferences"), 1);
-  EXPECT_EQ(prompt_ids(cli->library), (std::vector<std::int64_t>{1}));
-  EXPECT_EQ(cli->library.banks.size(), 3u);
+  EXPECT_EQ(prompt_ids(*cli->library), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(cli->library->banks.size(), 3u);
 }
 
 TEST_F(BankTagTypeTest, RenamingABankInAnotherCaseRefreshesItsTime) {
@@ -60,10 +60,10 @@ TEST_F(BankTagTypeTest, DeletingTheSelectedBankSelectsTheNextByNameInBothModes) 
           std::string("UPDATE preferences SET bank_id=") + std::to_string(c.selected));
       const auto result = apply(change::DeleteBank{c.deleted}, follow);
       ASSERT_TRUE(result) << debug_text(result.error());
-      EXPECT_EQ(result->library.preferences.bank_id, c.expected);
+      EXPECT_EQ(result->library->preferences.bank_id, c.expected);
       const std::map<std::int64_t, std::vector<std::int64_t>> shown{{1, {10}}, {2, {20}}, {3, {30}}};
-      EXPECT_EQ(prompt_ids(result->library), shown.at(c.expected));
-      EXPECT_EQ(result->library.banks.size(), 2u);
+      EXPECT_EQ(prompt_ids(*result->library), shown.at(c.expected));
+      EXPECT_EQ(result->library->banks.size(), 2u);
     }
   }
 }
@@ -72,9 +72,9 @@ TEST_F(BankTagTypeTest, DeletingTheOnlyBankLeavesNoBankSelected) {
   sql("INSERT INTO prompts(id,bank_id,text) VALUES (1,1,'x')");
   const auto result = apply(change::DeleteBank{1}, FollowSelection::No);
   ASSERT_TRUE(result) << debug_text(result.error());
-  EXPECT_EQ(result->library.preferences.bank_id, std::nullopt);
-  EXPECT_TRUE(result->library.banks.empty());
-  EXPECT_TRUE(result->library.prompts.empty());
+  EXPECT_EQ(result->library->preferences.bank_id, std::nullopt);
+  EXPECT_TRUE(result->library->banks.empty());
+  EXPECT_TRUE(result->library->prompts.empty());
 }
 
 TEST_F(BankTagTypeTest, DeletingABankTakesItsPromptsAndTheTagsOnlyTheyCarried) {

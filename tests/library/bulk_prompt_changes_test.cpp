@@ -46,8 +46,8 @@ TEST_F(BulkPromptChangesTest, DeletingTakesEverythingOfThePromptAndItsOnlyTags) 
       "UPDATE preferences SET bank_id=2;");
   const auto result = apply(change::DeletePrompts{{5}});
   ASSERT_TRUE(result) << debug_text(result.error());
-  EXPECT_EQ(result->library.preferences.bank_id, 2);
-  EXPECT_EQ(result->library.banks[1], (Bank{2, "Work", 0}));
+  EXPECT_EQ(result->library->preferences.bank_id, 2);
+  EXPECT_EQ(result->library->banks[1], (Bank{2, "Work", 0}));
   EXPECT_EQ(column("SELECT name FROM tags"), (std::vector<std::string>{"kept"}));
   EXPECT_EQ(column("SELECT id FROM blocks"), (std::vector<std::string>{"20"}));
   EXPECT_EQ(number("SELECT COUNT(*) FROM block_choices"), 0);
@@ -67,7 +67,7 @@ TEST_F(BulkPromptChangesTest, MovingStampsEveryPromptAndTheSelectionFollowsOnlyA
     sql(std::string("UPDATE preferences SET bank_id=") + c.selected);
     const auto result = apply(change::MovePrompts{{1, 5}, 2}, c.follow);
     ASSERT_TRUE(result) << debug_text(result.error());
-    EXPECT_EQ(result->library.preferences.bank_id, c.expected);
+    EXPECT_EQ(result->library->preferences.bank_id, c.expected);
   }
   EXPECT_EQ(column("SELECT bank_id FROM prompts ORDER BY id"), (std::vector<std::string>{"2", "1", "1", "2"}));
   EXPECT_EQ(touched(), (std::vector<std::string>{"1", "5"}));  // 5 was in that bank already

@@ -312,8 +312,8 @@ TEST_F(EditorMergeTest, AConflictNamesWhatIsStoredNow) {
   Block tone_now = tone();
   tone_now.options[0].text = "cold";
   EXPECT_EQ(result->conflict->shared_blocks, std::vector<Block>{tone_now});
-  // The answer holds the library as it is.
-  ASSERT_EQ(result->library.prompts.size(), 2u);
+  // Nothing changed: the answer holds no library.
+  EXPECT_EQ(result->library, std::nullopt);
 }
 
 TEST_F(EditorMergeTest, SavingOverTheStoredValuesItShowedTakesThePersonsAndMergesTheRest) {

@@ -86,14 +86,13 @@ TEST(JsonOutput, ChangeResultWritesTheLibraryThePromptIdAndAConflict) {
        ConflictField{EditorField::Options, "who", std::nullopt}, ConflictField{EditorField::Key, std::nullopt, 7}},
       PromptVersion{2, std::nullopt, true, "N", "T {{who}}", {}, {"mail"}},
       {tone_block().block}};
-  EXPECT_EQ(write_change_result_json({LibrarySnapshot{}, std::nullopt, std::move(conflict)}),
-            "{\"library\":" + write_library_json(LibrarySnapshot{}) +
-                R"(,"promptId":null,"conflict":{"fields":[{"field":"text","blockKey":null,"blockId":null},)"
-                R"({"field":"options","blockKey":"who","blockId":null},{"field":"key","blockKey":null,"blockId":7}],)"
-                R"("prompt":{"bankId":2,"promptTypeId":null,"flagged":true,"name":"N","text":"T {{who}}","blocks":[],)"
-                R"("tagNames":["mail"]},"sharedBlocks":[{"id":7,"key":"tone","mode":"many","shared":true,)"
-                R"("options":[{"id":11,"name":"","text":"calm","flagged":false},)"
-                R"({"id":12,"name":"Loud","text":"LOUD","flagged":true}]}]}})");
+  EXPECT_EQ(write_change_result_json({std::nullopt, std::nullopt, std::move(conflict)}),
+            R"({"library":null,"promptId":null,"conflict":{"fields":[{"field":"text","blockKey":null,"blockId":null},)"
+            R"({"field":"options","blockKey":"who","blockId":null},{"field":"key","blockKey":null,"blockId":7}],)"
+            R"("prompt":{"bankId":2,"promptTypeId":null,"flagged":true,"name":"N","text":"T {{who}}","blocks":[],)"
+            R"("tagNames":["mail"]},"sharedBlocks":[{"id":7,"key":"tone","mode":"many","shared":true,)"
+            R"("options":[{"id":11,"name":"","text":"calm","flagged":false},)"
+            R"({"id":12,"name":"Loud","text":"LOUD","flagged":true}]}]}})");
 }
 
 // The command line's forms hold the same members, with the keys in byte order: what a JSON value

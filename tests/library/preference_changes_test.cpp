@@ -83,7 +83,7 @@ TEST_F(PreferenceChangesTest, EachKindIsStoredAndShownInTheAnswer) {
     const auto result = apply(cases[i].change, FollowSelection::No);
     ASSERT_TRUE(result) << debug_text(result.error());
     EXPECT_EQ(result->prompt_id, std::nullopt);
-    cases[i].check(result->library);
+    cases[i].check(*result->library);
   }
   EXPECT_EQ(column("SELECT group_concat(updated_at) FROM prompts")[0], times);
 }

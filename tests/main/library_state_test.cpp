@@ -74,7 +74,7 @@ TEST(LibraryState, OpensOnFirstUseAndKeepsTheConnection) {
 
   const auto changed = state_apply(state, change::CreateBank{"  Work "});
   ASSERT_TRUE(changed) << changed.error();
-  EXPECT_EQ(bank_names(changed->library), (std::vector<std::string>{"Personal", "Work"}));
+  EXPECT_EQ(bank_names(*changed->library), (std::vector<std::string>{"Personal", "Work"}));
   EXPECT_EQ(changed->prompt_id, std::nullopt);
   EXPECT_TRUE(state.connection->query_int64("SELECT COUNT(*) FROM temp.first_connection"));
 }
@@ -177,7 +177,7 @@ TEST_P(GoesDuringAChange, TheChangeLandsOnceInTheFileThatWasOpenOrNowhere) {
   const auto changed = state_apply(state, change::CreateBank{"Edit"});
   if (c.saved) {
     ASSERT_TRUE(changed) << changed.error();
-    EXPECT_EQ(bank_names(changed->library), (std::vector<std::string>{"Edit", "Personal"}));
+    EXPECT_EQ(bank_names(*changed->library), (std::vector<std::string>{"Edit", "Personal"}));
   } else {
     EXPECT_EQ(changed, std::unexpected(kReplacedText));
   }
@@ -313,8 +313,8 @@ TEST(LibraryState, LetsTheSelectionFollowTheEdit) {
   LibraryState state(library.path(), ProgramCopy::Installed);
   const auto changed = state_apply(state, change::CreateBank{"Work"});
   ASSERT_TRUE(changed) << changed.error();
-  ASSERT_EQ(changed->library.banks.size(), 2u);
-  EXPECT_EQ(changed->library.preferences.bank_id, changed->library.banks[1].id);
+  ASSERT_EQ(changed->library->banks.size(), 2u);
+  EXPECT_EQ(changed->library->preferences.bank_id, changed->library->banks[1].id);
 }
 
 TEST(LibraryState, ReportsAFailedOpeningAndTriesAgainNextTime) {

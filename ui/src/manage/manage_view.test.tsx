@@ -244,7 +244,7 @@ describe("the prompt editor after an outside change", () => {
           if (change.type === "savePrompt" && opened && opened.name !== storedName() && change.name !== opened.name) {
             const prompt = { ...opened, name: storedName() };
             const fields = [{ field: "name" as const, blockKey: null, blockId: null }];
-            return { library: stored, promptId: null, conflict: { fields, prompt, sharedBlocks: [] } };
+            return { library: null, promptId: null, conflict: { fields, prompt, sharedBlocks: [] } };
           }
           return { library: stored, promptId: 1, conflict: null };
         },
@@ -283,6 +283,10 @@ describe("the prompt editor after an outside change", () => {
     expect([document.activeElement, document.querySelector("[role=alert]")]).toEqual([button("Keep editing", dialog), null]);
     fireEvent.click(button("Keep editing", dialog));
     expect([document.querySelector("dialog"), field("Name").value]).toEqual([null, "Mine"]);
+    // The answer stored nothing and does not repeat the library: the list shows the agent's
+    // save once the watcher tells of it.
+    expect(screen.queryAllByText("Renamed again")).toEqual([]);
+    await outside("Renamed again");
     expect(screen.getAllByText("Renamed again").length).toBeGreaterThan(0);
     await act(async () => fireEvent.click(button("Save")));
     await act(async () => fireEvent.click(button("Save my version", named("dialog", /Save over/))));

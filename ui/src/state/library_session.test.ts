@@ -66,6 +66,18 @@ describe("applyChange", () => {
     expect(page.searchText).toBe("draft search");
   });
 
+  it("keeps the snapshot for a save that met a conflict, whose answer holds no library", async () => {
+    const { page, loads, changes, session } = setUp();
+    const load = session.loadLibrary();
+    loads[0].resolve(snapshot("loaded"));
+    await load;
+    const conflict = { fields: [{ field: "name" as const, blockKey: null, blockId: null }], prompt: null, sharedBlocks: [] };
+    const save = session.applyChangeOrRefusal({ type: "deleteTag", id: 1 }, []);
+    changes[0].answer.resolve({ library: null, promptId: null, conflict });
+    await expect(save).resolves.toEqual({ library: null, promptId: null, conflict });
+    expect([marker(page.snapshot), page.error, page.busy]).toEqual(["loaded", "", false]);
+  });
+
   it("keeps the snapshot and shows the native text behind the lead on failure", async () => {
     const { page, loads, changes, session } = setUp();
     const load = session.loadLibrary();

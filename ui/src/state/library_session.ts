@@ -3,7 +3,7 @@
 // any call is sent, so a second click in the same moment is dropped even before the displayed
 // busy flag has disabled anything.
 import { failureText } from "../native/bridge";
-import type { Change, ChangeResult, LibrarySnapshot, Prompt } from "./library_types";
+import type { Change, ChangeResult, LibrarySnapshot, Prompt, StoredChange } from "./library_types";
 
 export interface LibraryHost {
   isAlive(): boolean;
@@ -31,7 +31,7 @@ export interface Refused {
 export interface LibrarySession {
   isBusy(): boolean;
   loadLibrary(): Promise<void>;
-  applyChange(change: Change): Promise<ChangeResult | undefined>;
+  applyChange(change: Change): Promise<StoredChange | undefined>;
   /** The change gate for a change whose refusal with one of `refusals` its caller answers: that
    *  refusal shows no error. */
   applyChangeOrRefusal(change: Change, refusals: readonly string[]): Promise<ChangeResult | Refused | undefined>;
@@ -70,6 +70,8 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
     if (!begin()) return undefined;
     try {
       const result = await calls.sendChange(change);
+      // A save that met a conflict changed nothing.
+      if (result.library === null) return result;
       changeCount += 1;
       if (host.isAlive()) {
         host.setSnapshot(result.library, false);
@@ -105,7 +107,7 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
 
     async applyChange(change) {
       const result = await send(change, []);
-      return result && "library" in result ? result : undefined;
+      return result && "library" in result && result.library !== null ? result : undefined;
     },
 
     applyChangeOrRefusal: send,
@@ -124,7 +126,7 @@ export function createLibrarySession(host: LibraryHost, calls: LibraryCalls): Li
           // Already busy: the copy is recorded directly, not through the gate.
           const result = await calls.sendChange({ type: "recordCopy", id: prompt.id, createdAt: prompt.createdAt });
           changeCount += 1;
-          if (host.isAlive()) host.setSnapshot(result.library, false);
+          if (host.isAlive() && result.library) host.setSnapshot(result.library, false);
         } catch (failure) {
           if (host.isAlive()) host.setError(`Copied, but recent-copy order could not be saved: ${failureText(failure)}`);
         }

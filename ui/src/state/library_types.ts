@@ -122,10 +122,20 @@ export interface SaveConflict {
   sharedBlocks: Block[];
 }
 
-export interface ChangeResult {
+/** A change's answer: the library once it was stored, or an editor's save that stored nothing
+ *  because it met a conflict (the library is then as it was, and the answer does not repeat it). */
+export type ChangeResult = StoredChange | UnstoredSave;
+
+export interface StoredChange {
   library: LibrarySnapshot;
   promptId: Id | null;
-  conflict: SaveConflict | null;
+  conflict: null;
+}
+
+export interface UnstoredSave {
+  library: null;
+  promptId: null;
+  conflict: SaveConflict;
 }
 
 export type Change =

@@ -6,7 +6,7 @@ import type { WindowOps } from "../chrome/window_layout";
 import type { UnlistenFn } from "../native/bridge";
 import { openedOver, type ConfirmRequest } from "./dialog_state";
 import { createLibrarySession, type LibraryCalls, type Refused } from "./library_session";
-import type { Block, Change, ChangeResult, Id, Prompt, RuntimeInfo } from "./library_types";
+import type { Block, Change, ChangeResult, Id, Prompt, RuntimeInfo, StoredChange } from "./library_types";
 import { hasUnsavedWork, initialPageState, type PageState } from "./page_state";
 import { createStore, type StateChange, type Store } from "./page_store";
 import { quitNow, requestQuit, type QuitHost } from "./quit_flow";
@@ -47,7 +47,7 @@ export interface Page {
   setError(text: string): void;
   isBusy(): boolean;
   /** The change gate: one library operation at a time; answers nothing when dropped or failed. */
-  applyChange(change: Change): Promise<ChangeResult | undefined>;
+  applyChange(change: Change): Promise<StoredChange | undefined>;
   /** The gate for an editor's save: a refusal with one of `refusals` is answered, not shown. */
   applyChangeOrRefusal(change: Change, refusals: readonly string[]): Promise<ChangeResult | Refused | undefined>;
   /** Copies the prompt's composed text and records the copy; takes the busy flag like a change. */

@@ -47,7 +47,7 @@ async function editing() {
         const answer = next;
         next = undefined;
         if (typeof answer === "string") throw answer;
-        if (answer) return { library: stored, promptId: null, conflict: answer };
+        if (answer) return { library: null, promptId: null, conflict: answer };
         return { library: stored, promptId: change.type === "savePrompt" ? 7 : null, conflict: null };
       },
       listen: async <T,>(event: string, handler: (payload: T) => void) => {
@@ -143,7 +143,8 @@ describe("an editor with unsaved work", () => {
     await submitPrompt(page);
     const opened = { prompt: reply, createdAt, sharedBlocks: [] };
     expect(sent).toMatchObject([{ type: "savePrompt", id: 7, name: "Mine", opened }]);
-    expect([page.get().error, page.get().snapshot!.prompts[0].name]).toEqual(["", "Agent's"]);
+    // Nothing was stored: the snapshot stays until the watcher tells of the agent's save.
+    expect([page.get().error, page.get().snapshot!.prompts[0].name]).toEqual(["", "Reply"]);
     expect(confirmRequestOf(page.get())).toEqual({
       title: "Save over the newer version?",
       detail: changed,
