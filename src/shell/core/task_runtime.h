@@ -36,13 +36,17 @@ template <typename T>
 void TaskRuntime::spawn_blocking(std::string task, std::move_only_function<T()> job,
                                  std::move_only_function<void(TextResult<T>)> then) {
   blocking_.post([this, task = std::move(task), job = std::move(job), then = std::move(then)]() mutable {
-    TextResult<T> result = std::unexpected("The task " + task + " ended without a result.");
-    try {
-      result = job();
-    } catch (const std::exception& e) {
-      result = std::unexpected("The task " + task + " ended without a result: " + e.what());
-    } catch (...) {
-    }
+    // Made in place, never assigned over a failure: g++ 12 at -O2 frees the text of a failed
+    // TextResult assigned into an outer one that held a failure, and hands the freed text on.
+    TextResult<T> result = [&]() -> TextResult<T> {
+      try {
+        return job();
+      } catch (const std::exception& e) {
+        return std::unexpected("The task " + task + " ended without a result: " + e.what());
+      } catch (...) {
+        return std::unexpected("The task " + task + " ended without a result.");
+      }
+    }();
     workers_.post([then = std::move(then), result = std::move(result)]() mutable { then(std::move(result)); });
   });
 }
