@@ -2,6 +2,7 @@
 
 #include "library/fresh_schema.h"
 #include "library/migrations.h"
+#include "library/sqlite_names.h"
 #include "platform/private_files.h"
 
 #include <sqlite3.h>
@@ -132,7 +133,8 @@ LibResult<void> copy_library(std::string_view source, std::string_view destinati
   if (!made) return std::unexpected(LibraryError::filesystem(made.error()));
   const PartialFile partial{made->path};
   // VACUUM INTO opens its target like ATTACH: anchored, so ":memory:" or "" cannot swallow the copy.
-  QS_TRY(connection.run("VACUUM INTO ?1", QS_TRY(sqlite_file_name(partial.path.string()))));
+  const SqliteFileName target = QS_TRY(sqlite_open_name(partial.path.string()));
+  QS_TRY(connection.run("VACUUM INTO ?1", target.name));
   connection.close();
   if (auto moved = move_into_place(partial.path, destination); !moved) {
     if (moved.error() == EEXIST) return std::unexpected(LibraryError::database(destination_taken()));

@@ -1,5 +1,7 @@
 #include "library/sqlite.h"
 
+#include "library/sqlite_names.h"
+
 #include <sqlite3.h>
 
 #include <mutex>
@@ -14,6 +16,7 @@ void configure_sqlite_once() {
   std::call_once(once, [] {
     sqlite3_config(SQLITE_CONFIG_URI, 0);
     sqlite3_initialize();
+    register_sqlite_vfs();
   });
 }
 
@@ -46,16 +49,8 @@ std::unexpected<LibraryError> no_rows_error() {
   return std::unexpected(LibraryError::database(layer_error("Query returned no rows")));
 }
 
-LibResult<std::string> sqlite_file_name(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return layer_failure("The library path holds a NUL character.");
-  if (path.empty()) return layer_failure("The library path is empty.");
-  // A relative name is anchored at the working folder, so that nothing ("file:...", ":memory:")
-  // is read as anything but a file name.
-  return path.front() == '/' ? std::string(path) : "./" + std::string(path);
-}
-
 LibResult<Connection> Connection::open(std::string_view path, Access access) {
-  const std::string name = QS_TRY(sqlite_file_name(path));
+  SqliteFileName name = QS_TRY(sqlite_open_name(path));
   configure_sqlite_once();
   int flags = SQLITE_OPEN_NOMUTEX;
   switch (access) {
@@ -64,23 +59,26 @@ LibResult<Connection> Connection::open(std::string_view path, Access access) {
     case Access::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
   }
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(name.name.c_str(), &db, flags, kSqliteVfs);
   if (rc != SQLITE_OK) {
     DatabaseError error = db != nullptr ? error_of(db) : DatabaseError{rc, rc, sqlite3_errstr(rc)};
     sqlite3_close(db);
     return std::unexpected(LibraryError::database(std::move(error)));
   }
   sqlite3_extended_result_codes(db, 1);
-  return Connection(db);
+  return Connection(db, std::move(name.folder));
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+Connection::Connection(Connection&& other) noexcept : db_(other.db_), folder_(std::move(other.folder_)) {
+  other.db_ = nullptr;
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     db_ = other.db_;
     other.db_ = nullptr;
+    folder_ = std::move(other.folder_);
   }
   return *this;
 }
@@ -92,6 +90,8 @@ void Connection::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
+  // Its statements are gone by now, so the connection is closed and no longer uses the name.
+  folder_.close();
 }
 
 LibResult<void> Connection::set_busy_timeout(int milliseconds) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "library/library_error.h"
+#include "platform/unique_fd.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,8 @@ class Connection {
  public:
   enum class Access { ReadWriteCreate, ReadWrite, ReadOnly };
 
-  // Opens a plain file name: never a URI, never ":memory:", and no path with a NUL byte.
+  // Opens a plain file name: never a URI, never ":memory:", and no path with a NUL byte; a path of
+  // any length the system takes.
   static LibResult<Connection> open(std::string_view path, Access access);
 
   Connection() = default;
@@ -57,12 +59,13 @@ class Connection {
   std::int64_t last_insert_rowid() const;
 
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
+  Connection(sqlite3* db, UniqueFd folder) : db_(db), folder_(std::move(folder)) {}
   // The first column of the first row as `read` reads it, or none when there is no row.
   template <typename T, typename... Args>
   LibResult<std::optional<T>> query_optional(LibResult<T> (Statement::*read)(int) const, std::string_view sql,
                                              const Args&... args);
   sqlite3* db_ = nullptr;
+  UniqueFd folder_;  // holds the folder that a long path's name goes through
 };
 
 class Statement {
@@ -167,10 +170,6 @@ DatabaseError layer_error(std::string message);
 
 // The failure of a query that must answer a row and answered none.
 std::unexpected<LibraryError> no_rows_error();
-
-// The name handed to SQLite for a file path (also as a VACUUM INTO target): a relative path gets
-// "./" in front, so it is never taken for a URI or ":memory:"; a NUL byte or an empty path is refused.
-LibResult<std::string> sqlite_file_name(std::string_view path);
 
 template <typename... Args>
 LibResult<void> Statement::bind_all(const Args&... args) {

@@ -160,6 +160,24 @@ class StartTest(DesktopCase):
         self.assertTrue(flags & 0x2)
         self.assertEqual(decorations, 0)
 
+    def test_a_data_folder_with_a_long_path_holds_the_libraries(self):
+        # Past the 512 bytes of SQLite's own file names.
+        data = self.desktop.folder("data")
+        while len(data) < 600:
+            data = os.path.join(data, "d" * 100)
+        installed = os.path.join(data, "quillstack", "library.sqlite3")
+        os.makedirs(os.path.dirname(installed), mode=0o700)
+        open(installed, "w").close()  # a new library from an empty file
+        cli(PROGRAM, installed, "bank-create", "Work", env=self.desktop.env)
+        program = self.start(env={"XDG_DATA_HOME": data})
+        # The testing library is the installed one's copy.
+        self.assertEqual([bank["name"] for bank in self.answer(program, "load_library")["banks"]],
+                         ["Personal", "Work"])
+        self.answer(program, "change_library", {"change": {"type": "createBank", "name": "Home"}})
+        testing = os.path.join(data, "quillstack", "library.testing.sqlite3")
+        self.assertEqual([bank["name"] for bank in cli(PROGRAM, testing, "overview", env=self.desktop.env)["banks"]],
+                         ["Home", "Personal", "Work"])
+
     def test_a_copy_that_is_not_installed_works_on_the_testing_library(self):
         self.addCleanup(os.umask, os.umask(0o022))
         program = self.start()

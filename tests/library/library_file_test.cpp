@@ -2,8 +2,10 @@
 #include "library/migrations.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,90 @@ TEST(OpenLibrary, UriLookingNamesAreFiles) {
   }
 }
 
+// A folder under `dir` whose path has at least `length` bytes, made of names of 100 bytes.
+std::filesystem::path folder_of_length(const std::filesystem::path& dir, std::size_t length) {
+  std::filesystem::path folder = dir;
+  for (char letter = 'a'; folder.native().size() < length; ++letter) folder /= std::string(100, letter);
+  return folder;
+}
+
+// Paths past the 512 bytes that SQLite's own file names take, up to what the system takes.
+TEST(OpenLibrary, APathOfAnyLengthTheSystemTakesOpens) {
+  TempDir dir;
+  for (std::size_t length : {600, 3900}) {
+    const std::string path = (folder_of_length(dir.path(), length) / "library.sqlite3").string();
+    {
+      Connection db = open_library(path).value();
+      expect_fresh_library(db);
+      ASSERT_TRUE(db.run("INSERT INTO tags(name) VALUES (?1)", "work"));
+    }
+    Connection again = open_library(path, LibraryCreation::Never).value();
+    EXPECT_EQ(count(again, "SELECT count(*) FROM tags WHERE name='work'"), 1) << length;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}), 1);
+  }
+}
+
+// A working folder too deep for the system to name whole: made and entered one step at a time,
+// and left and removed the same way, as nothing can name it by its whole path.
+class DeepWorkingFolder {
+ public:
+  DeepWorkingFolder(const std::filesystem::path& top, int depth) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(top);
+    for (; depth_ < depth; ++depth_) {
+      std::filesystem::create_directory(kName);
+      std::filesystem::current_path(kName);
+    }
+  }
+  ~DeepWorkingFolder() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry, ignored);
+    for (; depth_ > 0; --depth_) {
+      std::filesystem::current_path("..");
+      std::filesystem::remove(kName, ignored);
+    }
+    std::filesystem::current_path(saved_);
+  }
+  std::size_t length() const { return static_cast<std::size_t>(depth_) * (std::string_view(kName).size() + 1); }
+
+ private:
+  static constexpr const char* kName =
+      "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"
+      "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd";
+  std::filesystem::path saved_;
+  int depth_ = 0;
+};
+
+TEST(OpenLibrary, ARelativePathFromAWorkingFolderPastThePathBoundOpens) {
+  TempDir dir;
+  const DeepWorkingFolder deep(dir.path(), 25);
+  ASSERT_GT(deep.length(), std::size_t{PATH_MAX});
+  auto opened = open_library("sub/library.sqlite3");
+  ASSERT_TRUE(opened) << debug_text(opened.error());
+  Connection db = std::move(*opened);
+  expect_fresh_library(db);
+  ASSERT_TRUE(db.run("INSERT INTO tags(name) VALUES (?1)", "work"));
+  db = open_library("sub/library.sqlite3", LibraryCreation::Never).value();
+  EXPECT_EQ(count(db, "SELECT count(*) FROM tags"), 1);
+}
+
+// SQLite follows a link to its file and keeps the journal beside the file itself: so does a long path.
+TEST(OpenLibrary, ALongPathToALinkKeepsTheJournalBesideTheFile) {
+  TempDir dir;
+  const std::filesystem::path folder = folder_of_length(dir.path(), 600);
+  std::filesystem::create_directories(folder);
+  const std::string file = dir.file("library.sqlite3");
+  const std::filesystem::path link = folder / "library.sqlite3";
+  std::filesystem::create_symlink(file, link);
+  Connection db = open_library(link.string()).value();
+  ASSERT_TRUE(db.execute("BEGIN IMMEDIATE; INSERT INTO tags(name) VALUES ('work');"));
+  EXPECT_TRUE(std::filesystem::exists(file + "-journal"));
+  EXPECT_FALSE(std::filesystem::exists(link.string() + "-journal"));
+  ASSERT_TRUE(db.execute("COMMIT"));
+  EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+  Connection plain = open_library(file).value();
+  EXPECT_EQ(count(plain, "SELECT count(*) FROM tags WHERE name='work'"), 1);
+}
+
 TEST(DataVersion, MovesOnlyForOtherConnectionsCommits) {
   TempLibrary library;
   Connection& db = library.connection();
@@ -253,6 +339,20 @@ TEST(CopyLibrary, CopiesIntoAMissingFolderWithTheVersion) {
   EXPECT_EQ(read_user_version(db).value(), 27);
   EXPECT_EQ(count(db, "SELECT count(*) FROM tags WHERE name='work'"), 1);
   EXPECT_EQ(read_file_bytes(library.path()), source_before);
+}
+
+TEST(CopyLibrary, CopiesBetweenLongPaths) {
+  TempDir dir;
+  const std::string source = (folder_of_length(dir.path(), 600) / "library.sqlite3").string();
+  const std::string copy = (folder_of_length(dir.path() / "copy", 3900) / "library.testing.sqlite3").string();
+  {
+    Connection db = open_library(source).value();
+    ASSERT_TRUE(db.run("INSERT INTO tags(name) VALUES (?1)", "work"));
+  }
+  const auto copied = copy_library(source, copy);
+  ASSERT_TRUE(copied) << debug_text(copied.error());
+  Connection db = open_library(copy, LibraryCreation::Never).value();
+  EXPECT_EQ(count(db, "SELECT count(*) FROM tags WHERE name='work'"), 1);
 }
 
 TEST(CopyLibrary, RefusesADestinationThatHoldsData) {

@@ -285,6 +285,25 @@ TEST(CliLibraryPath, IsKeptAsTheBytesGiven) {
   EXPECT_EQ(missing.err, "error: There is no library at " + dir.file("n\xE9") + ".\n");
 }
 
+// Past the 512 bytes of SQLite's own file names, up to what the system takes.
+TEST(CliLibraryPath, OpensAPathOfAnyLengthTheSystemTakes) {
+  const TempDir dir;
+  for (std::size_t length : {600, 4000}) {
+    std::filesystem::path folder = dir.path() / std::to_string(length);
+    // Names of 100 bytes, and a file name of 16 to 116 bytes that makes up the rest.
+    for (char letter = 'a'; folder.native().size() + 101 + 17 <= length; ++letter) folder /= std::string(100, letter);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / std::string(length - folder.native().size() - 1, 'l')).string();
+    ASSERT_EQ(path.size(), length);
+    ASSERT_TRUE(write_file_bytes(path, ""));  // a new library from an empty file
+    const ProgramRun created = run_cli_on(path, {"bank-create", "Work"});
+    EXPECT_EQ(created.exit_code, 0) << created.err;
+    const ProgramRun overview = run_cli_on(path, {"overview"});
+    EXPECT_EQ(overview.exit_code, 0) << overview.err;
+    EXPECT_NE(overview.out.find("\"name\":\"Work\""), std::string::npos) << overview.out;
+  }
+}
+
 // What is at the path when it is no library file is named, and left as it is.
 TEST(CliLibraryPath, NamesWhatIsThereAndLeavesIt) {
   const TempDir dir;
