@@ -6,12 +6,13 @@
 // most kAnswerReadSize bytes stays inside the socket's message.
 //
 // The web process handles each of those messages on the page's own thread, 30 to 60 us each
-// here. Handed out as fast as WebKit reads them, the thousands of messages of a large answer
-// arrive faster than that; they pile up behind the page's own work and are then handled in one
-// go, and the page draws no frame for hundreds of milliseconds. So after its first kAnswerBurst
-// bytes, an answer goes no faster than kAnswerBytesPerSecond (and again so after a pause, which
-// gives no more than that burst back): the web process keeps up between frames, and the answer
-// takes no longer than when it came all at once.
+// here (about 80 MiB/s at most). Handed out as fast as WebKit reads them, the thousands of
+// messages of a large answer arrive faster than that; they pile up behind the page's own work and
+// are then handled in one go, and the page draws no frame for hundreds of milliseconds. So after
+// its first kAnswerBurst bytes, an answer goes no faster than kAnswerBytesPerSecond (and again so
+// after a pause, which gives no more than that burst back): the web process keeps up between
+// frames. At 80 MiB/s and more it fell behind again on a loaded machine; at 64 MiB/s a 32 MiB
+// answer takes about 0.2 s longer than at full speed.
 #pragma once
 
 #include <gio/gio.h>
@@ -23,7 +24,7 @@ namespace qs {
 
 inline constexpr std::size_t kAnswerReadSize = 3584;  // 4 KiB less room for the message's own header
 inline constexpr std::size_t kAnswerBurst = 1 << 20;
-inline constexpr double kAnswerBytesPerSecond = 48.0 * (1 << 20);
+inline constexpr double kAnswerBytesPerSecond = 64.0 * (1 << 20);
 
 // A stream that owns the text and reads it where it is; pollable, so that asynchronous reads run
 // on the caller's main context, not on a thread, and readable as its pace allows (a read made
