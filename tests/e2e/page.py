@@ -9,6 +9,9 @@ import subprocess
 from harness import STEP_TIMEOUT, wait_for
 from webdriver import WebDriverError
 
+# The tool that writes what a window shows to a PNG file.
+WINDOW_SHOT = os.environ.get("QS_WINDOW_SHOT", "")
+
 # Finds the visible elements of a role whose accessible name is the given one: an approximation
 # of the accessible-name rules that is exact for the page's own markup (aria-labelledby,
 # aria-label, the label of a field, the text of a button, the title, the placeholder).
@@ -370,9 +373,10 @@ class Page:
         # The page has drawn what it shows once two frames have passed.
         self.driver.execute_async("const done = arguments[0]; "
                                   "requestAnimationFrame(() => requestAnimationFrame(() => done()))")
+        # Taken from the X server: WebDriver's own shot waits for a frame of composited layers, which
+        # a web view that paints without them never sends.
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as out:
-            out.write(self.driver.screenshot())
+        self.program.desktop.x11(WINDOW_SHOT, self.program.window_id(), path)
 
 
 def cli(program_path, library, *args, env=None):

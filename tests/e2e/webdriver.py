@@ -1,6 +1,5 @@
 """A small client of the W3C WebDriver protocol, enough to drive one page through WebKitWebDriver."""
 
-import base64
 import json
 import urllib.error
 import urllib.request
@@ -79,10 +78,6 @@ class WebDriver:
         move = {"type": "pointerMove", "duration": 0, "origin": origin, "x": x, "y": y}
         self._request("POST", self._session_path("/actions"), {"actions": [
             {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [move]}]})
-
-    def screenshot(self):
-        """The page as PNG bytes."""
-        return base64.b64decode(self._request("GET", self._session_path("/screenshot")))
 
     def url_of_page(self):
         return self._request("GET", self._session_path("/url"))
