@@ -429,31 +429,23 @@ return [box(element.getBoundingClientRect()), box(clip.getBoundingClientRect())]
 """
 
 
-# The parts of the title bar's wordmark after the logo: each one's text, whether it shows inside
-# the box that clips them or lies wholly outside it, and, when shown, whether its text is cut, with
-# an ellipsis that has room for itself.
-WORDMARK_PARTS = """
-const clip = document.querySelector('.wordmark-text').getBoundingClientRect();
-return [...document.querySelectorAll('.wordmark-text > *')].map(e => {
-  const box = e.getBoundingClientRect(), style = getComputedStyle(e);
-  if (box.right <= clip.left + 0.5 || box.left >= clip.right - 0.5 || box.bottom <= clip.top + 0.5 ||
-      box.top >= clip.bottom - 0.5)
-    return [e.textContent, 'hidden'];
-  const inside = box.left >= clip.left - 0.5 && box.right <= clip.right + 0.5 && box.top >= clip.top - 0.5 &&
-    box.bottom <= clip.bottom + 0.5;
-  if (!inside) return [e.textContent, 'partly shown'];
-  const room = box.width - ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth']
-    .reduce((sum, side) => sum + parseFloat(style[side]), 0);
-  const range = document.createRange();
-  range.selectNodeContents(e);
-  if (range.getBoundingClientRect().width <= room + 0.5) return [e.textContent, 'shown', 'whole'];
-  const probe = document.createElement('span');
-  probe.textContent = '\u2026';
-  e.append(probe);
-  const ellipsis = probe.getBoundingClientRect().width;
-  probe.remove();
-  return [e.textContent, 'shown', 'cut', ellipsis <= room + 0.5 ? style.textOverflow : 'no room for the ellipsis'];
+# The title bar's wordmark after the logo as a person sees it: each part's text and whether it
+# shows whole inside the box that clips the line, is cut at its end, or lies beyond it; whether the
+# line overflows the box, and then whether it ends in an ellipsis that has room.
+WORDMARK_LINE = """
+const line = document.querySelector('.wordmark-text'), clip = line.getBoundingClientRect();
+const parts = [...line.children].map(e => {
+  const box = e.getBoundingClientRect();
+  if (box.top < clip.top - 0.5 || box.bottom > clip.bottom + 0.5) return [e.textContent, 'off the line'];
+  return [e.textContent, box.right <= clip.right + 0.5 ? 'whole' : box.left < clip.right - 0.5 ? 'cut' : 'beyond'];
 });
+if (line.scrollWidth <= line.clientWidth) return [parts, 'fits'];
+const probe = document.createElement('span');
+probe.textContent = '\u2026';
+line.append(probe);
+const ellipsis = probe.getBoundingClientRect().width;
+probe.remove();
+return [parts, getComputedStyle(line).textOverflow === 'ellipsis' && ellipsis <= clip.width ? 'ends in an ellipsis' : 'cut short'];
 """
 
 
@@ -546,17 +538,17 @@ class LargeLibraryTest(SharedStartCase):
         wordmark = page.run("return document.querySelector('.wordmark')")
         wait_for(lambda: "v1.14.0" in page.text(wordmark), what="the version")
         self.assertEqual(page.attribute(wordmark, "title"), "quillstacks Testing v1.14.0")
-        # Each part of the name, tag and version: shown on the bar's one line, or wholly out of
-        # view; whole, or cut with an ellipsis that has room.
-        whole, cut = ["shown", "whole"], ["shown", "cut", "ellipsis"]
+        # At each width the line shows the name, the tag and the version as far as they fit and
+        # ends in an ellipsis: at 380 px the tag, which is drawn whole or not at all, gives way to it.
         expected = {
-            420: [["quillstacks", *whole], ["Testing", *whole], ["v1.14.0", *cut]],
-            320: [["quillstacks", *cut], ["Testing", "hidden"], ["v1.14.0", "hidden"]],
+            420: [["quillstacks", "whole"], ["Testing", "whole"], ["v1.14.0", "cut"]],
+            380: [["quillstacks", "whole"], ["Testing", "cut"], ["v1.14.0", "beyond"]],
+            320: [["quillstacks", "cut"], ["Testing", "beyond"], ["v1.14.0", "beyond"]],
         }
         for scale in (100, 80, 120):
             for width, parts in expected.items():
                 self.set_scale_and_width(scale, width)
-                self.assertEqual(page.run(WORDMARK_PARTS), parts, f"{width} px at {scale} %")
+                self.assertEqual(page.run(WORDMARK_LINE), [parts, "ends in an ellipsis"], f"{width} px at {scale} %")
                 self.assertEqual(page.run("return document.querySelector('.titlebar').offsetHeight"), 48)
                 if scale != 100:
                     page.run("document.activeElement?.blur()")
