@@ -4,8 +4,10 @@ shown, a later start's hand-over to the running program (target: within a second
 round trip of load_library and of one change_library, and the memory of the program and of its
 web process. Beside each round trip stands the store's own time for the same
 work plus the page's JSON.parse of the same answer; the target is a round trip within 1.5 times
-that sum. Beside them, a short call made while the bridge takes a 48 MiB argument. The store's time comes from the store benchmark: ReadAndWriteLibrary for the load,
-ApplyRecordCopy plus WriteLibraryJson for the change (the change answers the whole library).
+that sum, and the program's native answer (the call to its answer's headers) within 1.2 times the
+store's time. Beside them, a short call made while the bridge takes a 48 MiB argument. The store's
+time comes from the store benchmark: ReadAndWriteLibrary for the load, ApplyRecordCopy plus
+WriteLibraryJson for the change (the change answers the whole library).
 
 The Use view, driven as a person drives it: the list's first paint after a snapshot arrives, and
 a keystroke in the search to the narrowed list painted, each beside the same rows' DOM built and
@@ -18,9 +20,23 @@ The prompt editor: a key typed into the prompt text to the typed text painted, a
 floor); whether the Manage list's elements changed on those keys (they must not); and the
 preview's compose_draft calls after a burst of keys (one, about 150 ms after the last key).
 
-Usage: bench/desktop_bench.py [build folder]   (RUNS=<n> sets the round trips per figure, 20 by
-default; PROMPTS="1000" measures one library size only). Builds what it needs there (build/bench by default, Release with -DQS_BENCH=ON, as the
-other benchmarks), runs under Xvfb like the end-to-end tests and exits 1 when a target is missed.
+The agent case (--agent for it alone): the Use view showing every prompt of 1,000, 10,000 and
+30,000, at rest and while a coding agent saves a prompt through the command line every 2.5 s: the
+longest frame (at 1,000 and 10,000 at most 4 times the longest at rest), the share of the time in
+frames over 50 ms (at most 2 %, at 30,000 10 %), the most library loads in flight at once (one),
+the time from the last save to the page showing it (15 s), and clicks, keys and the wheel to their
+next frame, at rest and beside the agent.
+
+The start in parts (--start for it alone): from starting the program on 1,000 prompts to the frame
+on screen that shows the library, beside a bare web view's start to its first frame (target: 1.5
+times), and the program's start to its page's navigation, the script's run and its first paint.
+
+Usage: bench/desktop_bench.py [build folder] [--typing | --agent | --start]   (RUNS=<n> sets the
+round trips per figure, 20 by default, and the starts, a quarter of it and at least 3;
+PROMPTS="1000" measures one library size only, AGENT_PROMPTS="10000" the agent case at one size;
+AGENT_SAVES=<n> the agent's saves, 12 by default). Builds what it needs there (build/bench by
+default, Release with -DQS_BENCH=ON, as the other benchmarks), runs under Xvfb like the end-to-end
+tests and exits 1 when a target is missed.
 """
 
 import json
@@ -28,6 +44,8 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -39,6 +57,7 @@ from page import Page, cli  # noqa: E402
 
 PROMPT_COUNTS = tuple(int(n) for n in os.environ.get("PROMPTS", "1000 10000").split())
 TARGET = 1.5
+NATIVE_TARGET = 1.2  # the program's answer, to its headers, at most this times the store's own time
 LATER_START_TARGET_MS = 1000
 USE_FLOOR_TARGET = 1.5
 KEYSTROKE_TARGET_MS = 100  # at 1,000 prompts
@@ -53,16 +72,35 @@ LONG_TEXT_BYTES = 100 * 1024
 # lower-cased with the locale's rules.
 SEARCH_KEY = "Ä"
 
-# Calls one command from the page: the round trip of the call and the page's JSON.parse of its
-# answer, in milliseconds, and the answer's length.
+# The agent case: a coding agent saves a prompt through the command line every 2.5 s while the
+# Use view shows every prompt.
+AGENT_PROMPT_COUNTS = tuple(int(n) for n in os.environ.get("AGENT_PROMPTS", "1000 10000 30000").split())
+AGENT_SAVE_INTERVAL_S = 2.5
+AGENT_SAVES = int(os.environ.get("AGENT_SAVES", "12"))
+AGENT_REST_S = 10
+AGENT_INPUT_ROUNDS = 6
+SLOW_FRAME_MS = 50
+AGENT_FRAME_TARGET = 4  # the longest frame with the agent at most this times the longest at rest
+AGENT_SLOW_SHARE_TARGET = {1000: 0.02, 10000: 0.02, 30000: 0.10}  # of the time, in frames over 50 ms
+AGENT_SHOWN_TARGET_S = 15  # from the last save to the page showing it
+START_TARGET = 1.5  # start to the library painted at most this times a bare web view's start to its paint
+
+# Calls one command from the page: the round trip of the call, the time to its answer's headers
+# (the program has then written the whole answer: its native answer) and the page's JSON.parse of
+# its answer, in milliseconds, and the answer's length.
 ROUND_TRIP = BRIDGE_CALL + """
 const [command, args, done] = arguments;
+const pageFetch = window.fetch;
+let headers = null;
+window.fetch = (...call) => pageFetch(...call).then(response => { headers = performance.now(); return response; });
 const started = performance.now();
 bridgeCall(command, args).then(answer => {
   const answered = performance.now();
+  window.fetch = pageFetch;
   JSON.parse(answer);
-  done({trip: answered - started, parse: performance.now() - answered, length: answer.length});
-}, failure => done({error: String(failure)}));
+  done({trip: answered - started, native: headers - started, parse: performance.now() - answered,
+        length: answer.length});
+}, failure => { window.fetch = pageFetch; done({error: String(failure)}); });
 """
 
 # A short call made while the bridge takes a 48 MiB argument: the short call's round trip, and the
@@ -81,11 +119,31 @@ bridgeCall('runtime_info').then(() => {
 }, failure => done({error: String(failure)}));
 """
 
-# Probes of the Use view, installed once in the page. `parsedAt` is when the page last parsed a
-# library (the bridge parses each answer with JSON.parse, looked up at each call); `after` arms a
+# Calls `then` once the page has read an answer's body to its last piece, for a page that reads
+# its answers piece by piece from the body's reader.
+ON_LAST_PIECE = """
+function onLastPiece(response, then) {
+  const body = response.body;
+  if (!body) return response;
+  const getReader = body.getReader;
+  body.getReader = function (...args) {
+    const reader = getReader.apply(this, args);
+    const read = reader.read;
+    reader.read = function () {
+      return read.call(this).then(piece => { if (piece.done) then(); return piece; });
+    };
+    return reader;
+  };
+  return response;
+}
+"""
+
+# Probes of the Use view, installed once in the page. `parsedAt` is when the page last had a
+# library parsed: after a JSON.parse of a whole answer, or for a page that parses an answer record
+# by record as it reads it, once it has read the answer's last piece; `after` arms a
 # wait for a condition met by a DOM change, answered once the change has been painted (a task after
 # the next animation frame); `start` marks the moment of a person's input.
-USE_PROBES = """
+USE_PROBES = ON_LAST_PIECE + """
 if (!window.__bench) {
   const b = window.__bench = {parsedAt: 0, startedAt: 0, pending: null};
   const parse = JSON.parse;
@@ -93,6 +151,12 @@ if (!window.__bench) {
     const value = parse.call(this, text, reviver);
     if (typeof text === 'string' && text.length > 100000) b.parsedAt = performance.now();
     return value;
+  };
+  const fetch = window.fetch;
+  window.fetch = function (input, init) {
+    const answer = fetch.call(this, input, init);
+    if (!/\/(load|change)_library$/.test(String(input))) return answer;
+    return answer.then(response => onLastPiece(response, () => { b.parsedAt = performance.now(); }));
   };
   b.painted = () => new Promise(resolve => requestAnimationFrame(() => setTimeout(resolve, 0)));
   b.footer = () => document.querySelector('.use-footer span')?.textContent ?? '';
@@ -226,6 +290,52 @@ if (!window.__typing) {
 }
 """
 
+# Probes of the agent case, installed once in the page: every animation frame's time while
+# `recording` is set; every load_library from the call until its answer has been read whole
+# (the most in flight at once); and each input's time from its event's time stamp to the frame
+# after it.
+AGENT_PROBES = ON_LAST_PIECE + """
+if (!window.__agent) {
+  const a = window.__agent = {recording: false, frames: [], loads: [], inFlight: 0, mostInFlight: 0, inputs: []};
+  const frame = now => { if (a.recording) a.frames.push(now); requestAnimationFrame(frame); };
+  requestAnimationFrame(frame);
+  const fetch = window.fetch;
+  window.fetch = function (input, init) {
+    const answer = fetch.call(this, input, init);
+    if (!String(input).endsWith('/load_library')) return answer;
+    const load = {sent: performance.now(), answered: null, read: null};
+    a.loads.push(load);
+    a.mostInFlight = Math.max(a.mostInFlight, ++a.inFlight);
+    const done = () => {
+      if (load.read !== null) return;
+      load.read = performance.now();
+      a.inFlight--;
+    };
+    return answer.then(response => {
+      load.answered = performance.now();
+      if (!response.body) done();
+      return onLastPiece(response, done);
+    }, failure => { done(); throw failure; });
+  };
+  for (const kind of ['keydown', 'wheel', 'pointerdown']) {
+    document.addEventListener(kind, event => {
+      // The event's time stamp, from the display server's clock, may lie a few ms after the
+      // page's own clock: the earlier of it and the dispatch.
+      const since = Math.min(event.timeStamp, performance.now());
+      requestAnimationFrame(() => setTimeout(() => a.inputs.push({kind, ms: performance.now() - since})));
+    }, {capture: true, passive: true});
+  }
+}
+"""
+
+
+# The floor's change of the list: shifted down by its first row's height, or back.
+SHIFT_LIST = """
+const list = document.querySelector('.prompt-list');
+list.style.paddingTop = list.style.paddingTop ? '' : `${list.querySelector('.prompt-item').offsetHeight}px`;
+"""
+
+
 def build(folder, typing_only):
     # The Node.js release that scripts/setup.sh fetched where the system's is too old.
     node = os.path.join(ROOT, ".tools", "node-v20.20.2-linux-x64", "bin")
@@ -234,7 +344,8 @@ def build(folder, typing_only):
     subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DQS_BENCH=ON"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", folder, "-j", os.environ.get("QS_BENCH_JOBS", "4"), "--target",
-                    "quillstacks_webdriver", "qs_generate_library", *([] if typing_only else ["qs_bench"])],
+                    "quillstacks_webdriver", "qs_generate_library", "qs_paint_watch", "qs_bare_web_view",
+                    *([] if typing_only else ["qs_bench"])],
                    check=True, stdout=subprocess.DEVNULL)
 
 
@@ -302,14 +413,16 @@ def measure(desktop, program_path, generator, prompts, runs):
     navigation_ms = driver.execute("return performance.timeOrigin") - started_epoch_ms
 
     def round_trips(command, args):
-        trips, parses = [], []
+        trips, natives, parses = [], [], []
         for _ in range(runs):
             result = driver.execute_async(ROUND_TRIP, command, args)
             if "error" in result:
                 raise RuntimeError(f"{command}: {result['error']}")
             trips.append(result["trip"])
+            natives.append(result["native"])
             parses.append(result["parse"])
-        return statistics.median(trips), statistics.median(parses), result["length"]
+        return (statistics.median(trips), statistics.median(natives), statistics.median(parses),
+                result["length"])
 
     load = round_trips("load_library", {})
     prompt = driver.execute_async(
@@ -490,6 +603,287 @@ def measure_editor(program, runs):
             "back_to_back": median(back_to_back), "floor_back_to_back": median(floor_back_to_back),
             "list_changes": list_changes, "compose_after_ms": [call - typed_at[-1] for call in calls]}
 
+
+class PaintWatch:
+    """What a window of that name shows, frame by frame, from its mapping on: qs_paint_watch writes
+    each frame after a damage to it into a folder."""
+
+    def __init__(self, watch_path, desktop, name):
+        self.folder = tempfile.mkdtemp(dir=desktop.root)
+        self.process = subprocess.Popen([watch_path, name, self.folder], env=desktop.env, stdout=subprocess.PIPE,
+                                        text=True, start_new_session=True)
+        self.frames = []  # (index, monotonic ms)
+        if self.process.stdout.readline().strip() != "ready":
+            raise RuntimeError("qs_paint_watch did not start")
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            _, index, ms = line.split()
+            self.frames.append((int(index), float(ms)))
+
+    def settled(self, quiet_s=1.5):
+        """Waits until no frame has come for a while; ends the watch."""
+        wait_for(lambda: self.frames and time.monotonic() * 1000 - self.frames[-1][1] > quiet_s * 1000,
+                 timeout=120, interval=0.1, what="the window still")
+        self.process.kill()
+        self.process.wait()
+
+    def first_like_last(self):
+        """The time of the first frame that shows what the last one shows, but for 2 % of its
+        pixels (a caret, a scroll bar fading)."""
+        def pixels(index):
+            with open(os.path.join(self.folder, f"{index}.raw"), "rb") as raw:
+                return memoryview(raw.read()).cast("I")
+        last = pixels(self.frames[-1][0])
+        for index, ms in self.frames:
+            frame = pixels(index)
+            if len(frame) == len(last) and sum(a != b for a, b in zip(frame, last)) <= len(last) // 50:
+                return ms
+        return self.frames[-1][1]
+
+
+def measure_start(program_path, bare_path, watch_path, generator, runs):
+    """Start to painted, taking turns: the bare web view to the frame with its line, the program on
+    a library of 1,000 prompts to the frame with the library, and the program's start in parts
+    (to its page's navigation, its script run, its first paint)."""
+    bare, program, parts = [], [], []
+    for _ in range(runs):
+        with Desktop() as desktop:
+            watch = PaintWatch(watch_path, desktop, "bare web view")
+            began = time.monotonic() * 1000
+            started = subprocess.Popen([bare_path], env=desktop.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, start_new_session=True)
+            watch.settled()
+            bare.append(watch.first_like_last() - began)
+            started.kill()
+            started.wait()
+        with Desktop() as desktop:
+            library = os.path.join(desktop.folder("data"), "quillstack", "library.testing.sqlite3")
+            os.makedirs(os.path.dirname(library), exist_ok=True)
+            subprocess.run([generator, library, "1000"], check=True)
+            watch = PaintWatch(watch_path, desktop, "quillstacks")
+            began, began_epoch = time.monotonic() * 1000, time.time() * 1000
+            started = desktop.start_program([program_path])
+            watch.settled()
+            program.append(watch.first_like_last() - began)
+            # Asked once the start is over, so that WebDriver costs it nothing.
+            origin, loaded, painted = Page(started).run(
+                "const [navigation] = performance.getEntriesByType('navigation');"
+                "const paint = performance.getEntriesByType('paint').find(p => p.name === 'first-contentful-paint');"
+                "return [performance.timeOrigin, navigation.domContentLoadedEventEnd, paint ? paint.startTime : null]")
+            if not Page(started).run("return !!document.querySelector('.workspace')"):
+                raise RuntimeError("the program's start did not end with the library shown")
+            parts.append({"navigation": origin - began_epoch, "script": loaded, "first_paint": painted})
+            started.end()
+    median = statistics.median
+    return {"bare": median(bare), "program": median(program),
+            "navigation": median(p["navigation"] for p in parts), "script": median(p["script"] for p in parts),
+            "first_paint": median(p["first_paint"] for p in parts if p["first_paint"] is not None)}
+
+
+def print_start(start):
+    """Prints the start in parts; True when the target is missed."""
+    ratio = start["program"] / start["bare"]
+    missed = ratio > START_TARGET
+    print(f"\n{'start to painted, 1,000 prompts':<34} {'program':>9} {'bare web view':>14} {'ratio':>6} {'target':>7}")
+    print(f"{'':<34} {start['program']:>6.0f} ms {start['bare']:>11.0f} ms {ratio:>5.2f}x {START_TARGET:>6.1f}x"
+          f"{'  MISSED' if missed else ''}")
+    print(f"  in parts: start to the page's navigation {start['navigation']:.0f} ms; from the navigation to its"
+          f" script run {start['script']:.0f} ms, its first paint {start['first_paint']:.0f} ms, the library on"
+          f" screen {start['program'] - start['navigation']:.0f} ms")
+    return missed
+
+
+class Agent(threading.Thread):
+    """Saves a new prompt through the command line every 2.5 s, as a coding agent does; each names
+    a shared block, so its users change too. `saved` holds when each save ended."""
+
+    def __init__(self, program_path, library, env, first, count):
+        super().__init__(daemon=True)
+        self.program_path, self.library, self.env = program_path, library, env
+        self.numbers = range(first, first + count)
+        self.saved = []
+        self.failure = None
+
+    def run(self):
+        began = time.monotonic()
+        for n, number in enumerate(self.numbers):
+            time.sleep(max(0.0, began + n * AGENT_SAVE_INTERVAL_S - time.monotonic()))
+            prompt = {"bank": "Work", "name": f"Agent note {number}",
+                      "text": f"Agent note {number} for the {{{{persona}}}} reader.\n\nKeep it {{{{length}}}}."}
+            done = subprocess.run([self.program_path, "cli", "--library", self.library, "save", "-"], env=self.env,
+                                  input=json.dumps(prompt), text=True, capture_output=True, timeout=120)
+            if done.returncode != 0:
+                self.failure = done.stderr
+                return
+            self.saved.append(time.monotonic())
+
+
+def frame_figures(frames):
+    """The longest frame and the share of the time in frames over 50 ms, from the frames' times."""
+    gaps = [later - earlier for earlier, later in zip(frames, frames[1:])]
+    return {"longest": max(gaps), "slow_share": sum(g for g in gaps if g > SLOW_FRAME_MS) / (frames[-1] - frames[0]),
+            "frames": len(gaps)}
+
+
+def measure_agent(program_path, generator, prompts):
+    """The Use view showing every prompt, at rest and while an agent saves a prompt every 2.5 s:
+    the longest frame and the share of the time in frames over 50 ms, the most library loads in
+    flight at once, the time from the last save to the page showing it, and how long typing,
+    scrolling and a click take to their next frame, at rest and beside the agent."""
+    with Desktop() as desktop:
+        library = os.path.join(desktop.folder("data"), "quillstack", "library.testing.sqlite3")
+        os.makedirs(os.path.dirname(library), exist_ok=True)
+        subprocess.run([generator, library, str(prompts)], check=True)
+        program = desktop.start_program([program_path])
+        page = Page(program)
+        driver = page.driver
+        count = [prompts]
+
+        def shows_all():
+            return page.texts(".use-footer span")[:1] == [f"{count[0]} prompts"]
+
+        wait_for(shows_all, timeout=300, what="the whole list")
+        driver.execute(AGENT_PROBES)
+        search = page.find("textbox", "Search prompts and tags")
+        search_at = page.settled_point(search)
+        list_at = page.settled_point(page.run("return document.querySelector('.prompt-list')"))
+        footer_at = page.settled_point(page.run("return document.querySelector('.use-footer')"))
+        x11 = desktop.x11
+
+        def record(seconds=None, until=None):
+            """The frames for that long, or until the condition holds; the page is asked what it
+            shows every 0.1 s either way, as the agent's figure needs, so that both figures carry
+            those calls."""
+            driver.execute("window.__agent.frames = []; window.__agent.recording = true")
+            ends = time.monotonic() + (seconds if seconds is not None else 600)
+            while (until or shows_all)() is False or until is None:
+                if time.monotonic() >= ends:
+                    if until is not None:
+                        raise TimeoutError("the agent's last save was never shown")
+                    break
+                time.sleep(0.1)
+            driver.execute("window.__agent.recording = false")
+            return frame_figures(driver.execute("return window.__agent.frames"))
+
+        def settle():
+            # The page goes on for a while after what it was last given (a second-long frame after
+            # the start at 1,000 prompts): it is at rest once two seconds pass without a frame over
+            # 50 ms.
+            wait_for(lambda: record(seconds=2)["longest"] <= SLOW_FRAME_MS, timeout=120, interval=0,
+                     what="the page at rest")
+
+        def inputs():
+            """Rounds of a click into the search, a key typed and taken back, the list scrolled down
+            and up with the wheel, and a click on the footer; each input's time to its next frame,
+            by kind. The pointer leaves the list before a row's preview shows, and the search gives
+            up the focus, so that the page is as still after the rounds as before them."""
+            driver.execute("window.__agent.inputs = []")
+            for _ in range(AGENT_INPUT_ROUNDS):
+                window, x, y = search_at
+                x11("xdotool", "mousemove", "--window", window, str(round(x)), str(round(y)), "click", "1")
+                time.sleep(0.3)
+                x11("xdotool", "key", "z")
+                time.sleep(0.3)
+                x11("xdotool", "key", "BackSpace")
+                time.sleep(0.3)
+                window, x, y = list_at
+                x11("xdotool", "mousemove", "--window", window, str(round(x)), str(round(y)),
+                    "click", "5", "sleep", "0.3", "click", "5", "sleep", "0.3", "click", "4", "sleep", "0.3", "click", "4")
+                time.sleep(0.3)
+                window, x, y = footer_at
+                x11("xdotool", "mousemove", "--window", window, str(round(x)), str(round(y)), "click", "1")
+                time.sleep(0.3)
+            wait_for(lambda: driver.execute("return window.__agent.inputs.length") >= AGENT_INPUT_ROUNDS * 8,
+                     what="every input answered")
+            by_kind = {}
+            for entry in driver.execute("return window.__agent.inputs"):
+                by_kind.setdefault(entry["kind"], []).append(entry["ms"])
+            return {kind: {"median": statistics.median(ms), "longest": max(ms)} for kind, ms in by_kind.items()}
+
+        def run_agent(first, saves, during):
+            agent = Agent(program_path, library, desktop.env, first, saves)
+            agent.start()
+            measured = during()
+            agent.join()
+            if agent.failure:
+                raise RuntimeError(f"the agent's save failed: {agent.failure}")
+            count[0] += saves
+            wait_for(shows_all, timeout=600, interval=0.1, what="the agent's last save shown")
+            return measured, time.monotonic() - agent.saved[-1]
+
+        def shifted():
+            """The floor: the frames while plain script shifts the list by a row every 2.5 s, as a
+            save of a new prompt does, and the page has nothing else to do; asked what it shows
+            every 0.1 s as well."""
+            driver.execute("window.__agent.frames = []; window.__agent.recording = true")
+            began = time.monotonic()
+            for n in range(AGENT_SAVES + 1):
+                while time.monotonic() < began + n * AGENT_SAVE_INTERVAL_S:
+                    shows_all()
+                    time.sleep(0.1)
+                if n < AGENT_SAVES:
+                    driver.execute(SHIFT_LIST)
+            driver.execute("window.__agent.recording = false")
+            frames = frame_figures(driver.execute("return window.__agent.frames"))
+            driver.execute("document.querySelector('.prompt-list').style.paddingTop = ''")
+            return frames
+
+        # The inputs first, so that the page has been through them before the figures of frames.
+        settle()
+        rest_inputs = inputs()
+        settle()
+        rest = record(seconds=AGENT_REST_S)
+        floor = shifted()
+        settle()
+        driver.execute("window.__agent.loads = []; window.__agent.mostInFlight = 0")
+        agent_frames, shown_s = run_agent(1, AGENT_SAVES, lambda: record(
+            until=lambda: page.texts(".use-footer span")[:1] == [f"{count[0] + AGENT_SAVES} prompts"]))
+        agent_inputs, _ = run_agent(1 + AGENT_SAVES, AGENT_SAVES // 2, inputs)
+        loads = driver.execute("return window.__agent.loads")
+        most_in_flight = driver.execute("return window.__agent.mostInFlight")
+        program.end()
+    read = [load["read"] - load["sent"] for load in loads if load["read"] is not None]
+    return {"rest": rest, "floor": floor, "agent": agent_frames, "shown_s": shown_s, "loads": len(loads),
+            "most_in_flight": most_in_flight, "load_ms": (min(read), max(read)) if read else None,
+            "rest_inputs": rest_inputs, "agent_inputs": agent_inputs}
+
+
+def print_agent(agent):
+    """Prints the agent case; True when a target is missed."""
+    missed = False
+    print(f"\n{'prompts':>7} {'agent saving every 2.5 s':<22} {'longest frame':>13} {'at rest':>8} {'ratio':>6}"
+          f" {'floor':>8} {'over 50 ms':>10} {'at rest':>8} {'floor':>6} {'loads':>6} {'in flight':>9} {'load':>15}"
+          f" {'last save shown':>15}")
+    for prompts, a in agent.items():
+        ratio = a["agent"]["longest"] / a["rest"]["longest"]
+        share, share_target = a["agent"]["slow_share"], AGENT_SLOW_SHARE_TARGET.get(prompts, 0.02)
+        misses = []
+        if prompts < 30000 and ratio > AGENT_FRAME_TARGET:
+            misses.append("longest frame")
+        if share > share_target:
+            misses.append("time over 50 ms")
+        if a["most_in_flight"] > 1:
+            misses.append("loads in flight")
+        if a["shown_s"] > AGENT_SHOWN_TARGET_S:
+            misses.append("last save shown")
+        missed |= bool(misses)
+        load = f"{a['load_ms'][0] / 1000:.1f}-{a['load_ms'][1] / 1000:.1f} s" if a["load_ms"] else "none"
+        print(f"{prompts:>7} {'':<22} {a['agent']['longest']:>10.0f} ms {a['rest']['longest']:>5.0f} ms {ratio:>5.1f}x"
+              f" {a['floor']['longest']:>5.0f} ms {share:>9.1%} {a['rest']['slow_share']:>7.1%}"
+              f" {a['floor']['slow_share']:>5.1%} {a['loads']:>6} {a['most_in_flight']:>9} {load:>15}"
+              f" {a['shown_s']:>13.1f} s{'  MISSED: ' + ', '.join(misses) if misses else ''}")
+    print(f"\n{'prompts':>7} {'input to its next frame':<24} {'at rest':>17} {'beside the agent':>17}  (median, longest)")
+    for prompts, a in agent.items():
+        for kind in ("pointerdown", "keydown", "wheel"):
+            rest, busy = a["rest_inputs"].get(kind), a["agent_inputs"].get(kind)
+            if rest and busy:
+                print(f"{prompts:>7} {kind:<24} {rest['median']:>6.0f} ms {rest['longest']:>5.0f} ms"
+                      f" {busy['median']:>6.0f} ms {busy['longest']:>5.0f} ms")
+    return missed
+
+
 class TypingSession:
     """One program on a display of its own with one prompt open in the editor: the library's first
     listed prompt, or the one named `opened`. Its draft is unsaved (the first key locks the list's
@@ -629,15 +1023,25 @@ def print_typing(typing):
 def main():
     arguments = sys.argv[1:]
     typing_only = "--typing" in arguments
-    arguments = [argument for argument in arguments if argument != "--typing"]
+    agent_only = "--agent" in arguments
+    start_only = "--start" in arguments
+    arguments = [argument for argument in arguments if argument not in ("--typing", "--agent", "--start")]
     folder = arguments[0] if arguments else os.path.join(ROOT, "build", "bench")
     runs = int(os.environ.get("RUNS", "20"))
-    build(folder, typing_only)
+    build(folder, typing_only or agent_only or start_only)
     program = os.path.join(folder, "src", "main", "quillstacks-webdriver")
     generator = os.path.join(folder, "bench", "qs_generate_library")
+    bare, watch = (os.path.join(folder, "bench", name) for name in ("qs_bare_web_view", "qs_paint_watch"))
+    start_runs = max(3, runs // 4)
+    if agent_only:
+        return 1 if print_agent({n: measure_agent(program, generator, n) for n in AGENT_PROMPT_COUNTS}) else 0
+    if start_only:
+        return 1 if print_start(measure_start(program, bare, watch, generator, start_runs)) else 0
     typing = measure_typing(program, generator, runs)
     if typing_only:
         return 1 if print_typing(typing) else 0
+    agent = {n: measure_agent(program, generator, n) for n in AGENT_PROMPT_COUNTS}
+    start = measure_start(program, bare, watch, generator, start_runs)
     store = store_times(folder)
 
     missed = False
@@ -654,17 +1058,20 @@ def main():
               f"{'  MISSED' if later > LATER_START_TARGET_MS else ''}")
 
     print(f"\n{'prompts':>7} {'command':<15} {'answer KiB':>10} {'round trip':>10} {'store':>8} {'parse':>8} "
-          f"{'ratio':>6}")
+          f"{'ratio':>6} {'native answer':>13} {'ratio':>6}")
     for prompts in PROMPT_COUNTS:
         r = results[prompts]
-        for command, cases, (trip, parse, length) in (
+        for command, cases, (trip, native, parse, length) in (
                 ("load_library", ("ReadAndWriteLibrary",), r["load"]),
                 ("change_library", ("ApplyRecordCopy", "WriteLibraryJson"), r["change"])):
             own = sum(store[(case, prompts)] for case in cases)
-            ratio = trip / (own + parse)
-            missed |= ratio > TARGET
+            ratio, native_ratio = trip / (own + parse), native / own
+            misses = [what for what, miss in (("round trip", ratio > TARGET),
+                                              ("native answer", native_ratio > NATIVE_TARGET)) if miss]
+            missed |= bool(misses)
             print(f"{prompts:>7} {command:<15} {length / 1024:>10.0f} {trip:>7.1f} ms {own:>5.1f} ms {parse:>5.1f} ms "
-                  f"{ratio:>5.2f}x{'  MISSED' if ratio > TARGET else ''}")
+                  f"{ratio:>5.2f}x {native:>10.1f} ms {native_ratio:>5.2f}x"
+                  f"{'  MISSED: ' + ', '.join(misses) if misses else ''}")
 
     print(f"\n{'prompts':>7} runtime_info made while a 48 MiB compose_draft is read (round trips)")
     for prompts in PROMPT_COUNTS:
@@ -703,6 +1110,8 @@ def main():
         print(f"{prompts:>7} {'back to back':<28} {e['back_to_back']:>6.0f} ms {'':>9} {e['floor_back_to_back']:>6.0f} ms")
 
     missed |= print_typing(typing)
+    missed |= print_agent(agent)
+    missed |= print_start(start)
 
     print(f"\n{'prompts':>7} memory (resident)")
     for prompts in PROMPT_COUNTS:

@@ -16,6 +16,7 @@ packages=(
   xfwm4 xfce4-panel  # window placement beside a panel that reserves a strut
   python3 at-spi2-core
   valgrind time  # bench/instructions.sh, bench/cli_bench.sh
+  libxdamage-dev  # bench/paint_watch.cpp (libgtk-3-dev brings it too)
   clang-format  # the style check of the C++ sources
 )
 
