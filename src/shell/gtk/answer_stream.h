@@ -12,7 +12,9 @@
 // its first kAnswerBurst bytes, an answer goes no faster than kAnswerBytesPerSecond (and again so
 // after a pause, which gives no more than that burst back): the web process keeps up between
 // frames. At 80 MiB/s and more it fell behind again on a loaded machine; at 64 MiB/s a 32 MiB
-// answer takes about 0.2 s longer than at full speed.
+// answer takes about 0.2 s longer than at full speed. The burst lets the answer of a library of
+// about a thousand prompts (3 MiB) go whole at full speed: the page then misses no more than a
+// frame or two, where the pace would cost each of its round trips 15 to 20 ms.
 #pragma once
 
 #include <gio/gio.h>
@@ -23,7 +25,7 @@
 namespace qs {
 
 inline constexpr std::size_t kAnswerReadSize = 3584;  // 4 KiB less room for the message's own header
-inline constexpr std::size_t kAnswerBurst = 1 << 20;
+inline constexpr std::size_t kAnswerBurst = 4 << 20;
 inline constexpr double kAnswerBytesPerSecond = 64.0 * (1 << 20);
 
 // A stream that owns the text and reads it where it is; pollable, so that asynchronous reads run
