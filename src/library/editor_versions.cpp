@@ -278,7 +278,7 @@ std::vector<std::string> merge_tags(std::span<const std::string> opened, std::sp
   return merged;
 }
 
-// A library shared block that the draft edits, merged with the version it took.
+// A library shared block that a draft or the block editor saves, merged with the version it took.
 Block merge_carried(Conflicts& conflicts, const Block& mine, const Block& opened, const std::optional<Block>& stored) {
   // Gone from the library meanwhile: the draft's marker still needs it, so it is made anew.
   if (!stored) return block_into(mine, nullptr);
@@ -349,11 +349,8 @@ LibResult<Merged<Block>> merge_block_save(Block block, const Block& opened, std:
   const std::optional<Block> now = stored_shared(stored, block.id);
   if (!now) return invalid(std::string(kBlockDeletedOutside));
   Conflicts conflicts;
-  const std::int64_t id = *now->id;
-  Block merged = merge_fields(conflicts, opened, block, *now, shared_block_field(EditorField::Mode, id),
-                              shared_block_field(EditorField::Options, id));
-  merged.key =
-      conflicts.take(shared_block_field(EditorField::Key, id), opened.key, std::string(trim(block.key)), now->key);
+  block.key = std::string(trim(block.key));
+  Block merged = merge_carried(conflicts, block, opened, now);
   if (!conflicts.fields.empty()) return SaveConflict{std::move(conflicts.fields), std::nullopt, {*now}};
   return merged;
 }
