@@ -36,8 +36,7 @@ template <typename T>
 void TaskRuntime::spawn_blocking(std::string task, std::move_only_function<T()> job,
                                  std::move_only_function<void(TextResult<T>)> then) {
   blocking_.post([this, task = std::move(task), job = std::move(job), then = std::move(then)]() mutable {
-    // Made in place, never assigned over a failure: g++ 12 at -O2 frees the text of a failed
-    // TextResult assigned into an outer one that held a failure, and hands the freed text on.
+    // The job's result, or the text of why it has none.
     TextResult<T> result = [&]() -> TextResult<T> {
       try {
         return job();
