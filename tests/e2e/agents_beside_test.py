@@ -198,7 +198,6 @@ class AgentsCase(SharedStartCase):
         self.save(id=k["id"], text="Dear {{who}}, from the agent", tags=["client", "weekly"],
                   blocks=[{"key": "who", "mode": "many", "options": [{"text": "you"}, {"text": "all"}]}])
         wait_for(lambda: self.get(k["id"])["text"] == "Dear {{who}}, from the agent", what="the agent's save")
-        time.sleep(0.2)
         page.click("button", "Save")
         self.saved_toast()
         stored = self.get(k["id"])
