@@ -358,7 +358,7 @@ class SharedBlocksTest(ManageCase):
         page.fill("textbox", "Block name", " sign-off ")
         self.assertEqual(self.save_lack(), [None, False])
         page.click("button", "Fixed")
-        self.assertEqual(self.save_lack(), ["Enter some text for every block option.", True])
+        self.assertEqual(self.save_lack(), ["Enter some text for every fixed block.", True])
         self.screenshot("shared-block-lacking-light")
         page.fill("textbox", "Block text", "Thanks")
         self.assertEqual(self.save_lack(), [None, False])

@@ -112,6 +112,7 @@ class WritingTest(EditorCase):
         page.click("button", "Close voice")
         page.find("button", "Close sign")
         page.click("button", "Fixed", within=".block-item[data-open]")
+        self.assertEqual(self.save_lack(), ["Enter some text for every fixed block.", True])
         page.fill("textbox", "Block text", "Best, Ann")
         page.click("button", "Share")
         page.find("button", "Close sign")

@@ -47,6 +47,7 @@ describe("blocksToSave", () => {
 describe("whatDraftLacks and draftComplete", () => {
   const noText = "Enter some text for every block option.";
   const notOneText = "A fixed block has exactly one text.";
+  const noFixedText = "Enter some text for every fixed block.";
   it.each([
     ["no blocks", [], null],
     ["a block without options", [own(1, "a", { options: [] })], null],
@@ -55,7 +56,7 @@ describe("whatDraftLacks and draftComplete", () => {
     ["a fixed block of one text", [own(1, "a", { mode: "fixed" })], null],
     ["a fixed block of two texts", [own(1, "a", { mode: "fixed", options: [option("x"), option("y")] })], notOneText],
     ["a fixed block of no text", [own(1, "a", { mode: "fixed", options: [] })], notOneText],
-    ["a fixed block of one blank text", [own(1, "a", { mode: "fixed", options: [option(" ")] })], noText],
+    ["a fixed block of one blank text", [own(1, "a", { mode: "fixed", options: [option(" ")] })], noFixedText],
     [
       "the first block that lacks something",
       [own(1, "a"), own(2, "b", { mode: "fixed", options: [] }), own(3, "c", { options: [option("")] })],

@@ -26,10 +26,13 @@ export function blocksToSave(draft: BlockDraft, sharedBlocks: readonly SharedBlo
   );
 }
 
-/** What keeps the block from being saved, in the library's words, or null: every option has
- *  text, and a fixed block has exactly one. */
+/** What keeps the block from being saved, or null: every option has text, and a fixed block
+ *  has exactly one. In the library's words, but a fixed block's editor shows its one option as
+ *  the block's text, so that is what a blank one is called. */
 export function whatBlockLacks(block: Block): string | null {
-  if (block.options.some((option) => isBlank(option.text))) return "Enter some text for every block option.";
+  if (block.options.some((option) => isBlank(option.text))) {
+    return block.mode === "fixed" ? "Enter some text for every fixed block." : "Enter some text for every block option.";
+  }
   if (block.mode === "fixed" && block.options.length !== 1) return "A fixed block has exactly one text.";
   return null;
 }

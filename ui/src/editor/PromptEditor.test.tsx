@@ -80,6 +80,7 @@ describe("the prompt editor", () => {
     ["no text", 1, " \n ", [], "Enter some prompt text before saving."],
     ["an option without text", 1, "{{who}}", [{ ...who, options: [...who.options, option(53, " ")] }], "Enter some text for every block option."],
     ["a fixed block without exactly one text", 1, "{{place}}", [{ ...place, options: [] }], "A fixed block has exactly one text."],
+    ["a fixed block without text", 1, "{{place}}", [{ ...place, options: [option(61, " ")] }], "Enter some text for every fixed block."],
     ["nothing", 1, "{{who}} {{place}}", [who, place], null],
   ])("says beside a disabled Save what the draft lacks: %s", async (_, bankId, text, blocks, lacks) => {
     const { page } = await showEditor({ preferences: { bankId } });

@@ -189,7 +189,7 @@ describe("the shared block editor", () => {
     expect(lack()).toBeNull();
     fireEvent.click(button("Fixed"));
     fireEvent.change(named<HTMLTextAreaElement>("textarea", "Block text"), { target: { value: " " } });
-    expect(lack()).toBe("Enter some text for every block option.");
+    expect(lack()).toBe("Enter some text for every fixed block.");
   });
 
   it("gives the name the focus again when New replaces an untouched new block", async () => {
