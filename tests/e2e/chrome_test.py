@@ -379,11 +379,7 @@ class WindowLayoutTest(PageCase):
         window = self.program.window_id()
 
         def frame():
-            info = self.desktop.x11("xwininfo", "-id", window)
-            values = {key.strip(): value.strip() for key, _, value in
-                      (line.partition(":") for line in info.splitlines())}
-            return tuple(int(values[key]) for key in
-                         ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+            return self.desktop.window_frame(window)
 
         # The window manager places the window it was asked to show once it is mapped.
         x, y, width, height = wait_for(lambda: frame() if frame()[1] >= area_y else None,

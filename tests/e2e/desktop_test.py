@@ -757,6 +757,35 @@ class SecondLaunchTest(DesktopCase):
         again.window_id()
         self.assertEqual(app_events(self.desktop), ["app.started", "app.started"])
 
+    def test_the_panel_shows_again_where_it_was_moved_and_resized(self):
+        # Under a window manager, below a panel along the top: each step, then a hide and a show by
+        # later starts. A place partly off the screen comes back inside the work area.
+        area_x, area_y, area_width, area_height = self.desktop.start_window_manager_with_panel(33)
+        program = self.start()
+        window = program.window_id()
+        wait_for(lambda: self.desktop.window_frame(window)[1] >= area_y, what="the panel placed below the top panel")
+        corner_drag = [("mousemove", "--window", window, "498", "698"), ("mousedown", "1"),
+                       ("mousemove_relative", "--sync", "--", "60", "40"),
+                       ("mousemove_relative", "--sync", "--", "20", "10"), ("mouseup", "1")]
+        for what, steps, placed, shown in [
+                ("moved", [("windowmove", "--sync", window, "200", "150")], (200, 150, 420, 800), None),
+                ("resized and moved by xdotool",
+                 [("windowsize", "--sync", window, "500", "700"), ("windowmove", "--sync", window, "900", "60")],
+                 (900, 60, 500, 700), None),
+                ("resized from its corner by the window manager", corner_drag, (900, 60, 580, 750), None),
+                ("moved past the bottom right", [("windowmove", "--sync", window, "1700", "600")],
+                 (1700, 600, 580, 750),
+                 (area_x + area_width - 580, area_y + area_height - 750, 580, 750))]:
+            for step in steps:
+                self.desktop.x11("xdotool", *step)
+            wait_for(lambda: self.desktop.window_frame(window) == placed, what=f"the panel {what}")
+            self.assert_hands_over(PROGRAM)
+            wait_for(lambda: not program.visible_windows(), what=f"the panel {what} hidden")
+            self.assert_hands_over(PROGRAM)
+            wait_for(lambda: program.visible_windows(), what=f"the panel {what} shown")
+            wait_for(lambda: self.desktop.window_frame(window) == (shown or placed),
+                     what=f"the panel {what} shown where it was")
+
     def test_a_start_during_the_exit_of_the_instance_becomes_the_instance(self):
         program = self.start()
         program.window_id()

@@ -477,6 +477,12 @@ class Desktop:
             raise RuntimeError(f"{args} failed: {done.stderr}")
         return done.stdout
 
+    def window_frame(self, window):
+        """The window's place and size on the screen: (x, y, width, height)."""
+        info = self.x11("xwininfo", "-id", window)
+        values = {key.strip(): value.strip() for key, _, value in (line.partition(":") for line in info.splitlines())}
+        return tuple(int(values[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def stop(self):
         for program in reversed(self.programs):
             program.end()

@@ -8,10 +8,12 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
 #include "shell/core/engine.h"
 #include "shell/core/engine_host.h"
 #include "shell/gtk/tray_icon.h"
+#include "shell/gtk/window_place.h"
 
 namespace qs {
 
@@ -47,6 +49,10 @@ struct AppState final : Engine {
   GdkWindow* edge_cursor_window = nullptr;
   GdkCursor* page_cursor = nullptr;
   int min_width = 0, min_height = 0;
+  // Where the frame's top left stood when the window was hidden, or was moved to while hidden,
+  // and how much larger than the window its frame was then: it is shown there again.
+  std::optional<PixelPoint> hidden_at;
+  PixelSize frame_margin;
   std::unique_ptr<TrayIcon> tray_icon;
 
   // The display and the main loop (gtk_backend.cpp).
@@ -86,8 +92,12 @@ void post_to_main_loop(std::move_only_function<void()> work);
 
 // panel_window.cpp
 void create_panel_window(AppState& state, bool shown);
+// Shows the window where it was when it was hidden.
+void show_panel_window(AppState& state);
 // Shows the window and asks the window manager to activate it.
 void present_panel_window(AppState& state);
+// Hides the window, remembering where it was.
+void hide_panel_window(AppState& state);
 // The window cannot be made smaller than this, in logical pixels.
 void apply_min_size(AppState& state, int width, int height);
 

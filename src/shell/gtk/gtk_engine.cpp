@@ -88,7 +88,11 @@ bool AppState::resize(PixelSize size, const Responder& done) {
 bool AppState::move(int x, int y, const Responder& done) {
   const GdkRectangle frame = frame_of(*this);
   gtk_window_move(GTK_WINDOW(window), x, y);
-  if (!gtk_widget_get_mapped(window) || (frame.x == x && frame.y == y)) return false;
+  if (!gtk_widget_get_mapped(window)) {
+    if (hidden_at) hidden_at = PixelPoint{x, y};
+    return false;
+  }
+  if (frame.x == x && frame.y == y) return false;
   answer_when(*this, done, [this, x, y](const GdkEventConfigure&) {
     const GdkRectangle now = frame_of(*this);
     return now.x == x && now.y == y;
@@ -98,9 +102,9 @@ bool AppState::move(int x, int y, const Responder& done) {
 
 void AppState::set_min_size(PixelSize size) { apply_min_size(*this, size.width, size.height); }
 
-void AppState::show() { gtk_widget_show(window); }
+void AppState::show() { show_panel_window(*this); }
 
-void AppState::hide() { gtk_widget_hide(window); }
+void AppState::hide() { hide_panel_window(*this); }
 
 bool AppState::is_visible() const { return gtk_widget_get_visible(window) != FALSE; }
 

@@ -215,9 +215,45 @@ void apply_min_size(AppState& state, int width, int height) {
   gtk_window_set_geometry_hints(GTK_WINDOW(state.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
+void hide_panel_window(AppState& state) {
+  GdkWindow* gdk_window = gtk_widget_get_window(state.window);
+  if (gdk_window != nullptr && gtk_widget_get_mapped(state.window)) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(state.window), &width, &height);
+    state.hidden_at = PixelPoint{frame.x, frame.y};
+    state.frame_margin = PixelSize{frame.width - width, frame.height - height};
+  }
+  gtk_widget_hide(state.window);
+}
+
+// GTK places a window that is mapped again by its position rule, centred, as soon as it has been
+// resized since it was first shown; it goes back where it was instead, inside the work area of
+// the monitor nearest to that place.
+void show_panel_window(AppState& state) {
+  GtkWindow* window = GTK_WINDOW(state.window);
+  if (state.hidden_at && !gtk_widget_get_mapped(state.window)) {
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    PixelRect frame{state.hidden_at->x, state.hidden_at->y, width + state.frame_margin.width,
+                    height + state.frame_margin.height};
+    PixelPoint place{frame.x, frame.y};
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(state.window),
+                                                               frame.x + frame.width / 2, frame.y + frame.height / 2)) {
+      GdkRectangle area{};
+      gdk_monitor_get_workarea(monitor, &area);
+      place = place_inside(frame, PixelRect{area.x, area.y, area.width, area.height});
+    }
+    gtk_window_move(window, place.x, place.y);
+  }
+  state.hidden_at.reset();
+  gtk_widget_show(state.window);
+}
+
 void present_panel_window(AppState& state) {
   GtkWindow* window = GTK_WINDOW(state.window);
-  gtk_widget_show(state.window);
+  show_panel_window(state);
   GdkWindow* gdk_window = gtk_widget_get_window(state.window);
   // A real timestamp lets the window manager give the window the focus.
   const guint32 time = gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window)
