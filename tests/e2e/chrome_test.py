@@ -277,6 +277,45 @@ class MenuAndDialogsTest(SharedStartCase):
         page.wait_gone("dialog")
         self.assertEqual(page.focus_ring(), ["Application menu", False, "none"])
 
+    def test_tab_goes_round_a_dialog_and_never_rests_on_the_dialog_itself(self):
+        # Two rounds of Tab from where each dialog puts the focus. A click on a dialog's empty part
+        # focuses the dialog, and a key pressed then shows the page's ring on it, in either theme.
+        self.use_library(self.new_library)
+        page = self.page
+        for item, title, round_of_tab in [("New bank…", "New bank", ["Cancel", "Close dialog", "Name"]),
+                                          ("Manage tags…", "Manage tags", ["Close dialog", "Done"])]:
+            page.click("button", "Application menu")
+            page.click("button", item)
+            page.find("dialog", title)
+            stops = []
+            for _ in range(2 * len(round_of_tab)):
+                before = stops[-1] if stops else page.focused_name()
+                page.key("Tab")
+                stops.append(wait_for(lambda: (name := page.focused_name()) != before and name,
+                                      what="the focus moved on"))
+            self.assertEqual(stops, 2 * round_of_tab, title)
+            page.key("Escape")
+            page.wait_gone("dialog")
+        for theme in ("light", "dark"):
+            if theme == "dark":
+                page.click("button", "Use dark theme")
+                self.wait_class(".app.theme-dark")
+            page.click("button", "Application menu")
+            page.click("button", "Manage tags…")
+            page.pointer_click(page.run("return arguments[0].querySelector('p')", page.find("dialog", "Manage tags")))
+            wait_for(lambda: page.run("return document.activeElement.tagName") == "DIALOG", what="the dialog focused")
+            page.key("Down")
+            wait_for(lambda: page.run("return document.activeElement.matches(':focus-visible')"),
+                     what="the dialog's focus marked")
+            self.assertEqual(page.run("const style = getComputedStyle(document.activeElement);"
+                                      "return [style.outlineStyle, style.outlineWidth, style.outlineColor]"),
+                             ["solid", "2px", FOCUS_RING[theme]])
+            self.screenshot(f"tags-dialog-focused-{theme}")
+            page.click("button", "Done")
+            page.wait_gone("dialog")
+        page.click("button", "Use light theme")
+        self.wait_class(".app.theme-light")
+
     def test_the_arrange_dialog(self):
         # It sends each choice at once; Escape in its menu closes only the menu.
         self.use_library(self.new_library)

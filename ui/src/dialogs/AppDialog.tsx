@@ -60,6 +60,8 @@ export function AppDialog({ title, busy, onCancel, focusKey, wide = false, child
   return (
     <dialog
       ref={ref}
+      // The web view makes a dialog focusable and, without a tabindex of its own, a Tab stop.
+      tabIndex={-1}
       className={wide ? "app-dialog wide-dialog" : "app-dialog"}
       aria-labelledby={headingId}
       onCancel={onDialogCancel}
