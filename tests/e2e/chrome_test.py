@@ -25,6 +25,23 @@ COULD_NOT_OPEN = ("return [...document.querySelectorAll('h2')]"
 DIALOGS = "return [...document.querySelectorAll('dialog')].map(d => [d.querySelector('h2').textContent, d.open])"
 
 
+# The text of the menu's trigger of that name, and whether it shows whole or is cut by a box that
+# clips it; the boxes are laid out in 1/64 px.
+TEXT_SHOWN = """
+const trigger = [...document.querySelectorAll('button')].find(b => b.getAttribute('aria-label') === arguments[0]);
+const walker = document.createTreeWalker(trigger.querySelector('.select-value'), NodeFilter.SHOW_TEXT);
+const node = walker.nextNode(), range = document.createRange();
+range.selectNodeContents(node);
+const text = range.getBoundingClientRect();
+for (let box = node.parentElement; box; box = box.parentElement) {
+  if (getComputedStyle(box).overflowX === 'visible') continue;
+  const edges = box.getBoundingClientRect();
+  if (text.left < edges.left - 0.02 || text.right > edges.right + 0.02) return [node.data, 'cut'];
+}
+return [node.data, 'whole'];
+"""
+
+
 # The focus ring of a field: the --accent of each theme.
 FOCUS_RING = {"light": "rgb(229, 83, 45)", "dark": "rgb(255, 106, 61)"}
 
@@ -408,6 +425,21 @@ class WindowLayoutTest(PageCase):
         wait_for(lambda: self.geometry() == ((1360, 900), "860 by 560"), what="the manage size")
         page.click("button", "Use")
         wait_for(lambda: self.geometry() == ((500, 760), "320 by 460"), what="the hand-made size again")
+
+        # The Manage sidebar's two filters show their texts whole at every size.
+        page.click("button", "Manage")
+        wait_for(lambda: self.geometry() == ((1360, 900), "860 by 560"), what="the manage size again")
+        page.click("button", "Bank filter")
+        page.click("option", "All banks0")
+        for scale, size in [(80, (1088, 720)), (90, (1224, 810)), (100, (1360, 900)), (110, (1496, 990)),
+                            (120, (1632, 1080))]:
+            page.click("button", "Application menu")
+            page.click("button", f"{scale}%")
+            wait_for(lambda: self.geometry()[0] == size and self.inner_width() == 1360, what=f"Manage at {scale} %")
+            self.assertEqual([page.run(TEXT_SHOWN, name) for name in ("Bank filter", "Type filter")],
+                             [["All banks", "whole"], ["All types", "whole"]], f"at {scale} %")
+            if scale in (80, 90, 120):
+                self.screenshot_both_themes(f"manage-filters-{scale}")
 
     def test_the_first_show_fits_the_work_area_beside_a_panel(self):
         self.desktop = self.enterContext(Desktop(width=1280, height=800))
