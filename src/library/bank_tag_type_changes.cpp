@@ -61,6 +61,8 @@ LibResult<void> apply_arm(Connection& connection, const change::RenameBank& chan
 
 LibResult<void> apply_arm(Connection& connection, const change::DeleteBank& change, FollowSelection) {
   QS_TRY(require_shown_name(connection, NamedTable::Banks, change.id, change.shown_name));
+  QS_TRY(require_shown_reach(connection, NamedTable::Banks, change.id, change.prompt_count, change.prompt_ids,
+                             change.created_at));
   // Neither the selection nor the prompts cascade with the bank, so both go first.
   // The first other bank in the banks' order becomes the selection.
   QS_TRY(connection.run("UPDATE preferences SET bank_id=(SELECT b.id FROM banks b WHERE b.id<>?1 ORDER BY " +
@@ -82,6 +84,8 @@ LibResult<void> apply_arm(Connection& connection, const change::RenameTag& chang
 
 LibResult<void> apply_arm(Connection& connection, const change::DeleteTag& change, FollowSelection) {
   QS_TRY(require_shown_name(connection, NamedTable::Tags, change.id, change.shown_name));
+  QS_TRY(require_shown_reach(connection, NamedTable::Tags, change.id, change.prompt_count, change.prompt_ids,
+                             change.created_at));
   QS_TRY(connection.run("DELETE FROM tags WHERE id=?1", change.id));
   return require_one_changed_row(connection);
 }

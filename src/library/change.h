@@ -26,15 +26,25 @@ struct CreateBank {
 // The page alone sends with a bank's or a tag's id the name it showed: names are unique, so a
 // record made later under a deleted one's id shows another.
 using ShownName = std::optional<std::string>;
+// The page alone sends with the ids of prompts the creation time of each as it showed them, so
+// that a prompt made later under a deleted one's id counts as gone.
+using ShownCreation = std::optional<std::vector<std::string>>;
+using ShownIds = std::optional<std::vector<std::int64_t>>;
 
 struct RenameBank {
   std::int64_t id = 0;
   std::string name;
   ShownName shown_name = std::nullopt;
 };
+// A deletion of a bank or a tag from the page also carries what its question said it reaches: the
+// number of prompts, and those of them that the page held, by id and creation time. One that would
+// now reach a prompt beyond them is refused.
 struct DeleteBank {
   std::int64_t id = 0;
   ShownName shown_name = std::nullopt;
+  std::optional<std::int64_t> prompt_count = std::nullopt;
+  ShownIds prompt_ids = std::nullopt;
+  ShownCreation created_at = std::nullopt;
 };
 struct RenameTag {
   std::int64_t id = 0;
@@ -44,6 +54,9 @@ struct RenameTag {
 struct DeleteTag {
   std::int64_t id = 0;
   ShownName shown_name = std::nullopt;
+  std::optional<std::int64_t> prompt_count = std::nullopt;
+  ShownIds prompt_ids = std::nullopt;
+  ShownCreation created_at = std::nullopt;
 };
 struct SelectBank {
   std::optional<std::int64_t> id;
@@ -116,10 +129,6 @@ struct SavePrompt {
   // library holds now, and stored only when no field was changed on both sides.
   std::optional<OpenedPrompt> opened;
 };
-// The page alone sends with the ids of prompts the creation time of each as it showed them, so
-// that a prompt made later under a deleted one's id counts as gone.
-using ShownCreation = std::optional<std::vector<std::string>>;
-
 struct DeletePrompts {
   std::vector<std::int64_t> ids;
   ShownCreation created_at = std::nullopt;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qs {
 
@@ -24,5 +25,14 @@ enum class NamedTable { Banks, Tags };
 // Refused as above unless the bank or tag of `id` has the name the page showed (none: any name).
 LibResult<void> require_shown_name(Connection& connection, NamedTable table, std::int64_t id,
                                    const std::optional<std::string>& shown_name);
+
+// Refused unless deleting the bank or tag of `id` reaches no prompt beyond those its question
+// counted (none: any number): each prompt of the bank, or carrying the tag, must be one the page
+// held (by id and creation time) or one of the rest of the count, which the page counted without
+// holding them (its snapshot holds the prompts of its filter only).
+LibResult<void> require_shown_reach(Connection& connection, NamedTable table, std::int64_t id,
+                                    std::optional<std::int64_t> prompt_count,
+                                    const std::optional<std::vector<std::int64_t>>& prompt_ids,
+                                    const std::optional<std::vector<std::string>>& created_at);
 
 }  // namespace qs

@@ -4,8 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
+#include <vector>
 
 namespace qs {
 namespace {
@@ -108,7 +112,8 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"(["deleteBank"])", "invalid length 0, expected struct variant Change::DeleteBank with 1 element"},
       {R"(["createBank", "a", 5])", "invalid length 2, expected 1 element in sequence"},
       {R"(["deleteBank", 4, 5])", "invalid type: integer `5`, expected a string"},
-      {R"(["deleteBank", 4, "Work", 5])", "invalid length 3, expected 2 elements in sequence"},
+      {R"(["deleteBank", 4, "Work", "5"])", R"(invalid type: string "5", expected i64)"},
+      {R"(["deleteBank", 4, "Work", 1, [2], ["t"], 5])", "invalid length 6, expected 5 elements in sequence"},
       {R"(["renameBank", 1])", "invalid length 1, expected struct variant Change::RenameBank with 2 elements"},
       {R"(["renameBank", "x"])", R"(invalid type: string "x", expected i64)"},
       {R"(["setArrangement", null, "date", 2])", "invalid length 3, expected 2 elements in sequence"},
@@ -265,6 +270,21 @@ TEST(ChangeJson, ReadsTheNamesThePageShowed) {
   EXPECT_EQ(read_as<change::DeleteBank>(R"({"type": "deleteBank", "id": 4, "shownName": "Work"})").shown_name, "Work");
   EXPECT_EQ(read_as<change::RenameTag>(R"(["renameTag", 4, "new", "old"])").shown_name, "old");
   EXPECT_EQ(read_as<change::RenameBank>(R"(["renameBank", 4, "new"])").shown_name, std::nullopt);
+}
+
+TEST(ChangeJson, ReadsWhatADeletionsQuestionCounted) {
+  const auto bank = read_as<change::DeleteBank>(
+      R"({"type": "deleteBank", "id": 4, "shownName": "Work", "promptCount": 3, "promptIds": [7], "createdAt": ["t"]})");
+  EXPECT_EQ(bank.prompt_count, 3);
+  EXPECT_EQ(bank.prompt_ids, (std::vector<std::int64_t>{7}));
+  EXPECT_EQ(bank.created_at, (std::vector<std::string>{"t"}));
+  const auto tag = read_as<change::DeleteTag>(R"(["deleteTag", 2, "mail", 1, [5], ["u"]])");
+  EXPECT_EQ((std::tuple{tag.prompt_count, tag.prompt_ids, tag.created_at}),
+            (std::tuple{std::optional<std::int64_t>(1), std::optional(std::vector<std::int64_t>{5}),
+                        std::optional(std::vector<std::string>{"u"})}));
+  const auto cli = read_as<change::DeleteTag>(R"({"type": "deleteTag", "id": 2})");
+  EXPECT_EQ((std::tuple{cli.prompt_count, cli.prompt_ids, cli.created_at}),
+            (std::tuple{std::optional<std::int64_t>(), change::ShownIds(), change::ShownCreation()}));
 }
 
 TEST(ChangeJson, ReadsTheCreationTimesThePageShowed) {

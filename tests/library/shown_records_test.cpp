@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace qs {
@@ -194,6 +197,85 @@ TEST_P(ShownNameTest, WithoutANameAnyRecordOfTheIdIsTheOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShownNameTest, ::testing::ValuesIn(kNamedCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A deletion of a bank or a tag carries what its question counted: the number of prompts, and
+// those of them the page held. Bank 3 "Scratch" holds prompt 2; tag 2 "draft" is on prompt 1.
+struct ReachCase {
+  const char* what;
+  const char* meanwhile;  // what another program did after the question was shown
+  Change change;
+  const char* outcome;
+};
+
+constexpr const char* kMadeAt = "2024-05-01T10:00:00.000Z";
+constexpr const char* kBankReachesMore = "This bank now holds prompts you were not asked about.";
+constexpr const char* kTagReachesMore = "This tag is now on prompts you were not asked about.";
+
+change::DeleteBank bank_as_asked(std::int64_t count, std::vector<std::int64_t> ids) {
+  std::vector<std::string> times(ids.size(), kMadeAt);
+  return {3, "Scratch", count, std::move(ids), std::move(times)};
+}
+
+change::DeleteTag tag_as_asked(std::int64_t count, std::vector<std::int64_t> ids) {
+  std::vector<std::string> times(ids.size(), kMadeAt);
+  return {2, "draft", count, std::move(ids), std::move(times)};
+}
+
+const ReachCase kReachCases[] = {
+    {"BankAsAsked", "", bank_as_asked(1, {2}), "ok"},
+    {"BankWithAPromptSavedIntoIt", "INSERT INTO prompts(bank_id,text) VALUES (3,'agent')", bank_as_asked(1, {2}),
+     kBankReachesMore},
+    {"BankWithAPromptMovedIntoIt", "UPDATE prompts SET bank_id=3 WHERE id=1", bank_as_asked(1, {2}), kBankReachesMore},
+    {"BankMadeAgainWithAPromptUnderTheShownId",
+     "DELETE FROM prompts WHERE id=2; DELETE FROM banks WHERE id=3; INSERT INTO banks(name) VALUES ('Scratch');"
+     "INSERT INTO prompts(bank_id,text,created_at) VALUES (3,'agent','2024-05-01T10:00:05.000Z')",
+     bank_as_asked(1, {2}), kBankReachesMore},
+    {"BankThatLostAPrompt", "DELETE FROM prompts WHERE id=2", bank_as_asked(1, {2}), "ok"},
+    {"BankCountedButNotHeld", "", bank_as_asked(1, {}), "ok"},
+    {"BankCountedButNotHeldWithOneMore", "INSERT INTO prompts(bank_id,text) VALUES (3,'agent')", bank_as_asked(1, {}),
+     kBankReachesMore},
+    {"BankOfTheCommandLine", "INSERT INTO prompts(bank_id,text) VALUES (3,'agent')", change::DeleteBank{3}, "ok"},
+    {"BankWithoutTheTimes", "", change::DeleteBank{3, "Scratch", 1, std::vector<std::int64_t>{2}},
+     "Each prompt shown needs the time it was made."},
+    {"TagAsAsked", "", tag_as_asked(1, {1}), "ok"},
+    {"TagPutOnAnotherPrompt", "INSERT INTO prompt_tags VALUES (2,2)", tag_as_asked(1, {1}), kTagReachesMore},
+    {"TagMadeAgainOnAnotherPrompt",
+     "DELETE FROM tags WHERE id=2; INSERT INTO tags(name) VALUES ('draft'); INSERT INTO prompt_tags VALUES (2,2)",
+     tag_as_asked(1, {1}), kTagReachesMore},
+    {"TagTakenOffItsPrompt", "DELETE FROM prompt_tags WHERE tag_id=2", tag_as_asked(1, {1}), "ok"},
+    {"TagOfTheCommandLine", "INSERT INTO prompt_tags VALUES (2,2)", change::DeleteTag{2}, "ok"},
+};
+
+class ShownReachTest : public StoreTest, public ::testing::WithParamInterface<ReachCase> {
+ protected:
+  void SetUp() override {
+    sql(std::string("INSERT INTO banks(id,name) VALUES (2,'Work'), (3,'Scratch');"
+                    "INSERT INTO prompts(id,bank_id,name,text,created_at) VALUES"
+                    " (1,1,'Kept','t','") +
+        kMadeAt + "'), (2,3,'In scratch','t','" + kMadeAt +
+        "');"
+        "INSERT INTO tags(id,name) VALUES (1,'mail'), (2,'draft'); INSERT INTO prompt_tags VALUES (1,1),(1,2)");
+  }
+};
+
+TEST_P(ShownReachTest, ADeletionReachesNoMoreThanItsQuestionCounted) {
+  const ReachCase& c = GetParam();
+  sql(c.meanwhile);
+  const std::string before = state();
+  EXPECT_EQ(outcome(c.change), c.outcome);
+  if (std::string_view(c.outcome) != "ok") {
+    EXPECT_EQ(state(), before);
+  } else if (std::holds_alternative<change::DeleteBank>(c.change)) {
+    EXPECT_EQ(number("SELECT COUNT(*) FROM banks WHERE id=3") + number("SELECT COUNT(*) FROM prompts WHERE bank_id=3"),
+              0);
+  } else {
+    EXPECT_EQ(
+        number("SELECT COUNT(*) FROM tags WHERE id=2") + number("SELECT COUNT(*) FROM prompt_tags WHERE tag_id=2"), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShownReachTest, ::testing::ValuesIn(kReachCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

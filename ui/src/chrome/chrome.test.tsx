@@ -201,7 +201,7 @@ describe("the focus in a dialog", () => {
   it("goes to Cancel again when another confirmation takes the place of the shown one", async () => {
     const { page } = await showPage({
       snapshot: library,
-      dialog: opened({ kind: "confirm", request: { title: "Delete “Work”?", detail: "d", action: { type: "deleteBank", id: 1 } } }),
+      dialog: opened({ kind: "confirm", request: { title: "Delete “Work”?", detail: "d", action: { type: "deleteBank", id: 1, promptCount: 0, promptIds: [], createdAt: [] } } }),
     });
     inDialog().getByRole("button", { name: "Delete" }).focus();
     act(() => page.confirm({ title: "Discard changes and quit?", detail: "d", action: "quit" }));

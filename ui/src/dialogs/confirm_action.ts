@@ -8,7 +8,7 @@ import { confirmRequestOf } from "../state/page_state";
 import { blockOverStored, promptOverStored } from "../state/save_conflicts";
 import { blockContent } from "../state/stored_versions";
 import { noTicks } from "../state/ticks";
-import { closeDialog } from "./dialog_actions";
+import { closeDialog, deleteAsAsked, isDeletion } from "./dialog_actions";
 
 function runEditorSave(page: Page, action: EditorSave): Promise<boolean> {
   switch (action.save) {
@@ -43,7 +43,10 @@ export async function runConfirmedAction(page: Page): Promise<void> {
   else if (action === "discardBlockShowPrompt") page.set({ sharedBlockEditor: null, manageTab: "prompts" });
   else if (action === "discardName") closeDialog(page, "name");
   else if (action === "discardTypeManager") closeDialog(page, "promptTypes");
-  else {
+  else if (isDeletion(action)) {
+    // Refused, it has put the question with the new figures in its place.
+    if (!(await deleteAsAsked(page, action))) return;
+  } else {
     if (!(await page.applyChange(action))) return;
     if (action.type === "deleteSharedBlock") page.set({ sharedBlockEditor: null });
     if (action.type === "deletePrompts") {

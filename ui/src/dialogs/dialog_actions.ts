@@ -13,7 +13,7 @@ import {
   type NameForm,
   type PromptTypeForm,
 } from "../state/dialog_state";
-import type { Bank, GroupBy, Id, OrderBy, PromptType, Tag } from "../state/library_types";
+import type { Bank, Change, GroupBy, Id, OrderBy, Prompt, PromptsCounted, PromptType, Tag } from "../state/library_types";
 import { countOf } from "../text";
 
 /** Shows the dialog in front of those open, clearing the page's error. */
@@ -54,11 +54,23 @@ export async function submitName(page: Page): Promise<void> {
   if (await page.applyChange(change)) closeDialog(page, "name");
 }
 
+/** The library's refusals of a deletion that would now reach prompts its question did not count. */
+export const bankReachesMore = "This bank now holds prompts you were not asked about.";
+export const tagReachesMore = "This tag is now on prompts you were not asked about.";
+
+type Deletion = Extract<Change, { type: "deleteBank" | "deleteTag" }>;
+
+/** The question's figure, and the prompts behind it that the snapshot holds. */
+function counted(page: Page, record: Bank | Tag, reached: (prompt: Prompt) => boolean): PromptsCounted {
+  const held = page.get().snapshot?.prompts.filter(reached) ?? [];
+  return { promptCount: record.promptCount, promptIds: held.map((p) => p.id), createdAt: held.map((p) => p.createdAt) };
+}
+
 export function confirmBankDeletion(page: Page, bank: Bank): void {
   page.confirm({
     title: `Delete “${bank.name}”?`,
     detail: `This permanently deletes the bank and ${countOf(bank.promptCount, "saved prompt")}. Other banks are preserved.`,
-    action: { type: "deleteBank", id: bank.id, shownName: bank.name },
+    action: { type: "deleteBank", id: bank.id, shownName: bank.name, ...counted(page, bank, (p) => p.bankId === bank.id) },
   });
 }
 
@@ -66,8 +78,25 @@ export function confirmTagDeletion(page: Page, tag: Tag): void {
   page.confirm({
     title: `Delete “${tag.name}”?`,
     detail: `This removes the tag from ${countOf(tag.promptCount, "prompt")}. The prompts are preserved.`,
-    action: { type: "deleteTag", id: tag.id, shownName: tag.name },
+    action: { type: "deleteTag", id: tag.id, shownName: tag.name, ...counted(page, tag, (p) => p.tagIds.includes(tag.id)) },
   });
+}
+
+export const isDeletion = (change: Change): change is Deletion => change.type === "deleteBank" || change.type === "deleteTag";
+
+/** Sends a confirmed deletion of a bank or a tag. Where it would now reach prompts that its
+ *  question did not count, the library refuses it, and the page reads the library and asks again
+ *  with the new figures. Answers whether it was stored. */
+export async function deleteAsAsked(page: Page, change: Deletion): Promise<boolean> {
+  const result = await page.applyChangeOrRefusal(change, [bankReachesMore, tagReachesMore]);
+  if (!result || !("refused" in result)) return result !== undefined;
+  await page.loadLibrary();
+  const { snapshot } = page.get();
+  const records = change.type === "deleteBank" ? snapshot?.banks : snapshot?.tags;
+  const record = records?.find((r) => r.id === change.id && r.name === change.shownName);
+  if (record) (change.type === "deleteBank" ? confirmBankDeletion : confirmTagDeletion)(page, record);
+  page.setError(`Changes were not saved: ${result.refused}`);
+  return false;
 }
 
 export const openTagsDialog = (page: Page): void => showDialog(page, { kind: "tags" });

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { findDialog, openDialogs, type DialogContent } from "../state/dialog_state";
 import type { Page } from "../state/page";
 import { confirmRequestOf } from "../state/page_state";
-import { opened, snapshot } from "../state/test_fixtures";
+import type { Change } from "../state/library_types";
+import { opened, prompt, snapshot } from "../state/test_fixtures";
 import { testPage } from "../state/test_page";
 import { ticksOf } from "../state/ticks";
 import { runConfirmedAction } from "./confirm_action";
@@ -14,6 +15,7 @@ import {
   editPromptTypeForm,
   closePromptTypesDialog,
   confirmBankDeletion,
+  confirmTagDeletion,
   openNameDialog,
   openPromptTypeForm,
   openPromptTypesDialog,
@@ -120,7 +122,68 @@ describe("confirmed actions", () => {
   ])("asks to delete a bank of %i prompts", async (promptCount, detail) => {
     const { page } = await testPage({ snapshot: library });
     confirmBankDeletion(page, { id: 1, name: "Work", promptCount });
-    expect(confirmRequestOf(page.get())).toEqual({ title: "Delete “Work”?", detail, action: { type: "deleteBank", id: 1, shownName: "Work" } });
+    expect(confirmRequestOf(page.get())).toEqual({
+      title: "Delete “Work”?",
+      detail,
+      action: { type: "deleteBank", id: 1, shownName: "Work", promptCount, promptIds: [], createdAt: [] },
+    });
+  });
+
+  // The snapshot holds the prompts of the page's filter: the count covers the others too.
+  it("carries the count it showed and the prompts of it that the snapshot holds", async () => {
+    const prompts = [
+      prompt(5, { createdAt: "t5", tagIds: [1] }),
+      prompt(6, { bankId: 2, createdAt: "t6", tagIds: [1, 2] }),
+      prompt(7, { createdAt: "t7" }),
+    ];
+    const { page } = await testPage({ snapshot: { ...snapshot("x", ["Work", "Home"]), prompts } });
+    confirmBankDeletion(page, { id: 1, name: "Work", promptCount: 3 });
+    expect(confirmRequestOf(page.get())?.action).toEqual({
+      type: "deleteBank",
+      id: 1,
+      shownName: "Work",
+      promptCount: 3,
+      promptIds: [5, 7],
+      createdAt: ["t5", "t7"],
+    });
+    confirmTagDeletion(page, { id: 1, name: "x", promptCount: 2 });
+    expect(confirmRequestOf(page.get())).toEqual({
+      title: "Delete “x”?",
+      detail: "This removes the tag from 2 prompts. The prompts are preserved.",
+      action: { type: "deleteTag", id: 1, shownName: "x", promptCount: 2, promptIds: [5, 6], createdAt: ["t5", "t6"] },
+    });
+  });
+
+  it.each([
+    ["bank", "This bank now holds prompts you were not asked about.", "Delete “Work”?",
+     "This permanently deletes the bank and 2 saved prompts. Other banks are preserved."],
+    ["tag", "This tag is now on prompts you were not asked about.", "Delete “x”?",
+     "This removes the tag from 2 prompts. The prompts are preserved."],
+  ])("asks again with the new figures when the %s would now reach more", async (kind, refusal, title, detail) => {
+    const before = { ...snapshot("x", ["Work"]), prompts: [prompt(5, { createdAt: "t5", tagIds: [1] })] };
+    before.banks[0].promptCount = 1;
+    before.tags[0].promptCount = 1;
+    const now = {
+      ...snapshot("x", ["Work"]),
+      prompts: [prompt(5, { createdAt: "t5", tagIds: [1] }), prompt(6, { createdAt: "t6", tagIds: [1] })],
+    };
+    now.banks[0].promptCount = 2;
+    now.tags[0].promptCount = 2;
+    const sent: Change[] = [];
+    const sendChange = async (change: Change) => {
+      sent.push(change);
+      if (sent.length === 1) throw refusal;
+      return { library: now, promptId: null, conflict: null };
+    };
+    const { page } = await testPage({ snapshot: before, dialog: opened({ kind: "tags" }) }, { fetchSnapshot: async () => now, sendChange });
+    if (kind === "bank") confirmBankDeletion(page, before.banks[0]);
+    else confirmTagDeletion(page, before.tags[0]);
+    await runConfirmedAction(page);
+    expect(confirmRequestOf(page.get())).toMatchObject({ title, detail, action: { promptCount: 2, promptIds: [5, 6] } });
+    expect(page.get().error).toBe(`Changes were not saved: ${refusal}`);
+    await runConfirmedAction(page);
+    expect(sent.map((change) => "promptCount" in change && change.promptCount)).toEqual([1, 2]);
+    expect([shownDialog(page.get())?.kind, page.get().error]).toEqual(["tags", ""]);
   });
 
   it("keeps the confirmation with the error when its change fails", async () => {

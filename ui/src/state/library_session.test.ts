@@ -72,7 +72,7 @@ describe("applyChange", () => {
     loads[0].resolve(snapshot("loaded"));
     await load;
     const conflict = { fields: [{ field: "name" as const, blockKey: null, blockId: null }], prompt: null, sharedBlocks: [] };
-    const save = session.applyChangeOrRefusal({ type: "deleteTag", id: 1 }, []);
+    const save = session.applyChangeOrRefusal({ type: "deleteTag", id: 1, promptCount: 0, promptIds: [], createdAt: [] }, []);
     changes[0].answer.resolve({ library: null, promptId: null, conflict });
     await expect(save).resolves.toEqual({ library: null, promptId: null, conflict });
     expect([marker(page.snapshot), page.error, page.busy]).toEqual(["loaded", "", false]);

@@ -141,9 +141,9 @@ export interface UnstoredSave {
 export type Change =
   | { type: "createBank"; name: string }
   | { type: "renameBank"; id: Id; name: string; shownName?: string }
-  | { type: "deleteBank"; id: Id; shownName?: string }
+  | ({ type: "deleteBank"; id: Id; shownName?: string } & PromptsCounted)
   | { type: "renameTag"; id: Id; name: string; shownName?: string }
-  | { type: "deleteTag"; id: Id; shownName?: string }
+  | ({ type: "deleteTag"; id: Id; shownName?: string } & PromptsCounted)
   | { type: "selectBank"; id: Id | null }
   | { type: "selectPromptTypes"; promptTypeIds: Id[] }
   | { type: "createPromptType"; name: string; icon: string }
@@ -171,6 +171,15 @@ export type Change =
  *  named by their id and the name shown (`shownName`, `bankName`, `tagName`) the same way. */
 export interface PromptsShown {
   ids: Id[];
+  createdAt: string[];
+}
+
+/** What the question of a bank's or a tag's deletion counted: the number of prompts it reaches,
+ *  and those of them that the snapshot holds (the prompts of the page's filter), each by its id
+ *  and creation time. The library refuses the deletion once it would reach any other. */
+export interface PromptsCounted {
+  promptCount: number;
+  promptIds: Id[];
   createdAt: string[];
 }
 
