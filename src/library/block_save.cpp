@@ -5,6 +5,7 @@
 #include "library/block_rows.h"
 #include "library/change_steps.h"
 #include "library/records.h"
+#include "library/shared_block_users.h"
 
 #include <algorithm>
 #include <optional>
@@ -45,6 +46,18 @@ LibResult<void> check_submitted_blocks(std::span<const Block> blocks, std::span<
     if (!any_key_equal(marker_keys, block.key)) {
       return invalid("Every block must appear as {{name}} in the prompt text.");
     }
+  }
+  return {};
+}
+
+// A prompt save does not rewrite other prompts' markers, so a shared block they still name by its
+// key keeps it: renaming it with theirs is the shared block editor's.
+LibResult<void> require_no_other_users(Connection& connection, std::int64_t prompt_id, std::string_view stored_key) {
+  const std::vector<BlockUsage> users = QS_TRY(find_shared_block_users(connection, stored_key));
+  if (std::any_of(users.begin(), users.end(), [&](const BlockUsage& user) { return user.prompt_id != prompt_id; })) {
+    return invalid(
+        "Other prompts use this shared block by its name, so rename it in the shared block editor, which changes "
+        "their markers too.");
   }
   return {};
 }
@@ -104,6 +117,9 @@ LibResult<void> save_prompt_blocks(Connection& connection, std::int64_t prompt_i
           std::find_if(stored.begin(), stored.end(), [&](const OwnedBlock& s) { return s.block.id == block.id; });
       const bool mine = found != stored.end() && (found->prompt_id ? *found->prompt_id == prompt_id : block.shared);
       if (!mine) return invalid(std::string(kItemGone));
+      if (!found->prompt_id && !block_keys_equal(found->block.key, key)) {
+        QS_TRY(require_no_other_users(connection, prompt_id, found->block.key));
+      }
       block_id = *block.id;
       QS_TRY(connection.run("UPDATE blocks SET prompt_id=?1,key=?2,mode=?3 WHERE id=?4", scope, key, mode, block_id));
     }

@@ -154,17 +154,68 @@ TEST_F(BlockSaveTest, SharingAndUnsharing) {
   EXPECT_EQ(save(save_prompt(2, "{{other}} {{mood}}", {block("other", BlockMode::Fixed, {option("o", 120)}, 12)})),
             "ok");
 
-  // A shared block saved here under a new key takes it; other prompts' markers stay.
+  // A shared block saved here under a new key keeps its old one while another prompt names it,
+  // and takes the new one once none does.
   blocks[1].key = "feeling";
+  const std::string before = state();
+  EXPECT_EQ(save(save_prompt(1, "Use {{topic}}, {{feeling}} and {{Tone}}", blocks)),
+            "Other prompts use this shared block by its name, so rename it in the shared block editor, which changes "
+            "their markers too.");
+  EXPECT_EQ(state(), before);
+  ASSERT_EQ(save(save_prompt(2, "{{other}}", {block("other", BlockMode::Fixed, {option("o", 120)}, 12)})), "ok");
   ASSERT_EQ(save(save_prompt(1, "Use {{topic}}, {{feeling}} and {{Tone}}", blocks)), "ok");
   EXPECT_EQ(column("SELECT key FROM blocks WHERE id=13"), (std::vector<std::string>{"feeling"}));
-  EXPECT_EQ(column("SELECT text FROM prompts WHERE id=2"), (std::vector<std::string>{"{{other}} {{mood}}"}));
 
   // Sent back unshared, it is refused.
   blocks[1].shared = false;
   EXPECT_EQ(save(save_prompt(1, "Use {{topic}}, {{feeling}} and {{Tone}}", blocks)),
             "This item no longer exists. Reload the library.");
 }
+
+// Prompt 1 sends the shared block "tone" under another key; whether prompt 2 still names it
+// decides. A prompt save rewrites no other prompt's markers, so while one names the old key the
+// save would leave it without its block.
+struct SharedKeyCase {
+  const char* what;
+  const char* other_text;  // prompt 2's
+  const char* other_own;   // a key of an own block of prompt 2, or none
+  const char* key;         // the key prompt 1 sends
+  bool taken;
+};
+
+const SharedKeyCase kSharedKeyCases[] = {
+    {"NamedByAnotherPrompt", "{{other}} {{tone}}", nullptr, "voice", false},
+    {"NamedInAnotherCaseAndSpacing", "{{other}} {{ TONE }}", nullptr, "voice", false},
+    {"NamedByNoOtherPrompt", "{{other}}", nullptr, "voice", true},
+    {"NamedWhereAnOwnBlockShadowsIt", "{{other}} {{tone}}", "tone", "voice", true},
+    {"OnlyItsLetterCaseChanged", "{{other}} {{tone}}", nullptr, "Tone", true},
+};
+
+class SharedKeyTest : public BlockSaveTest, public ::testing::WithParamInterface<SharedKeyCase> {};
+
+TEST_P(SharedKeyTest, ASharedBlockKeepsItsKeyWhileAnotherPromptNamesIt) {
+  const SharedKeyCase& c = GetParam();
+  sql(std::string("UPDATE prompts SET text='") + c.other_text + "' WHERE id=2");
+  // Put in past the store's name check, as a file written by another program may hold it.
+  if (c.other_own) sql(std::string("INSERT INTO blocks(prompt_id,key,mode) VALUES (2,'") + c.other_own + "','one')");
+  const std::string before = state();
+  std::vector<Block> blocks = kept();
+  blocks.push_back(block(c.key, BlockMode::One, {option("formal", 100), option("warm", 101)}, 10, true));
+  const std::string text = std::string("Use {{topic}}, {{mood}} and {{") + c.key + "}}";
+  if (!c.taken) {
+    EXPECT_EQ(save(save_prompt(1, text, blocks)),
+              "Other prompts use this shared block by its name, so rename it in the shared block editor, which "
+              "changes their markers too.");
+    EXPECT_EQ(state(), before);
+    return;
+  }
+  EXPECT_EQ(save(save_prompt(1, text, blocks)), "ok");
+  EXPECT_EQ(column("SELECT key FROM blocks WHERE id=10"), (std::vector<std::string>{c.key}));
+  EXPECT_EQ(column("SELECT text FROM prompts WHERE id=2"), (std::vector<std::string>{c.other_text}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedKeyTest, ::testing::ValuesIn(kSharedKeyCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(BlockSaveTest, ModesOneAndManyMayHaveNoOptions) {
   EXPECT_EQ(
