@@ -1,7 +1,8 @@
 """A person in the panel while coding agents change the same library through the command line, on
 generated libraries of 1,000 and 10,000 prompts: every action lands on the record the person saw,
-and a save takes only the fields the person changed. Each case reads the library back through
-`cli get`."""
+a save takes only the fields the person changed, a deletion reaches only the prompts its question
+counted, and a shared block keeps its key while other prompts name it. Each case reads the library
+back through `cli get`."""
 
 import json
 import os
@@ -13,7 +14,7 @@ import unittest
 from harness import wait_for
 from manage_view_test import ManageCase
 from page import HOLD_OUTSIDE_CHANGES, RELEASE_OUTSIDE_CHANGES
-from page_case import SharedStartCase
+from page_case import PROGRAM, SharedStartCase
 from prompt_editor_test import EditorCase, OutsideChangesTest
 
 GENERATE_LIBRARY = os.environ.get("QS_GENERATE_LIBRARY", "")
@@ -22,6 +23,19 @@ DELETED = "This prompt was deleted outside the editor since you opened it."
 SAVE_OVER = "Save over the newer version?"
 # How long the person reads the question before pressing "Save my version".
 READING = 1.5
+BANK_REACHES_MORE = "This bank now holds prompts you were not asked about."
+TAG_REACHES_MORE = "This tag is now on prompts you were not asked about."
+RENAMED_ELSEWHERE = ("Other prompts use this shared block by its name, so rename it in the shared block editor, "
+                     "which changes their markers too.")
+
+
+def bank_detail(count):
+    return f"This permanently deletes the bank and {count} saved prompt{'' if count == 1 else 's'}. " \
+        "Other banks are preserved."
+
+
+def tag_detail(count):
+    return f"This removes the tag from {count} prompt{'' if count == 1 else 's'}. The prompts are preserved."
 
 
 class BusyAgent:
@@ -110,6 +124,25 @@ class AgentsCase(SharedStartCase):
     def error(self):
         alerts = self.page.find_all("alert")
         return self.page.text(alerts[0]) if alerts else ""
+
+    def cli_refusal(self, *args):
+        """What the command line answers on standard error to a command that it refuses."""
+        done = subprocess.run([PROGRAM, "cli", "--library", self.library, *args], env=self.desktop.env,
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout), (1, ""))
+        return done.stderr.strip()
+
+    def wait_asked_again(self, title, detail, refusal):
+        """Delete was refused: the question is asked again with the new figures, saying why."""
+        self.page.find("dialog", title)
+        wait_for(lambda: (self.page.texts("dialog[open] p"), self.error())
+                 == ([detail], f"Changes were not saved: {refusal}"), what=f"asked again: {detail!r}")
+
+    def bank_id(self, name):
+        return {bank["name"]: bank["id"] for bank in self.cli("overview")["banks"]}.get(name)
+
+    def tags(self):
+        return {tag["name"]: tag for tag in self.cli("overview")["tags"]}
 
     def test_ticks_and_bulk_actions_stay_on_the_prompt_ticked(self):
         page = self.page
@@ -267,6 +300,117 @@ class AgentsCase(SharedStartCase):
         # Clean again, it shows the agent's text within the watcher's second and the reload.
         self.wait_value("textbox", "Prompt text", "The agent's text")
         self.assertNotIn("Unsaved changes", self.crumb())
+
+    def test_a_bank_deletion_reaches_only_the_prompts_it_counted(self):
+        page = self.page
+        self.cli("bank-create", "Scratch")
+        scratch = self.bank_id("Scratch")
+        first = self.save(bank="Scratch", name="Scratch note", text="First")
+        self.choose_starting("Bank filter", "Scratch")
+        self.wait_listed("Scratch note")
+        page.click("button", "Application menu")
+        page.click("button", "Delete bank…")
+        page.find("dialog", "Delete “Scratch”?")
+        self.assertEqual(page.texts("dialog[open] p"), [bank_detail(1)])
+
+        # An agent saves a prompt into the bank: Delete deletes nothing and asks again, counting it.
+        second = self.save(bank="Scratch", name="Agent's note", text="Second")
+        page.click("button", "Delete", within="dialog")
+        self.wait_asked_again("Delete “Scratch”?", bank_detail(2), BANK_REACHES_MORE)
+        self.screenshot("bank-asked-again-light")
+        self.assertEqual([self.get(p["id"])["bank"] for p in (first, second)], ["Scratch", "Scratch"])
+
+        # The agent deletes the bank and makes it again, which takes its id, with a prompt in it.
+        self.cli("bank-delete", str(scratch), "--yes")
+        self.cli("bank-create", "Scratch")
+        self.assertEqual(self.bank_id("Scratch"), scratch)
+        third = self.save(bank="Scratch", name="Agent's new note", text="Third")
+        page.click("button", "Delete", within="dialog")
+        self.wait_asked_again("Delete “Scratch”?", bank_detail(1), BANK_REACHES_MORE)
+        self.assertEqual(self.get(third["id"])["bank"], "Scratch")
+
+        # Asked about what the bank holds now, Delete deletes it.
+        page.click("button", "Delete", within="dialog")
+        page.wait_gone("dialog")
+        self.assertIsNone(self.bank_id("Scratch"))
+        self.assertNotIn(third["id"], [row["id"] for row in self.cli("list")["prompts"]])
+
+    def test_a_tag_deletion_reaches_only_the_prompts_it_counted(self):
+        page = self.page
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        tags = self.tags()
+        page.click("button", "Application menu")
+        page.click("button", "Manage tags…")
+        page.find("dialog", "Manage tags")
+
+        # The newest tag made again under its id, on an agent's prompt: Delete asks again, and
+        # Cancel leaves it there.
+        favorite = tags["favorite"]["id"]
+        page.click("button", "Delete favorite")
+        page.find("dialog", "Delete “favorite”?")
+        self.cli("tag-delete", str(favorite), "--yes")
+        mine = self.agent_save(name="Agent's favorite", text="Mine", tags=["favorite"])
+        self.assertEqual(self.tags()["favorite"]["id"], favorite)
+        page.click("button", "Delete", within="dialog")
+        self.wait_asked_again("Delete “favorite”?", tag_detail(1), TAG_REACHES_MORE)
+        page.click("button", "Cancel", within="dialog")
+        page.find("dialog", "Manage tags")
+        self.assertEqual(self.get(mine["id"])["tags"], ["favorite"])
+
+        # An agent tags another prompt: Delete leaves the tag on it and asks again, counting it.
+        page.click("button", "Delete archive")
+        page.find("dialog", "Delete “archive”?")
+        count = tags["archive"]["promptCount"]
+        self.assertEqual(page.texts("dialog[open] p"), [tag_detail(count)])
+        tagged = self.agent_save(name="Agent's archive", text="Kept", tags=["archive"])
+        page.click("button", "Delete", within="dialog")
+        self.wait_asked_again("Delete “archive”?", tag_detail(count + 1), TAG_REACHES_MORE)
+        self.screenshot("tag-asked-again-dark")
+        self.assertEqual(self.get(tagged["id"])["tags"], ["archive"])
+        page.click("button", "Delete", within="dialog")
+        page.find("dialog", "Manage tags")
+        wait_for(lambda: page.absent("button", "Delete archive"), what="the tag gone from the list")
+        self.assertEqual(self.get(tagged["id"])["tags"], [])
+        self.assertNotIn("archive", self.tags())
+        page.click("button", "Done")
+        page.wait_gone("dialog")
+        page.click("button", "Use light theme")
+        self.wait_class(".app.theme-light")
+
+    def test_a_shared_block_keeps_its_key_while_other_prompts_name_it(self):
+        page = self.page
+        sig = {"key": "sig", "mode": "fixed", "shared": True, "options": [{"text": "Ann"}]}
+        a = self.agent_save(name="Mail A", text="Hello {{sig}}", blocks=[sig])
+        b = self.agent_save(name="Mail B", text="Bye {{sig}}")
+        block = self.get(a["id"])["sharedBlocksUsed"][0]
+        self.open_listed("Mail B")
+        self.wait_value("textbox", "Name", "Mail B")
+
+        # An agent saves A with the block under another key: refused, A and B as they were.
+        renamed = {**block, "key": "sign-off"}
+        self.assertEqual(self.cli_refusal("save", json.dumps({"id": a["id"], "text": "Hello {{sign-off}}",
+                                                               "blocks": [renamed]})),
+                         f"error: {RENAMED_ELSEWHERE}")
+        self.assertEqual((self.get(a["id"])["text"], self.get(b["id"])["composed"]), ("Hello {{sig}}", "Bye Ann"))
+
+        # The person's editor of B saves; B keeps composing with the block.
+        page.fill("textbox", "Name", "Mail B to all")
+        page.click("button", "Save")
+        self.saved_toast()
+        stored = self.get(b["id"])
+        self.assertEqual((stored["name"], stored["text"], stored["composed"]), ("Mail B to all", "Bye {{sig}}",
+                                                                                 "Bye Ann"))
+
+        # The shared block editor renames it with the markers of both.
+        page.pointer_click(page.find_starting("tab", "Shared blocks"))
+        page.pointer_click(self.listed("sigFixed"))
+        page.fill("textbox", "Block name", "sign-off")
+        wait_for(lambda: page.texts(".shared-block-fields .side-hint")[:1]
+                 == ["Saving renames {{sig}} to {{sign-off}} in 2 prompts."], what="the rename hint")
+        page.click("button", "Save")
+        wait_for(lambda: self.get(b["id"])["text"] == "Bye {{sign-off}}", what="the rename stored")
+        self.assertEqual((self.get(a["id"])["text"], self.get(b["id"])["composed"]), ("Hello {{sign-off}}", "Bye Ann"))
 
     def test_a_busy_agent(self):
         """An agent saves the text every 2.5 s; the person changes it too and reads each question
