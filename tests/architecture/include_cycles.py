@@ -1,12 +1,12 @@
 """include_cycles.py <source tree>: fails, naming each cycle, when units of src/ include each other
 round in a circle. A unit is a header with its source file (library/sqlite.h and .cpp), or a
-header alone; it uses another when either of its files includes that one's header. Without a
-cycle the units stand in layers, each including only the layers below it."""
+header alone; it uses another when either of its files includes that one's header, named from
+src/ or from the including file's folder. Without a cycle the units stand in layers, each
+including only the layers below it."""
 import os
-import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+from source_includes import included_headers
 
 
 def units_of(src):
@@ -19,11 +19,10 @@ def units_of(src):
             path = os.path.join(folder, file)
             unit = os.path.splitext(os.path.relpath(path, src))[0].replace(os.sep, "/")
             uses = units.setdefault(unit, {})
-            with open(path, encoding="utf-8", errors="replace") as source:
-                for header in INCLUDE.findall(source.read()):
-                    used = os.path.splitext(header)[0]
-                    if used != unit and os.path.exists(os.path.join(src, header)):
-                        uses.setdefault(used, os.path.relpath(path, src))
+            for header in included_headers(src, path):
+                used = os.path.splitext(header)[0]
+                if used != unit:
+                    uses.setdefault(used, os.path.relpath(path, src).replace(os.sep, "/"))
     return units
 
 

@@ -6,8 +6,9 @@ import os
 import re
 import sys
 
+from source_includes import included_headers
+
 ROW = re.compile(r"^\|\s*`(src/[^`]+)`\s*\|[^|]*\|([^|]*)\|\s*$")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
 def modules_of(doc_path):
@@ -56,13 +57,10 @@ def main(root, targets_file):
             if module is None:
                 problems.append(f"{os.path.relpath(full, root)} is in no module of the table")
                 continue
-            with open(full, encoding="utf-8", errors="replace") as source:
-                for header in INCLUDE.findall(source.read()):
-                    if not os.path.exists(os.path.join(src, header)):
-                        continue  # the tests' or a generated header, or one beside the file
-                    used = module_of(rows, header)
-                    if used not in (module, None) and used not in rows[module]["uses"]:
-                        problems.append(f"{os.path.relpath(full, root)} includes {header} of {used}")
+            for header in included_headers(src, full):
+                used = module_of(rows, header)
+                if used not in (module, None) and used not in rows[module]["uses"]:
+                    problems.append(f"{os.path.relpath(full, root)} includes {header} of {used}")
 
     targets = {}
     with open(targets_file, encoding="utf-8") as listing:
