@@ -25,13 +25,11 @@ namespace {
 // result written as JSON, or with its error text unchanged.
 template <typename T, typename Job, typename Write>
 void answer_from_blocking_worker(const DesktopContext& context, const Call& call, Job job, Write write) {
-  using Outcome = TextResult<T>;
-  context.app.runtime().spawn_blocking<Outcome>(call.command, std::move(job),
-                                                [responder = call.responder, write](TextResult<Outcome> done) {
-                                                  if (!done) return responder.reject(std::move(done).error());
-                                                  if (!*done) return responder.reject(std::move(*done).error());
-                                                  responder.resolve(write(std::move(**done)));
-                                                });
+  context.app.runtime().spawn_blocking<T>(call.command, std::move(job),
+                                          [responder = call.responder, write](TextResult<T> done) {
+                                            if (!done) return responder.reject(std::move(done).error());
+                                            responder.resolve(write(std::move(*done)));
+                                          });
 }
 
 // The library commands read their values on a runtime worker, then hand the library work on.

@@ -92,11 +92,9 @@ template <typename T>
 void run_blocking(UpdaterState& updater, const UpdaterHost& host, std::string task,
                   std::move_only_function<TextResult<T>()> job,
                   std::move_only_function<void(UpdaterState&, const UpdaterHost&, TextResult<T>)> then) {
-  using Outcome = TextResult<T>;
-  host.runtime().spawn_blocking<Outcome>(
+  host.runtime().spawn_blocking<T>(
       std::move(task), std::move(job),
-      [self = updater.shared_from_this(), host, then = std::move(then)](TextResult<Outcome> done) mutable {
-        Outcome outcome = done ? std::move(*done) : Outcome(std::unexpected(std::move(done).error()));
+      [self = updater.shared_from_this(), host, then = std::move(then)](TextResult<T> outcome) mutable {
         host.post([self, host, then = std::move(then), outcome = std::move(outcome)]() mutable {
           then(*self, host, std::move(outcome));
         });

@@ -19,11 +19,11 @@ class TaskRuntime {
   // Runs the task on a runtime worker.
   void spawn(std::move_only_function<void()> task);
 
-  // Runs the job on a blocking worker, then `then` with its result on a runtime worker. A job that
-  // ends without a result (it threw) gives `then` the failure text "The task <task> ended without
-  // a result: <message>".
+  // Runs the job on a blocking worker, then `then` on a runtime worker with the job's result, a
+  // failure as the job gave it. A job that ends without a result (it threw) gives `then` the
+  // failure text "The task <task> ended without a result: <message>".
   template <typename T>
-  void spawn_blocking(std::string task, std::move_only_function<T()> job,
+  void spawn_blocking(std::string task, std::move_only_function<TextResult<T>()> job,
                       std::move_only_function<void(TextResult<T>)> then);
 
  private:
@@ -33,10 +33,9 @@ class TaskRuntime {
 };
 
 template <typename T>
-void TaskRuntime::spawn_blocking(std::string task, std::move_only_function<T()> job,
+void TaskRuntime::spawn_blocking(std::string task, std::move_only_function<TextResult<T>()> job,
                                  std::move_only_function<void(TextResult<T>)> then) {
   blocking_.post([this, task = std::move(task), job = std::move(job), then = std::move(then)]() mutable {
-    // The job's result, or the text of why it has none.
     TextResult<T> result = [&]() -> TextResult<T> {
       try {
         return job();

@@ -5,9 +5,12 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <latch>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace qs {
 namespace {
@@ -43,6 +46,49 @@ TEST(TaskRuntime, ReportsAJobThatEndedWithoutAResult) {
       "compose_draft", []() -> int { throw std::runtime_error("out of memory"); },
       [&](TextResult<int> result) { done.set_value(result); });
   EXPECT_EQ(done.get_future().get().error(), "The task compose_draft ended without a result: out of memory");
+}
+
+TEST(TaskRuntime, HandsOnAJobsFailureAsTheJobGaveIt) {
+  // The install's own failure among them: a text on the heap, from a job whose value is a list of
+  // paths.
+  const std::vector<std::string> failures{
+      "",
+      "short",
+      "No agent skill folders found. Looked for .agents/skills, .claude/skills, .codex/skills, "
+      ".omp/agent/skills under /home/someone/a folder with a long name.",
+      std::string(64 * 1024, 'x'),
+  };
+  TaskRuntime runtime;
+  constexpr int kRounds = 50;
+  std::vector<std::promise<TextResult<std::vector<std::filesystem::path>>>> done(failures.size() * kRounds);
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    runtime.spawn_blocking<std::vector<std::filesystem::path>>(
+        "install_agent_skill",
+        [failure = failures[i % failures.size()]]() -> TextResult<std::vector<std::filesystem::path>> {
+          return std::unexpected(failure);
+        },
+        [&answer = done[i]](TextResult<std::vector<std::filesystem::path>> result) {
+          answer.set_value(std::move(result));
+        });
+  }
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    const TextResult<std::vector<std::filesystem::path>> result = done[i].get_future().get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), failures[i % failures.size()]);
+  }
+}
+
+TEST(TaskRuntime, HandsOnAJobsValue) {
+  TaskRuntime runtime;
+  std::promise<TextResult<std::vector<std::filesystem::path>>> done;
+  runtime.spawn_blocking<std::vector<std::filesystem::path>>(
+      "install_agent_skill",
+      []() -> TextResult<std::vector<std::filesystem::path>> {
+        return std::vector<std::filesystem::path>{"/home/someone/.codex/skills/quillstacks/SKILL.md"};
+      },
+      [&](TextResult<std::vector<std::filesystem::path>> result) { done.set_value(std::move(result)); });
+  EXPECT_EQ(done.get_future().get(),
+            (std::vector<std::filesystem::path>{"/home/someone/.codex/skills/quillstacks/SKILL.md"}));
 }
 
 TEST(TaskRuntime, RunsManyWaitingJobsAtOnce) {
