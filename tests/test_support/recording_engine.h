@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,12 @@ class RecordingEngine final : public Engine {
   void sync() override {}
   void start_dragging() override { asked.push_back("drag"); }
   void write_clipboard_text(std::string_view text) override { asked.push_back("copy " + std::string(text)); }
-  TextResult<void> create_tray_icon(TrayIconOptions) override { return {}; }
+  TextResult<void> create_tray_icon(EngineTrayIcon options) override {
+    tray_icon = std::move(options);
+    return {};
+  }
+
+  std::optional<EngineTrayIcon> tray_icon;  // as the core asked for it
 };
 
 // Gives the shell's state a recording engine, as the build gives it the backend's; answers the

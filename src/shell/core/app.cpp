@@ -57,7 +57,6 @@ class BackendHost final : public EngineHost {
   const AppContext& context() const override { return state_.context; }
   const WindowConfig& window_config() const override { return *state_.window_config; }
   AutomationHook automation() const override { return state_.automation; }
-  App app() override { return App(state_.shared_from_this()); }
 
   void page_call(Call& call) override { route_page_call(state_, call); }
   void page_loaded() override { state_.listeners.clear(); }
@@ -157,7 +156,22 @@ TextResult<void> App::create_tray_icon(TrayIconOptions options) const {
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
     return std::unexpected(std::string("The tray icon's image does not hold its width times its height pixels."));
   }
-  return state_->engine->create_tray_icon(std::move(options));
+  // The handlers hold the shell's state without keeping it: it owns the engine, which keeps them.
+  const auto bind = [weak = std::weak_ptr(state_)]<typename Event>(
+                        std::function<void(const App&, const Event&)> handler) -> std::function<void(const Event&)> {
+    if (!handler) return {};
+    return [weak, handler = std::move(handler)](const Event& event) {
+      if (const std::shared_ptr<ShellState> state = weak.lock()) handler(App(state), event);
+    };
+  };
+  return state_->engine->create_tray_icon(EngineTrayIcon{
+      .id = std::move(options.id),
+      .icon = std::move(options.icon),
+      .tooltip = std::move(options.tooltip),
+      .menu = std::move(options.menu),
+      .on_menu_event = bind(std::move(options.on_menu_event)),
+      .on_icon_event = bind(std::move(options.on_icon_event)),
+  });
 }
 
 TextResult<App> build(Builder builder, AppContext context) {

@@ -31,13 +31,17 @@
 #include "shell/core/program_handlers.h"
 #include "shell/core/run_event.h"
 #include "shell/core/task_runtime.h"
+#include "shell/core/tray.h"
 
 namespace qs {
 
 class Engine;
 struct ShellState;
-struct TrayIconOptions;
 class UpdaterService;
+class App;
+
+// The tray icon as the program asks for it: its handlers are given the application.
+using TrayIconOptions = BasicTrayIcon<App>;
 
 class Window {
  public:

@@ -85,7 +85,7 @@ class Engine {
   virtual void write_clipboard_text(std::string_view text) = 0;
 
   // The tray icon, which stays until the process ends; see tray.h.
-  virtual TextResult<void> create_tray_icon(TrayIconOptions options) = 0;
+  virtual TextResult<void> create_tray_icon(EngineTrayIcon options) = 0;
 };
 
 }  // namespace qs

@@ -8,8 +8,6 @@
 
 namespace qs {
 
-class App;
-
 // Test builds only: switches WebDriver automation on for the page's web view (see
 // shell/gtk/webdriver/). The target is the backend's own (shell/gtk/automation_target.h).
 struct AutomationTarget;
@@ -25,8 +23,6 @@ class EngineHost {
   virtual const WindowConfig& window_config() const = 0;
   // None but in a test build.
   virtual AutomationHook automation() const = 0;
-  // The application, as the tray's handlers are given it.
-  virtual App app() = 0;
 
   // A call of the page, checked already as coming from it.
   virtual void page_call(Call& call) = 0;

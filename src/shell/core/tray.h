@@ -12,8 +12,6 @@
 
 namespace qs {
 
-class App;
-
 // Enabled, without a keyboard accelerator.
 struct TrayMenuItem {
   std::string id;
@@ -35,13 +33,19 @@ struct TrayIconEvent {
   TrayButtonState state;
 };
 
-struct TrayIconOptions {
+// The icon, its tooltip and its menu, and the handlers of the user's clicks and choices, each
+// given `Given...` before the event. The program's are given the application (app.h); the
+// backend makes an EngineTrayIcon, whose handlers the core has bound to it.
+template <typename... Given>
+struct BasicTrayIcon {
   std::string id;
   Image icon;
   std::string tooltip;
   std::vector<TrayMenuItem> menu;  // in this order; it opens on a right click only
-  std::function<void(const App&, const TrayMenuEvent&)> on_menu_event;
-  std::function<void(const App&, const TrayIconEvent&)> on_icon_event;
+  std::function<void(const Given&..., const TrayMenuEvent&)> on_menu_event;
+  std::function<void(const Given&..., const TrayIconEvent&)> on_icon_event;
 };
+
+using EngineTrayIcon = BasicTrayIcon<>;
 
 }  // namespace qs

@@ -64,7 +64,7 @@ struct AppState final : Engine {
   void keep_clipboard() override;
 
   // The tray (tray.cpp).
-  TextResult<void> create_tray_icon(TrayIconOptions options) override;
+  TextResult<void> create_tray_icon(EngineTrayIcon options) override;
 
   // The window, its web view and the clipboard (gtk_engine.cpp).
   bool has_page() const override;

@@ -1,7 +1,6 @@
 #include "shell/gtk/tray_icon.h"
 
 #include "platform/text_result.h"
-#include "shell/core/app.h"
 #include "shell/gtk/app_state.h"
 
 namespace qs {
@@ -28,11 +27,11 @@ GtkWidget* make_menu(TrayIcon& tray) {
 }  // namespace
 
 void tray_icon_event(TrayIcon& tray, TrayIconEvent event) {
-  if (tray.options.on_icon_event) tray.options.on_icon_event(tray.app->host.app(), event);
+  if (tray.options.on_icon_event) tray.options.on_icon_event(event);
 }
 
 void tray_menu_chosen(TrayIcon& tray, std::string_view id) {
-  if (tray.options.on_menu_event) tray.options.on_menu_event(tray.app->host.app(), TrayMenuEvent{std::string(id)});
+  if (tray.options.on_menu_event) tray.options.on_menu_event(TrayMenuEvent{std::string(id)});
 }
 
 void popup_tray_menu(TrayIcon& tray, const GdkEvent* press) { gtk_menu_popup_at_pointer(GTK_MENU(tray.menu), press); }
@@ -53,11 +52,10 @@ void popup_tray_menu_at(TrayIcon& tray, int x, int y) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-TextResult<void> AppState::create_tray_icon(TrayIconOptions options) {
+TextResult<void> AppState::create_tray_icon(EngineTrayIcon options) {
   // The bus and GTK hold on to the icon's state for the rest of the run.
   if (tray_icon) return std::unexpected(std::string("The tray icon exists already."));
   auto tray = std::make_unique<TrayIcon>();
-  tray->app = this;
   tray->options = std::move(options);
   tray->menu = make_menu(*tray);
   start_status_notifier_item(*tray);

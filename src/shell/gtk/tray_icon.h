@@ -14,14 +14,11 @@ typedef struct _DbusmenuServer DbusmenuServer;
 
 namespace qs {
 
-struct AppState;
-
 // The key under which a menu item, GTK's or the bus's, keeps the id of its TrayMenuItem.
 inline constexpr char kTrayItemId[] = "quillstacks-item-id";
 
 struct TrayIcon {
-  AppState* app = nullptr;  // which outlives it
-  TrayIconOptions options;
+  EngineTrayIcon options;
   GtkWidget* menu = nullptr;             // for the XEmbed icon and a host that asks us to show one
   GtkStatusIcon* xembed_icon = nullptr;  // while no host shows the item
   GDBusConnection* bus = nullptr;        // none without a session bus
