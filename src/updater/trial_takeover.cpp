@@ -58,7 +58,7 @@ void become_the_instance(UpdaterState& updater, const UpdaterHost& host, const T
                          const std::optional<PanelPlace>& place) {
   TrialRun& trial = *updater.trial;
   trial.channel.close();
-  if (SingleInstanceGuard* guard = host.single_instance()) guard->set_shared(false);
+  host.share_guard(false);
   if (placed) {
     trial.update_file.lock.close();
     record(updater, host, UpdateStep::Installed);
@@ -97,8 +97,8 @@ TextResult<void> watch_old_version(const std::shared_ptr<UpdaterState>& updater,
       host.post([updater, host] { take_over_alone(*updater, host); });
     }
     // The take-over comes before any hand-over that this program takes from now on.
-    if (SingleInstanceGuard* guard = host.single_instance()) {
-      if (TextResult<void> resumed = guard->resume(); !resumed) std::fprintf(stderr, "%s\n", resumed.error().c_str());
+    if (TextResult<void> resumed = host.resume_hand_overs(); !resumed) {
+      std::fprintf(stderr, "%s\n", resumed.error().c_str());
     }
   });
 }

@@ -124,9 +124,9 @@ void keep_this_version(UpdaterState& updater, const UpdaterHost& host, const std
                        std::string failure) {
   end_update_trial(attempt->trial);
   ::unlink(attempt->staged.path.c_str());
-  if (SingleInstanceGuard* guard = host.single_instance()) {
-    guard->set_shared(false);
-    if (TextResult<void> resumed = guard->resume(); !resumed) std::fprintf(stderr, "%s\n", resumed.error().c_str());
+  host.share_guard(false);
+  if (TextResult<void> resumed = host.resume_hand_overs(); !resumed) {
+    std::fprintf(stderr, "%s\n", resumed.error().c_str());
   }
   host.take_window_back(attempt->place);
   record(updater, *attempt, UpdateStep::RolledBack, failure);
@@ -168,7 +168,7 @@ void on_installed(UpdaterState& updater, const UpdaterHost& host, const std::sha
 void on_confirmed(UpdaterState& updater, const UpdaterHost& host, const std::shared_ptr<Attempt>& attempt,
                   TrialWord word) {
   if (word.kind != TrialWord::Kind::Confirmed) return keep_this_version(updater, host, attempt, kNotStarted);
-  if (SingleInstanceGuard* guard = host.single_instance()) guard->pause();
+  host.pause_hand_overs();
   attempt->place = host.hand_window_over();
   if (!hand_window_to_trial(attempt->trial, attempt->place)) {
     return keep_this_version(updater, host, attempt, kNotStarted);
@@ -181,13 +181,13 @@ void on_confirmed(UpdaterState& updater, const UpdaterHost& host, const std::sha
 // this program end.
 void try_new_version(UpdaterState& updater, const UpdaterHost& host, const std::shared_ptr<Attempt>& attempt) {
   record(updater, *attempt, UpdateStep::Staged);
-  SingleInstanceGuard* guard = host.single_instance();
-  TextResult<UpdateTrial> started = start_update_trial(
-      host.argv(), attempt->staged.path,
-      TrialHandover{host.program_path(), attempt->held->update.current_version, attempt->staged.lock.get(),
-                    guard != nullptr ? guard->lock_fd() : -1, guard != nullptr ? guard->listener_fd() : -1});
+  const GuardHandles guard = host.guard_handles();
+  TextResult<UpdateTrial> started =
+      start_update_trial(host.argv(), attempt->staged.path,
+                         TrialHandover{host.program_path(), attempt->held->update.current_version,
+                                       attempt->staged.lock.get(), guard.lock, guard.listener});
   if (!started) return keep_this_version(updater, host, attempt, kNotStarted);
-  if (guard != nullptr) guard->set_shared(true);
+  host.share_guard(true);
   attempt->trial = std::move(*started);
   record(updater, *attempt, UpdateStep::TrialStarted);
   hear_trial(updater, host, attempt, on_confirmed);

@@ -26,7 +26,24 @@ const std::filesystem::path& UpdaterHost::program_path() const { return state_->
 
 TaskRuntime& UpdaterHost::runtime() const { return state_->runtime; }
 
-SingleInstanceGuard* UpdaterHost::single_instance() const { return state_->single_instance.get(); }
+GuardHandles UpdaterHost::guard_handles() const {
+  const SingleInstanceGuard* guard = state_->single_instance.get();
+  if (guard == nullptr) return {};
+  return {guard->lock_fd(), guard->listener_fd()};
+}
+
+void UpdaterHost::pause_hand_overs() const {
+  if (state_->single_instance) state_->single_instance->pause();
+}
+
+TextResult<void> UpdaterHost::resume_hand_overs() const {
+  if (!state_->single_instance) return {};
+  return state_->single_instance->resume();
+}
+
+void UpdaterHost::share_guard(bool shared) const {
+  if (state_->single_instance) state_->single_instance->set_shared(shared);
+}
 
 void UpdaterHost::post(std::move_only_function<void()> work) const { state_->engine->post(std::move(work)); }
 

@@ -23,7 +23,6 @@
 #include "shell/core/app_context.h"
 #include "shell/core/call.h"
 #include "shell/core/operation_table.h"
-#include "shell/core/single_instance.h"
 #include "shell/core/task_runtime.h"
 
 namespace qs {
@@ -37,6 +36,12 @@ struct PanelPlace {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// What another process needs to hold and serve the single-instance guard; -1 where there is none.
+struct GuardHandles {
+  int lock = -1;
+  int listener = -1;
+};
+
 // The shell as its updater service sees it: a cheap handle that may be copied to any thread.
 class UpdaterHost {
  public:
@@ -47,8 +52,17 @@ class UpdaterHost {
   const std::vector<std::string>& argv() const;  // the process's arguments, argv[0] first
   const std::filesystem::path& program_path() const;
   TaskRuntime& runtime() const;
-  // None when the program does not run once per user; usable from any thread.
-  SingleInstanceGuard* single_instance() const;
+  // The single-instance guard, which an update shares with its new version. Where the program
+  // does not run once per user there is none: the handles are -1 and the rest do nothing.
+  // Usable from any thread.
+  GuardHandles guard_handles() const;
+  // Takes no more hand-overs for now; a later start waits in the socket's queue meanwhile.
+  void pause_hand_overs() const;
+  // Takes hand-overs again, those waiting first; fails when the guard's thread cannot be started.
+  TextResult<void> resume_hand_overs() const;
+  // While shared, the other process holds the guard too, and takes hand-overs when this one does
+  // not.
+  void share_guard(bool shared) const;
   // Runs the work on the main loop, later, whichever thread asks.
   void post(std::move_only_function<void()> work) const;
   // Delivers the event to the page as Window::emit does, from any thread.
