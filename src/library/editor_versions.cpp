@@ -285,7 +285,8 @@ Block merge_carried(Conflicts& conflicts, const Block& mine, const Block& opened
   const std::int64_t id = *stored->id;
   Block merged = merge_fields(conflicts, opened, mine, *stored, shared_block_field(EditorField::Mode, id),
                               shared_block_field(EditorField::Options, id));
-  merged.key = conflicts.take(shared_block_field(EditorField::Key, id), opened.key, mine.key, stored->key);
+  merged.key =
+      conflicts.take(shared_block_field(EditorField::Key, id), opened.key, std::string(trim(mine.key)), stored->key);
   return merged;
 }
 
@@ -349,7 +350,6 @@ LibResult<Merged<Block>> merge_block_save(Block block, const Block& opened, std:
   const std::optional<Block> now = stored_shared(stored, block.id);
   if (!now) return invalid(std::string(kBlockDeletedOutside));
   Conflicts conflicts;
-  block.key = std::string(trim(block.key));
   Block merged = merge_carried(conflicts, block, opened, now);
   if (!conflicts.fields.empty()) return SaveConflict{std::move(conflicts.fields), std::nullopt, {*now}};
   return merged;

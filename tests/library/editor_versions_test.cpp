@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qs {
@@ -484,6 +485,71 @@ TEST_P(SharedBlockMergeTest, KeepsWhatOneSideChangedAndAsksWhatBothDid) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, SharedBlockMergeTest, ::testing::ValuesIn(kBlockCases),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// One edit of the shared block "tone", saved by the block editor or by a draft that took it (its
+// text naming the block by the key it is given).
+struct SharedEditCase {
+  const char* what;
+  const char* outside;
+  void (*edit)(Block& block);
+  const char* draft_text;
+  const char* outcome;  // "key:mode:texts" of the block after the save, or "conflict: ..."
+  friend void PrintTo(const SharedEditCase& c, std::ostream* os) { *os << c.what; }
+};
+
+const SharedEditCase kSharedEditCases[] = {
+    {"the same key on both sides, the person's with spaces", "UPDATE blocks SET key='mood' WHERE id=20",
+     [](Block& b) { b.key = " mood "; }, "Hi {{who}}, {{mood}}", "mood:many:warm,dry"},
+    {"the same key on both sides, the person's with spaces, an option by the person",
+     "UPDATE blocks SET key='mood' WHERE id=20",
+     [](Block& b) {
+       b.key = "mood ";
+       option_mine(b);
+     },
+     "Hi {{who}}, {{mood}}", "mood:many:mild,dry"},
+    {"the key as opened with spaces, an option outside", "UPDATE block_options SET text='cold' WHERE id=200",
+     [](Block& b) { b.key = " tone"; }, "Hi {{who}}, {{tone}}", "tone:many:cold,dry"},
+    {"the key renamed with spaces, nothing outside", "", [](Block& b) { b.key = " Tone "; }, "Hi {{who}}, {{Tone}}",
+     "Tone:many:warm,dry"},
+    {"the key, both to different ones", "UPDATE blocks SET key='mood' WHERE id=20", [](Block& b) { b.key = " Tone "; },
+     "Hi {{who}}, {{Tone}}", "conflict: key #20"},
+};
+
+enum class SharedSave { BlockEditor, Draft };
+
+class SharedEditTest : public EditorMergeTest,
+                       public ::testing::WithParamInterface<std::tuple<SharedEditCase, SharedSave>> {};
+
+TEST_P(SharedEditTest, MergesAlikeWhicheverEditorSaves) {
+  const auto& [c, save] = GetParam();
+  SCOPED_TRACE(c.what);
+  sql(c.outside);
+  Block edited = tone();
+  c.edit(edited);
+  const std::string before = state();
+  const LibResult<ChangeResult> result = [&] {
+    if (save == SharedSave::BlockEditor) return apply(change::SaveSharedBlock{edited, tone()});
+    change::SavePrompt draft = unedited_save();
+    draft_block(draft, "tone") = edited;
+    draft.text = c.draft_text;
+    return apply(draft);
+  }();
+  ASSERT_TRUE(result) << display_text(result.error());
+  if (result->conflict) {
+    EXPECT_EQ("conflict: " + field_names(*result->conflict), c.outcome);
+    EXPECT_EQ(state(), before);
+  } else {
+    EXPECT_EQ(blocks_of("b.id=20"), c.outcome);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SharedEditTest,
+                         ::testing::Combine(::testing::ValuesIn(kSharedEditCases),
+                                            ::testing::Values(SharedSave::BlockEditor, SharedSave::Draft)),
+                         [](const auto& info) {
+                           return "Case" + std::to_string(info.index / 2) +
+                                  (std::get<1>(info.param) == SharedSave::BlockEditor ? "BlockEditor" : "Draft");
+                         });
 
 TEST_F(EditorMergeTest, ABlockDeletedOutsideIsSavedAsANewOne) {
   sql("DELETE FROM blocks WHERE id=20");
