@@ -52,6 +52,27 @@ TEST(AnswerStream, IsReadableAtOnceWithoutBlocking) {
   g_object_unref(stream);
 }
 
+TEST(AnswerStream, HandsOutItsFirstBurstAtOnceThenWhatThePaceAdds) {
+  const std::string body(kAnswerBurst + (1 << 20), 'x');
+  const gint64 began = g_get_monotonic_time();
+  GInputStream* stream = answer_stream_new(body);
+  auto* pollable = G_POLLABLE_INPUT_STREAM(stream);
+  // Read for as long as the stream says a read may go without waiting.
+  std::size_t read = 0;
+  char buffer[kAnswerReadSize];
+  while (read < body.size() && g_pollable_input_stream_is_readable(pollable)) {
+    const gssize got = g_pollable_input_stream_read_nonblocking(pollable, buffer, sizeof buffer, nullptr, nullptr);
+    ASSERT_GT(got, 0);
+    read += static_cast<std::size_t>(got);
+  }
+  const double took = static_cast<double>(g_get_monotonic_time() - began);
+  // The whole burst, but for the part of a read where it ends...
+  EXPECT_GT(read + kAnswerReadSize, kAnswerBurst);
+  // ...and past it no more than the pace gave back while it was read.
+  EXPECT_LE(static_cast<double>(read), static_cast<double>(kAnswerBurst) + took * kAnswerBytesPerSecond / 1e6);
+  g_object_unref(stream);
+}
+
 // Read as WebKit reads it: one asynchronous read after the other, each completed on the context.
 struct AsyncReading {
   GInputStream* stream;
