@@ -4,13 +4,6 @@ set(QS_WARNINGS -Wall -Wextra)
 if(QS_WERROR)
   list(APPEND QS_WARNINGS -Werror)
 endif()
-# GCC's code hoisting (tree PRE) lets an early load of one member of a union stand for a later load
-# of another member across a call that changed it: GCC 12.2 at -O2 destroyed a moved-from
-# std::expected<std::vector<...>, std::string> as if it still held its string and freed the string
-# it had been moved into.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-code-hoisting>)
-endif()
 if(QS_SANITIZE)
   set(QS_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${QS_SANITIZER_FLAGS})
