@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace qs {
 
@@ -83,9 +84,10 @@ std::expected<void, int> append_whole_line(int fd, std::string_view line, const 
   return {};
 }
 
-// One line to the end of the log, under its lock.
+// One line to the end of the log, under its lock, unless `still_wanted` says otherwise once the
+// lock is had.
 TextResult<void> append_line(const std::filesystem::path& log_path, std::string_view record,
-                             const WriteBytes& write_bytes) {
+                             const WriteBytes& write_bytes, const std::function<bool()>& still_wanted) {
   if (auto made = create_private_folders(log_path.parent_path()); !made) {
     return std::unexpected(os_error_text(made.error()));
   }
@@ -94,6 +96,7 @@ TextResult<void> append_line(const std::filesystem::path& log_path, std::string_
   if (!opened) return std::unexpected(os_error_text(opened.error()));
   const UniqueFd file(*opened);
   if (auto locked = lock_log(file.get()); !locked) return std::unexpected(os_error_text(locked.error()));
+  if (!still_wanted()) return {};
   const auto torn = ends_inside_a_line(file.get());
   if (!torn) return std::unexpected(os_error_text(torn.error()));
   // A torn line is ended first, so that the record is a line of its own.
@@ -142,10 +145,34 @@ void UpdaterDiagnostics::record_event_or_report(std::string_view event, std::opt
   });
 }
 
-void UpdaterDiagnostics::wait_until_written() {
+void UpdaterDiagnostics::when_written(std::move_only_function<void()> written) {
   std::unique_lock lock(mutex_);
-  const std::uint64_t taken = taken_;
-  changed_.wait(lock, [&] { return finished_ >= taken; });
+  if (finished_ >= taken_) {
+    lock.unlock();
+    return written();
+  }
+  written_ = std::move(written);
+  written_at_ = taken_;
+}
+
+std::vector<std::string> UpdaterDiagnostics::take_unwritten() {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> lines;
+  if (appending_ != nullptr) {
+    lines.push_back(*appending_);
+    appending_ = nullptr;
+    appending_taken_back_ = true;
+  }
+  for (Queued& queued : queue_) lines.push_back(std::move(queued.line));
+  finished_ += queue_.size();
+  queue_.clear();
+  written_ = nullptr;
+  return lines;
+}
+
+bool UpdaterDiagnostics::begin_writing() {
+  const std::lock_guard lock(mutex_);
+  return !appending_taken_back_;
 }
 
 void UpdaterDiagnostics::write_queued() {
@@ -156,11 +183,23 @@ void UpdaterDiagnostics::write_queued() {
     if (queue_.empty()) return;  // stopping, with nothing left to write
     Queued next = std::move(queue_.front());
     queue_.pop_front();
+    appending_ = &next.line;
     lock.unlock();
-    next.done(append_line(log_path, next.line, write_bytes_));
+    TextResult<void> appended = append_line(log_path, next.line, write_bytes_, [this] { return begin_writing(); });
+    lock.lock();
+    // Taken back, the record is the end's to keep, and its caller hears nothing more of it.
+    const bool taken_back = std::exchange(appending_taken_back_, false);
+    appending_ = nullptr;
+    lock.unlock();
+    if (!taken_back) next.done(std::move(appended));
     lock.lock();
     ++finished_;
-    changed_.notify_all();
+    if (written_ && finished_ >= written_at_) {
+      std::move_only_function<void()> written = std::exchange(written_, nullptr);
+      lock.unlock();
+      written();
+      lock.lock();
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -40,16 +41,23 @@ class UpdaterDiagnostics {
   // missing folders and the file first, and tells `done` how each went. The file is opened and
   // closed again for every record, and locked (flock) while it is appended to, so that processes
   // writing at once never cut or split each other's records; another process that holds the lock
-  // (or is stopped holding it) holds back only this thread. A record is a whole line or nothing:
-  // one that does not fit is taken back, and one after a torn last line starts a line of its own.
+  // (or is stopped holding it) holds back this thread, and the program's end only as long as that
+  // waits for the records (when_written, take_unwritten): 2 seconds at most. A record is a whole
+  // line or nothing: one that does not fit is taken back, and one after a torn last line starts a
+  // line of its own.
   // Its time is the moment it was taken. A failure is the OS error's text.
   void record_event(std::string_view event, std::optional<std::string_view> detail, RecordDone done);
   // The same where a failure only needs telling: it goes to standard error as
   // "Updater diagnostics: <text>".
   void record_event_or_report(std::string_view event, std::optional<std::string_view> detail);
-  // Waits until every record taken before the call is in the file or has failed: for the end of
-  // the process, which would lose what is still queued.
-  void wait_until_written();
+  // For the end of the process, which would lose what is still queued: `written` runs once every
+  // record taken before the call is in the file or has failed, at once when that is so already,
+  // else on the log's thread. A later call takes the place of an earlier one still waiting.
+  void when_written(std::move_only_function<void()> written);
+  // Takes the records not yet in the file out of the log's hands, so that its thread writes none
+  // of them: their lines, for the end of the process to keep elsewhere. The record being appended
+  // is among them; should its write have begun (a slow disk, a full pipe), it may land as well.
+  std::vector<std::string> take_unwritten();
 
   const std::filesystem::path log_path;
 
@@ -59,12 +67,19 @@ class UpdaterDiagnostics {
     RecordDone done;
   };
   void write_queued();
+  // On the log's thread, once the file is locked for the record: whether it is still to be written.
+  bool begin_writing();
 
   const WriteBytes write_bytes_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Queued> queue_;
+  // The line taken from the queue, until its append has ended; taken back by take_unwritten.
+  const std::string* appending_ = nullptr;
+  bool appending_taken_back_ = false;
   std::uint64_t taken_ = 0, finished_ = 0;
+  std::move_only_function<void()> written_;
+  std::uint64_t written_at_ = 0;  // the number of records finished that `written_` waits for
   bool stopping_ = false;
   std::optional<JoinableThread> writer_;  // started with the first record
 };

@@ -18,10 +18,11 @@ import sqlite3
 import stat
 import subprocess
 import threading
+import time
 import unittest
 
 from display_proxy import DisplayProxy
-from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, wait_for
+from harness import BRIDGE_CALL, STEP_TIMEOUT, Desktop, process_state, wait_for
 from page import RECORD_EVENTS, Page, cli
 
 PROGRAM = os.environ.get("QS_PROGRAM", "")
@@ -131,6 +132,21 @@ class DesktopCase(unittest.TestCase):
     def quit(self, program):
         program.send("quit_app")
         return program.wait()
+
+    def unwritten_events(self, program, count=2):
+        """The events of the `count` records that the program's exit kept on standard error,
+        checked to be the program's own, once each is there whole."""
+        lead = "Updater diagnostics: Not written to the log before the exit: "
+
+        def kept():
+            records = [json.loads(line[len(lead):]) for line in program.stderr_lines if line.startswith(lead)]
+            return records if len(records) >= count else None
+        records = wait_for(kept, what="the records kept on standard error")
+        self.assertEqual(len(records), count, program.stderr_lines)
+        for record in records:
+            self.assertEqual(list(record), ["timestamp_ms", "pid", "event", "detail"])
+            self.assertEqual(record["pid"], program.process.pid)
+        return [record["event"] for record in records]
 
     def install_program(self):
         """A copy of the program where the installed program lives."""
@@ -662,20 +678,77 @@ class PanelTest(DesktopCase):
         self.assertEqual(app_events(self.desktop), ["app.started"])
         self.assertEqual([r["event"] for r in log_records(self.desktop)], ["app.started", "check.started"])
 
-        # An exit with records still to write lets go of the panel and the guard at once.
+        # An exit with records still to write lets go of the panel and the guard at once, and
+        # ends by itself while the lock is still held.
         fcntl.flock(log, fcntl.LOCK_EX)
         program.process.send_signal(signal.SIGTERM)
         wait_for(lambda: not program.visible_windows(), what="the ending panel gone")
         later = self.desktop.start_program([PROGRAM])
         later.window_id()
-        self.assertIsNone(program.process.poll())
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(self.unwritten_events(program), ["app.exitRequested", "app.exited"])
         fcntl.flock(log, fcntl.LOCK_UN)
         os.close(log)
-        self.assertEqual(program.wait(), 0)
-        self.assertEqual([r["event"] for r in log_records(self.desktop) if r["pid"] == program.process.pid],
-                         ["app.started", "check.started", "app.exitRequested", "app.exited"])
         wait_for(lambda: [r for r in log_records(self.desktop) if r["pid"] == later.process.pid],
                  what="the later start's record")
+        self.assertEqual([r["event"] for r in log_records(self.desktop) if r["pid"] == program.process.pid],
+                         ["app.started", "check.started"])
+
+    def stopped_log_holder(self):
+        """Another process that holds the log's lock and is stopped there, as Ctrl+Z stops a
+        command in the middle of its append; killed at the end of the test."""
+        holder = subprocess.Popen(
+            ["python3", "-c", "import fcntl, os, signal, sys\n"
+             "log = os.open(sys.argv[1], os.O_RDWR)\n"
+             "fcntl.flock(log, fcntl.LOCK_EX)\n"
+             "os.kill(os.getpid(), signal.SIGSTOP)\n", log_path(self.desktop)])
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        wait_for(lambda: process_state(holder.pid) == "T", what="the log's holder stopped")
+        return holder
+
+    def panel_pids(self):
+        """The processes that show a panel on the display."""
+        found = self.desktop.x11("xdotool", "search", "--all", "--onlyvisible", "--name", "^quillstacks$",
+                                 "getwindowpid", "%@", check=False)
+        return {int(pid) for pid in found.split()}
+
+    def test_an_exit_ends_within_seconds_while_a_stopped_process_holds_the_log(self):
+        program = self.start()
+        self.stopped_log_holder()
+        program.send("quit_app")
+        self.assertEqual(program.wait(timeout=10), 0)
+        self.assertEqual(self.unwritten_events(program), ["app.exitRequested", "app.exited"])
+        self.assertEqual(app_events(self.desktop), ["app.started"])
+
+        # A restart shows its new panel while the holder is still stopped.
+        restarted = self.start()
+        restarted.send("restart_app")
+        self.assertEqual(restarted.wait(timeout=10), 0)
+        self.assertEqual(self.unwritten_events(restarted, 4),
+                         ["app.started", "restart.requested", "app.exitRequested", "app.exited"])
+        wait_for(lambda: self.panel_pids() - {program.process.pid, restarted.process.pid},
+                 what="the restarted program's panel")
+
+    def test_a_termination_signal_ends_the_exit_at_once(self):
+        program = self.start()
+        self.stopped_log_holder()
+        # The first asks for the exit, the second comes while the exit waits for the log.
+        program.process.send_signal(signal.SIGTERM)
+        pid = program.process.pid
+
+        def waiting():
+            # Hidden, and its main thread waits on a futex (202): the exit's wait for the log.
+            with open(f"/proc/{pid}/task/{pid}/syscall", encoding="ascii") as syscall:
+                return not program.visible_windows() and syscall.read().split()[0] == "202"
+        wait_for(waiting, what="the exit waiting for the log")
+        signalled = time.monotonic()
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.process.wait(timeout=STEP_TIMEOUT), 0)
+        # Far sooner than the 2 seconds that the exit would wait without the signal.
+        self.assertLess(time.monotonic() - signalled, 1.0)
+        self.assertEqual(program.wait(), 0)
+        self.assertEqual(self.unwritten_events(program), ["app.exitRequested", "app.exited"])
 
     def test_quitting_completes_when_the_log_cannot_be_written(self):
         program = self.start()
@@ -814,6 +887,8 @@ class SecondLaunchTest(DesktopCase):
                     pass
             return False
         wait_for(writing_the_log, what="the exit's first record under way")
+        # Stopped there, the ending instance stays in its exit for as long as the later start takes.
+        program.process.send_signal(signal.SIGSTOP)
 
         other = self.desktop.folder("other-data")
         os.makedirs(other, mode=0o700)
@@ -822,20 +897,11 @@ class SecondLaunchTest(DesktopCase):
                  what="the later start's panel or its end")
         self.assertIsNone(later.process.poll(), "the later start handed over to the ending instance")
 
-        # Read, the log lets the exit go on to its end.
-        records = [b""]
-
-        def read_log():
-            try:
-                records[0] += os.read(reader, 65536)
-            except BlockingIOError:
-                pass
-            return b'"app.exited"' in records[0]
-        wait_for(read_log, what="the exit's records")
-        os.close(reader)
+        # Going on, the exit waits no longer for the full pipe, and keeps its records on standard error.
+        program.process.send_signal(signal.SIGCONT)
         self.assertEqual(program.wait(), 0)
-        self.assertEqual([json.loads(line)["event"] for line in records[0].split(b"\n") if line],
-                         ["app.exitRequested", "app.exited"])
+        self.assertEqual(self.unwritten_events(program), ["app.exitRequested", "app.exited"])
+        os.close(reader)
         # The later start is the instance: the next one hands over to it.
         self.assert_hands_over(PROGRAM)
         wait_for(lambda: not later.visible_windows(), what="the later start's panel hidden")

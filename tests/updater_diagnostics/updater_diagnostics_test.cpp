@@ -61,6 +61,14 @@ TextResult<void> record(UpdaterDiagnostics& diagnostics, std::string_view event,
   return recorded.get();
 }
 
+// Waits until every record taken so far is in the file or has failed.
+void wait_until_written(UpdaterDiagnostics& diagnostics) {
+  std::promise<void> written;
+  std::future<void> done = written.get_future();
+  diagnostics.when_written([&written] { written.set_value(); });
+  done.wait();
+}
+
 TEST(UpdaterDiagnostics, WritesRecords) {
   struct Case {
     std::uint64_t timestamp;
@@ -165,13 +173,13 @@ TEST(UpdaterDiagnostics, ReportsAFailedRecordOnStandardError) {
   std::filesystem::create_directory(diagnostics.log_path);
   testing::internal::CaptureStderr();
   diagnostics.record_event_or_report("app.exited", std::nullopt);
-  diagnostics.wait_until_written();
+  wait_until_written(diagnostics);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Updater diagnostics: Is a directory (os error 21)\n");
 
   std::filesystem::remove(diagnostics.log_path);
   testing::internal::CaptureStderr();
   diagnostics.record_event_or_report("app.exited", std::nullopt);
-  diagnostics.wait_until_written();
+  wait_until_written(diagnostics);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::string text = read_file(diagnostics.log_path);
   EXPECT_EQ(text, diagnostics_record(timestamp_of(text), own_pid(), "app.exited", std::nullopt));
@@ -272,24 +280,40 @@ TEST(UpdaterDiagnostics, AShortWriteTakesBackOnlyItsOwnBytesWhileAnotherProcessA
                                          "a whole record"));
 }
 
-// A process that holds the log's lock and is stopped there, as a debugger or a job control stop
-// leaves it: appends wait for it, and no caller does.
-TEST(UpdaterDiagnostics, AProcessStoppedHoldingTheLogHoldsBackNoCaller) {
-  const TempDir dir;
-  UpdaterDiagnostics diagnostics(dir.path() / "updater.jsonl");
-  ASSERT_TRUE(record(diagnostics, "app.started", std::nullopt));
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(diagnostics.log_path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-    ::raise(SIGSTOP);
-    ::_exit(0);
+// A log with a record, and a child that holds its lock and is stopped there, as a debugger or a
+// job control stop leaves it.
+class StoppedHolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(record(diagnostics, "app.started", std::nullopt));
+    holder_ = ::fork();
+    if (holder_ == 0) {
+      const int fd = ::open(diagnostics.log_path.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      ::raise(SIGSTOP);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder_, &status, WUNTRACED), holder_);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    before_ = read_file(diagnostics.log_path);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-  ASSERT_TRUE(WIFSTOPPED(status)) << status;
-  const std::string before = read_file(diagnostics.log_path);
+  void TearDown() override { end_holder(); }
 
+  void end_holder() {
+    if (holder_ <= 0) return;
+    ::kill(holder_, SIGKILL);
+    ::waitpid(std::exchange(holder_, -1), nullptr, 0);
+  }
+
+  const TempDir dir_;
+  UpdaterDiagnostics diagnostics{dir_.path() / "updater.jsonl"};
+  pid_t holder_ = -1;
+  std::string before_;  // the log as the holder found it
+};
+
+// Appends wait for the holder, and no caller does.
+TEST_F(StoppedHolder, HoldsBackNoCaller) {
   std::vector<std::string> heard;
   std::mutex heard_lock;
   for (const char* event : {"check.started", "check.available"}) {
@@ -300,11 +324,10 @@ TEST(UpdaterDiagnostics, AProcessStoppedHoldingTheLogHoldsBackNoCaller) {
   }
   diagnostics.record_event_or_report("update.requested", std::nullopt);
   while (!waits_for_a_lock(::getpid())) std::this_thread::yield();
-  EXPECT_EQ(read_file(diagnostics.log_path), before);
+  EXPECT_EQ(read_file(diagnostics.log_path), before_);
 
-  ::kill(holder, SIGKILL);
-  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-  diagnostics.wait_until_written();
+  end_holder();
+  wait_until_written(diagnostics);
   EXPECT_EQ(heard, (std::vector<std::string>{"check.started recorded", "check.available recorded"}));
   const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
   ASSERT_EQ(lines.size(), 4u);
@@ -312,6 +335,33 @@ TEST(UpdaterDiagnostics, AProcessStoppedHoldingTheLogHoldsBackNoCaller) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i], diagnostics_record(timestamp_of(lines[i]), own_pid(), events[i], std::nullopt));
   }
+}
+
+// A process stopped holding the log's lock keeps the records out until the end gives up on them:
+// they are taken back whole, the one waiting for the lock included, and none is written later.
+TEST_F(StoppedHolder, KeepsOutWhatTheEndTakesBack) {
+  bool heard = false;
+  diagnostics.record_event("app.exitRequested", std::nullopt, [&heard](TextResult<void>) { heard = true; });
+  diagnostics.record_event_or_report("app.exited", "last");
+  while (!waits_for_a_lock(::getpid())) std::this_thread::yield();
+  bool written = false;
+  diagnostics.when_written([&written] { written = true; });
+  const std::vector<std::string> unwritten = diagnostics.take_unwritten();
+  ASSERT_EQ(unwritten.size(), 2u);
+  EXPECT_EQ(unwritten[0], diagnostics_record(timestamp_of(unwritten[0]), own_pid(), "app.exitRequested", std::nullopt));
+  EXPECT_EQ(unwritten[1], diagnostics_record(timestamp_of(unwritten[1]), own_pid(), "app.exited", "last"));
+  EXPECT_TRUE(diagnostics.take_unwritten().empty());
+
+  end_holder();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(record(diagnostics, "app.started", "again"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(heard);
+  EXPECT_FALSE(written);
+  const std::vector<std::string> lines = lines_of(read_file(diagnostics.log_path));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], before_);
+  EXPECT_EQ(lines[1], diagnostics_record(timestamp_of(lines[1]), own_pid(), "app.started", "again"));
 }
 
 TEST(UpdaterDiagnostics, TheEndWritesWhatIsStillQueued) {
