@@ -1,6 +1,7 @@
 #include "agent_skill/agent_skill.h"
 
 #include "agent_skill/skill_template.h"
+#include "composition/shown_path.h"
 #include "composition/unicode_text.h"
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
@@ -42,6 +43,8 @@ std::optional<std::string> read_instruction_file(const fs::path& target) {
 
 // A path as text: parts that are not UTF-8 become U+FFFD.
 std::string display_form(const fs::path& path) { return to_valid_utf8(path.native()); }
+// A path as a message names it: the display form, on one line.
+std::string shown(const fs::path& path) { return shown_path(display_form(path)); }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
@@ -101,7 +104,7 @@ std::string render_skill_markdown(const fs::path& program, const fs::path& libra
 
 TextResult<void> write_skill_file(const fs::path& target, const std::string& text) {
   const auto failed = [&target](const std::string& why) {
-    return std::unexpected("Could not write " + display_form(target) + ": " + why);
+    return std::unexpected("Could not write " + shown(target) + ": " + why);
   };
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
@@ -125,8 +128,7 @@ TextResult<std::vector<fs::path>> install_agent_skill_files(const fs::path& home
       if (!folders.empty()) folders += ", ";
       folders += relative;
     }
-    return std::unexpected("No agent skill folders found. Looked for " + folders + " under " + display_form(home) +
-                           ".");
+    return std::unexpected("No agent skill folders found. Looked for " + folders + " under " + shown(home) + ".");
   }
   const std::string text = render_skill_markdown(program, library, copy);
   for (const fs::path& target : targets) {

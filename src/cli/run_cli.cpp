@@ -6,6 +6,7 @@
 #include "cli/read_commands.h"
 #include "cli/save_command.h"
 #include "composition/json_writer.h"
+#include "composition/shown_path.h"
 #include "library/change.h"
 #include "library/library_error.h"
 #include "library/library_file.h"
@@ -162,7 +163,8 @@ bool found_no_file(const LibraryError& error) {
 // goes between a look at the path and the opening.
 TextResult<Connection> open_existing_library(const std::string& path) {
   auto opened = open_library(path, LibraryCreation::Never);
-  if (!opened && found_no_file(opened.error())) return std::unexpected("There is no library at " + path + ".");
+  if (!opened && found_no_file(opened.error()))
+    return std::unexpected("There is no library at " + shown_path(path) + ".");
   return with_display_text(std::move(opened));
 }
 

@@ -1,5 +1,6 @@
 #include "library/library_file.h"
 
+#include "composition/shown_path.h"
 #include "library/fresh_schema.h"
 #include "library/migrations.h"
 #include "library/sqlite_names.h"
@@ -50,8 +51,8 @@ LibResult<void> check_library_path(const std::string& path, LibraryCreation crea
     if (error == ENOENT && creation == LibraryCreation::IfMissing) return {};
     return std::unexpected(LibraryError::filesystem(error));
   }
-  if (S_ISDIR(info.st_mode)) return invalid(path + " is a folder, not a library file.");
-  if (!S_ISREG(info.st_mode)) return invalid(path + " is not a regular file.");
+  if (S_ISDIR(info.st_mode)) return invalid(shown_path(path) + " is a folder, not a library file.");
+  if (!S_ISREG(info.st_mode)) return invalid(shown_path(path) + " is not a regular file.");
   return {};
 }
 

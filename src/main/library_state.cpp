@@ -1,5 +1,6 @@
 #include "main/library_state.h"
 
+#include "composition/shown_path.h"
 #include "composition/unicode_text.h"
 #include "library/apply_change.h"
 #include "library/compose_draft.h"
@@ -18,7 +19,7 @@ constexpr std::string_view kReplaced =
     "make the change again.";
 
 std::string gone_text(const LibraryState& state) {
-  return "The library file is gone: " + to_valid_utf8(state.path) +
+  return "The library file is gone: " + to_valid_utf8(shown_path(state.path)) +
          ". Put it back, or restart quillstacks to make a new one.";
 }
 
@@ -55,7 +56,7 @@ TextResult<void> open_if_absent(LibraryState& state) {
   auto opened = open_library(state.path, state.opened_once ? LibraryCreation::Never : LibraryCreation::IfMissing);
   if (!opened) {
     if (is_missing_library(opened.error())) return std::unexpected(gone_text(state));
-    return std::unexpected("Could not open " + to_valid_utf8(state.path) + ": " +
+    return std::unexpected("Could not open " + to_valid_utf8(shown_path(state.path)) + ": " +
                            to_valid_utf8(display_text(opened.error())));
   }
   run_step(state, LibraryStep::Opened);

@@ -588,6 +588,16 @@ class WatcherTest(DesktopCase):
                          f"Could not open {self.testing_library}: Too many levels of symbolic links (os error 40)")
         self.assertTrue(os.path.islink(self.testing_library))
 
+    def test_a_path_is_named_on_one_line(self):
+        data = os.path.join(self.desktop.root, "two\nlines")
+        library = os.path.join(data, "quillstack", "library.testing.sqlite3")
+        os.makedirs(library)
+        program = self.desktop.start_program([PROGRAM], {"XDG_DATA_HOME": data})
+        program.webdriver()
+        shown = library.replace("\n", "\\n")
+        self.assertEqual(wait_for(lambda: self.alerts(program), what="the page's error"),
+                         [f"Could not open {shown}: {shown} is a folder, not a library file."])
+
 
 class PanelTest(DesktopCase):
     def test_a_close_request_hides_the_panel_and_quitting_ends_with_status_0(self):

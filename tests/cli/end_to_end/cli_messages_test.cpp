@@ -137,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{
             {"cli", "--library", "{dir}", "overview"}, "", 1, "", "error: {dir} is a folder, not a library file.\n"},
         CliCase{{"cli", "--library", "", "overview"}, "", 1, "", "error: There is no library at .\n"},
+        // A message names a path on one line, whatever it holds.
+        CliCase{{"cli", "--library", "{dir}/two\nlines\t.sqlite3", "overview"},
+                "",
+                1,
+                "",
+                "error: There is no library at {dir}/two\\nlines\\t.sqlite3.\n"},
         // A path that cannot be looked at names no library.
         CliCase{{"cli", "--library", "{lib}/library.sqlite3", "overview"},
                 "",
