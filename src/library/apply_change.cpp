@@ -3,6 +3,7 @@
 #include "library/bank_tag_type_changes.h"
 #include "library/bulk_prompt_changes.h"
 #include "library/change_steps.h"
+#include "library/library_file.h"
 #include "library/preference_changes.h"
 #include "library/prompt_changes.h"
 #include "library/shared_block_changes.h"
@@ -30,6 +31,7 @@ OutcomeResult outcome_of(OutcomeResult done) { return done; }
 // kind's record, follow_selection) in the header of its group. Its statements are finished when
 // it returns.
 OutcomeResult run_change(Connection& connection, const Change& change, FollowSelection follow_selection) {
+  QS_TRY(check_journal_room(connection));
   OutcomeResult done =
       std::visit([&](const auto& kind) { return outcome_of(apply_arm(connection, kind, follow_selection)); }, change);
   // A bank, prompt type or prompt that a change only refers to is not looked up: its foreign key

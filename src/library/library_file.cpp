@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -56,18 +57,21 @@ LibResult<void> check_library_path(const std::string& path, LibraryCreation crea
   return {};
 }
 
+// SQLite's rollback journal is the file's name with this after it.
+constexpr std::string_view kJournalSuffix = "-journal";
+
 enum class SchemaWork { None, Written };
 
 // Brings the file to the current schema inside the caller's write transaction.
 LibResult<SchemaWork> bring_to_current_schema(Connection& connection) {
   const std::int64_t version = QS_TRY(read_user_version(connection));
   if (version == kSchemaVersion) return SchemaWork::None;
+  if (version != 0 && !is_migratable_version(version)) return invalid(std::string(kNewerLibrary));
+  QS_TRY(check_journal_room(connection));
   if (version == 0) {
     QS_TRY(connection.execute(fresh_schema_script()));
-  } else if (is_migratable_version(version)) {
-    QS_TRY(run_migration_chain(connection, version));
   } else {
-    return invalid(std::string(kNewerLibrary));
+    QS_TRY(run_migration_chain(connection, version));
   }
   return SchemaWork::Written;
 }
@@ -75,6 +79,11 @@ LibResult<SchemaWork> bring_to_current_schema(Connection& connection) {
 LibResult<Connection> set_up(Connection connection) {
   QS_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
   QS_TRY(connection.execute("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;"));
+  // SQLite writes an empty file's first page as the write transaction begins.
+  struct stat info {};
+  if (::stat(connection.file_name().c_str(), &info) == 0 && info.st_size == 0) {
+    QS_TRY(check_journal_room(connection));
+  }
   // Every way out below rolls back before the connection closes, so a refused or failed opening
   // leaves the file as it was.
   Transaction transaction = QS_TRY(Transaction::begin(connection, Transaction::Kind::Immediate));
@@ -110,6 +119,19 @@ LibResult<Connection> open_library(std::string_view path, LibraryCreation creati
   // alone. Whatever fails here, SQLite's own opening reports.
   (void)create_private_file(path);
   return set_up(QS_TRY(Connection::open(path, Connection::Access::ReadWriteCreate)));
+}
+
+LibResult<void> check_journal_room(const Connection& connection) {
+  const std::filesystem::path file = connection.file_name();
+  // The longest name the file system allows; a system that cannot tell is left to SQLite.
+  const long longest = ::pathconf(file.parent_path().c_str(), _PC_NAME_MAX);
+  if (longest <= 0 || file.filename().native().size() + kJournalSuffix.size() <= static_cast<std::size_t>(longest)) {
+    return {};
+  }
+  return invalid(
+      "This library cannot be changed: its file name is too long for the journal that SQLite writes "
+      "beside it. Give the file a name of at most " +
+      std::to_string(longest - static_cast<long>(kJournalSuffix.size())) + " bytes.");
 }
 
 bool is_missing_library(const LibraryError& error) {

@@ -21,6 +21,10 @@ LibResult<Connection> open_library(std::string_view path, LibraryCreation creati
 // True when the opening failed because no file is at the path (and none was to be made).
 bool is_missing_library(const LibraryError& error);
 LibResult<std::int64_t> read_data_version(Connection& connection);
+// Refuses, before anything is written, a change to a file whose name leaves no room for the name
+// of the journal that SQLite writes beside it ("-journal" after the name, past the longest name
+// its file system allows): SQLite could make no journal, and so change nothing.
+LibResult<void> check_journal_room(const Connection& connection);
 LibResult<void> copy_library(std::string_view source, std::string_view destination);
 
 }  // namespace qs

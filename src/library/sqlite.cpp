@@ -129,6 +129,11 @@ LibResult<Statement> Connection::prepare(std::string_view sql) {
 
 bool Connection::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
+std::string Connection::file_name() const {
+  const char* name = db_ == nullptr ? nullptr : sqlite3_db_filename(db_, "main");
+  return name == nullptr ? std::string() : std::string(name);
+}
+
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }

@@ -55,6 +55,8 @@ class Connection {
   LibResult<std::optional<std::string>> query_optional_text(std::string_view sql, const Args&... args);
 
   bool in_transaction() const;
+  // The full path of the file as SQLite names it, links followed: its journal is named after it.
+  std::string file_name() const;
   std::int64_t changes() const;
   std::int64_t last_insert_rowid() const;
 

@@ -598,6 +598,25 @@ class WatcherTest(DesktopCase):
         self.assertEqual(wait_for(lambda: self.alerts(program), what="the page's error"),
                          [f"Could not open {shown}: {shown} is a folder, not a library file."])
 
+    def test_a_name_with_no_room_for_the_journal_is_read_but_never_changed(self):
+        # A file name of 252 bytes, behind the library path: SQLite names the journal after it.
+        folder = os.path.dirname(self.testing_library)
+        os.makedirs(folder)
+        named = os.path.join(folder, "n" * 244 + ".sqlite3")
+        made = os.path.join(folder, "made.sqlite3")
+        open(made, "w").close()  # a new library from an empty file
+        cli(PROGRAM, made, "bank-create", "Work", env=self.desktop.env)
+        os.rename(made, named)
+        os.symlink(named, self.testing_library)
+        with open(named, "rb") as file:
+            before = file.read()
+        program = self.start()
+        self.assertEqual([bank["name"] for bank in self.answer(program, "load_library")["banks"]], ["Personal", "Work"])
+        self.assertEqual(self.error(program, "change_library", {"change": {"type": "createBank", "name": "Home"}}),
+                         "This library cannot be changed: its file name is too long for the journal that SQLite "
+                         "writes beside it. Give the file a name of at most 247 bytes.")
+        with open(named, "rb") as file:
+            self.assertEqual(file.read(), before)
 
 class PanelTest(DesktopCase):
     def test_a_close_request_hides_the_panel_and_quitting_ends_with_status_0(self):

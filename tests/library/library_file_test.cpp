@@ -1,4 +1,6 @@
 #include "library/library_file.h"
+
+#include "library/apply_change.h"
 #include "library/migrations.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +316,69 @@ TEST(OpenLibrary, ALongPathToALinkKeepsTheJournalBesideTheFile) {
   EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
   Connection plain = open_library(file).value();
   EXPECT_EQ(count(plain, "SELECT count(*) FROM tags WHERE name='work'"), 1);
+}
+
+// SQLite names the journal after the file: a name with no room left for "-journal" within the
+// file system's 255 bytes is read, but a change is refused before anything is written, also
+// through a link and also for a file that the opening would have to write.
+TEST(OpenLibrary, ANameWithNoRoomForTheJournalIsReadButNeverChanged) {
+  const std::string refused =
+      "This library cannot be changed: its file name is too long for the journal that SQLite writes beside it. "
+      "Give the file a name of at most 247 bytes.";
+  TempDir dir;
+  const std::string made = dir.file("library.sqlite3");
+  ASSERT_TRUE(open_library(made));
+  struct Case {
+    std::size_t length;
+    bool changes;
+  };
+  for (const Case c : {Case{247, true}, Case{248, false}, Case{252, false}, Case{255, false}}) {
+    SCOPED_TRACE(c.length);
+    const std::string path = dir.file(std::string(c.length - 8, 'n') + ".sqlite3");
+    std::filesystem::copy_file(made, path);
+    const std::string link = dir.file("link.sqlite3");
+    std::filesystem::create_symlink(path, link);
+    const auto before = read_file_bytes(path);
+    Connection db = open_library(link).value();
+    EXPECT_EQ(count(db, "SELECT count(*) FROM banks"), 1);
+    const auto changed = apply_change(db, change::CreateBank{"Work"}, FollowSelection::No);
+    if (c.changes) {
+      EXPECT_TRUE(changed) << debug_text(changed.error());
+    } else {
+      ASSERT_FALSE(changed);
+      EXPECT_TRUE(std::holds_alternative<InvalidError>(changed.error().value));
+      EXPECT_EQ(display_text(changed.error()), refused);
+      EXPECT_EQ(read_file_bytes(path), before);
+    }
+    db.close();
+    std::filesystem::remove(link);
+
+    // An empty file would get the fresh schema.
+    ASSERT_TRUE(write_file_bytes(path, ""));
+    const auto opened = open_library(path);
+    EXPECT_EQ(opened.has_value(), c.changes);
+    if (!c.changes) {
+      EXPECT_EQ(display_text(opened.error()), refused);
+      EXPECT_EQ(read_file_bytes(path), "");
+    }
+    std::filesystem::remove(path);
+
+    // An older file would be migrated; one of a newer app is refused as such.
+    if (c.changes) continue;
+    for (const auto& [version, message] : {std::pair<int, std::string>{8, refused}, {29, std::string(kNewer)}}) {
+      ASSERT_TRUE(
+          write_database(made, "CREATE TABLE notes(body TEXT); PRAGMA user_version=" + std::to_string(version) + ";"));
+      std::filesystem::copy_file(made, path);
+      const auto old = read_file_bytes(path);
+      const auto migrated = open_library(path);
+      ASSERT_FALSE(migrated);
+      EXPECT_EQ(display_text(migrated.error()), message);
+      EXPECT_EQ(read_file_bytes(path), old);
+      std::filesystem::remove(path);
+      std::filesystem::remove(made);
+    }
+    ASSERT_TRUE(open_library(made));
+  }
 }
 
 TEST(DataVersion, MovesOnlyForOtherConnectionsCommits) {

@@ -291,6 +291,30 @@ TEST(CliLibraryPath, IsKeptAsTheBytesGiven) {
   EXPECT_EQ(missing.err, "error: There is no library at " + dir.file("n\xE9") + ".\n");
 }
 
+// SQLite names the journal after the file: a file name of 252 bytes leaves no room for "-journal"
+// within the system's 255, so the file is read, and a change is refused before anything is written.
+TEST(CliLibraryPath, ANameWithNoRoomForTheJournalIsReadButNeverChanged) {
+  const CliLibrary fresh;
+  const TempDir dir;
+  const std::string path = dir.file(std::string(244, 'n') + ".sqlite3");
+  ASSERT_TRUE(write_file_bytes(path, fresh.bytes()));
+  EXPECT_EQ(run_cli_on(path, {"overview"}).exit_code, 0);
+  for (const std::vector<std::string>& change :
+       {std::vector<std::string>{"bank-create", "Work"},
+        std::vector<std::string>{"save", R"({"bank": "Personal", "text": "Hi"})"}}) {
+    const ProgramRun run = run_cli_on(path, change);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "error: This library cannot be changed: its file name is too long for the journal that SQLite writes "
+              "beside it. Give the file a name of at most 247 bytes.\n");
+    EXPECT_EQ(read_file_bytes(path), fresh.bytes());
+  }
+  const std::string shorter = dir.file(std::string(239, 'n') + ".sqlite3");
+  std::filesystem::rename(path, shorter);
+  const ProgramRun changed = run_cli_on(shorter, {"bank-create", "Work"});
+  EXPECT_EQ(changed.exit_code, 0) << changed.err;
+}
+
 // Past the 512 bytes of SQLite's own file names, up to what the system takes.
 TEST(CliLibraryPath, OpensAPathOfAnyLengthTheSystemTakes) {
   const TempDir dir;
