@@ -4,16 +4,20 @@
 #include "composition/shown_path.h"
 #include "composition/unicode_text.h"
 #include "platform/fd_io.h"
+#include "platform/held_files.h"
 #include "platform/os_error.h"
+#include "platform/private_files.h"
 #include "platform/text_result.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -30,6 +34,8 @@ constexpr std::array<std::string_view, 4> kSkillFolders{".agents/skills", ".clau
 
 // Far more than an instruction file holds: a larger file is not read, and is left alone.
 constexpr std::size_t kMostInstructionBytes = 1024 * 1024;
+// Links followed from a target before giving up, as the system does.
+constexpr int kMostLinks = 40;
 
 // The text of an existing instruction file; none when it cannot be read or is not a regular file
 // of at most kMostInstructionBytes (a FIFO, a device, an endless file), which is left alone.
@@ -45,6 +51,60 @@ std::optional<std::string> read_instruction_file(const fs::path& target) {
 std::string display_form(const fs::path& path) { return to_valid_utf8(path.native()); }
 // A path as a message names it: the display form, on one line.
 std::string shown(const fs::path& path) { return shown_path(display_form(path)); }
+
+// Where the target's links lead: the path of what is not a link there (a file, or nothing yet).
+// The errno of a failed look; ELOOP past kMostLinks links.
+std::expected<fs::path, int> final_place(fs::path path) {
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) return path;
+      return std::unexpected(errno);
+    }
+    if (!S_ISLNK(info.st_mode)) return path;
+    std::error_code error;
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) return std::unexpected(error.value());
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return std::unexpected(ELOOP);
+}
+
+// What open(2) gives a new file asked for with 0666: the umask's bits taken away. The umask is read
+// from /proc, as setting it to read it would change it under the other threads; where it cannot
+// be read, the file is its user's alone.
+mode_t new_file_mode() {
+  auto status = read_file("/proc/self/status");
+  constexpr std::string_view kField = "\nUmask:\t";
+  const std::size_t at = status ? status->find(kField) : std::string::npos;
+  unsigned mask = 0;
+  if (at == std::string::npos ||
+      std::from_chars(status->data() + at + kField.size(), status->data() + status->size(), mask, 8).ec !=
+          std::errc()) {
+    return 0600;
+  }
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The permissions that the file at `place` is to have once replaced, or why it may not be: what is
+// there must be a regular file that may be written, as in writing it in place.
+std::expected<mode_t, std::string> replacement_mode(const fs::path& place) {
+  auto opened = open_regular_file(place, O_WRONLY);
+  if (!opened && opened.error() == ENOENT) return new_file_mode();
+  if (!opened) return std::unexpected(os_error_text(opened.error()));
+  if (!*opened) return std::unexpected(std::string("Not a regular file"));
+  struct stat info {};
+  if (::fstat((*opened)->get(), &info) != 0) return std::unexpected(os_error_text(errno));
+  return info.st_mode & 07777;
+}
+
+// What a write that was killed left beside the file: gone, unless its writer still holds it.
+void remove_killed_writes(const fs::path& place) {
+  remove_unheld_files(place.parent_path(), [&place](std::string_view name) -> std::optional<std::string> {
+    if (is_file_beside(place, name)) return std::string(name);
+    return std::nullopt;
+  });
+}
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
@@ -109,13 +169,12 @@ TextResult<void> write_skill_file(const fs::path& target, const std::string& tex
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   if (error) return failed(os_error_text(error.value()));
-  auto opened = open_regular_file(target, O_WRONLY | O_CREAT, 0666);
-  if (!opened) return failed(os_error_text(opened.error()));
-  if (!*opened) return failed("Not a regular file");
-  UniqueFd file = std::move(**opened);
-  if (::ftruncate(file.get(), 0) != 0) return failed(os_error_text(errno));
-  if (auto written = write_all(file.get(), text); !written) return failed(os_error_text(written.error()));
-  if (const int closed = file.close(); closed != 0) return failed(os_error_text(closed));
+  const auto place = final_place(target);
+  if (!place) return failed(os_error_text(place.error()));
+  const auto mode = replacement_mode(*place);
+  if (!mode) return failed(mode.error());
+  remove_killed_writes(*place);
+  if (auto replaced = replace_file(*place, text, *mode); !replaced) return failed(os_error_text(replaced.error()));
   return {};
 }
 

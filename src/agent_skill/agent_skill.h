@@ -26,8 +26,11 @@ std::vector<std::filesystem::path> find_skill_targets(const std::filesystem::pat
 std::string render_skill_markdown(const std::filesystem::path& program, const std::filesystem::path& library,
                                   ProgramCopy copy);
 
-// Creates the missing folders and replaces the file's content. Only a regular file is written,
-// links followed, and nothing is waited on: a FIFO or a device there is left alone.
+// Creates the missing folders and replaces the file whole, or not at all: the text is written
+// beside it and renamed over it, so a full disk leaves the earlier file. Links are followed to the
+// file they lead to, which is the one replaced. Only a regular file that may be written is
+// replaced, and nothing is waited on: a FIFO or a device there is left alone. What a killed write
+// left beside the file goes first.
 TextResult<void> write_skill_file(const std::filesystem::path& target, const std::string& text);
 
 // Writes every target; answers the paths written.

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/fd_io.h"
+#include "platform/unique_fd.h"
+
 namespace qs {
 
 namespace {
@@ -38,6 +41,12 @@ std::expected<void, int> flush(const std::filesystem::path& path, int flags) {
   ::close(fd);
   if (synced != 0) return std::unexpected(error);
   return {};
+}
+
+// The file is in place by now; a folder that cannot be flushed only loses durability.
+void flush_folder_of(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  (void)flush(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace
@@ -105,6 +114,25 @@ bool is_file_beside(const std::filesystem::path& destination, std::string_view n
   return name.starts_with(prefix) && is_held_file_suffix(name.substr(prefix.size()));
 }
 
+std::expected<void, int> replace_file(const std::filesystem::path& destination, std::string_view bytes, mode_t mode) {
+  auto beside = create_file_beside(destination);
+  if (!beside) return std::unexpected(beside.error());
+  const int error = [&] {
+    UniqueFd file(::open(beside->path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0) return errno;
+    if (auto written = write_all(file.get(), bytes); !written) return written.error();
+    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0) return errno;
+    if (const int closed = file.close(); closed != 0) return closed;
+    return ::rename(beside->path.c_str(), destination.c_str()) == 0 ? 0 : errno;
+  }();
+  if (error != 0) {
+    ::unlink(beside->path.c_str());
+    return std::unexpected(error);
+  }
+  flush_folder_of(destination);
+  return {};
+}
+
 std::expected<void, int> move_into_place(const std::filesystem::path& written,
                                          const std::filesystem::path& destination) {
   if (auto flushed = flush(written, O_RDONLY); !flushed) return flushed;
@@ -116,9 +144,7 @@ std::expected<void, int> move_into_place(const std::filesystem::path& written,
     }
     if (::rename(written.c_str(), destination.c_str()) != 0) return std::unexpected(errno);
   }
-  // The file is in place by now; a folder that cannot be flushed only loses durability.
-  const std::filesystem::path folder = destination.parent_path();
-  (void)flush(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY);
+  flush_folder_of(destination);
   return {};
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "platform/held_files.h"
 
 namespace qs {
@@ -28,6 +30,12 @@ std::expected<int, int> open_private_file(const std::filesystem::path& path, int
 std::expected<HeldFile, int> create_file_beside(const std::filesystem::path& destination);
 // True for the name of a file that create_file_beside makes for `destination`, and no other.
 bool is_file_beside(const std::filesystem::path& destination, std::string_view name);
+
+// Puts `bytes` at `destination` whole or not at all: written into a new file beside it (as
+// create_file_beside makes it), given `mode`, flushed and renamed over it. On a failure that file
+// goes and the destination stays as it was. A link at `destination` is replaced, not followed.
+// The errno of the failure.
+std::expected<void, int> replace_file(const std::filesystem::path& destination, std::string_view bytes, mode_t mode);
 
 // Flushes `written` to the disk and renames it to `destination`, which must be missing or an
 // empty file (EEXIST otherwise); then flushes the folder, so the new name survives a crash.

@@ -1,13 +1,18 @@
 #include "agent_skill/agent_skill.h"
 
+#include "platform/private_files.h"
+#include "platform/unique_fd.h"
 #include "test_support/file_bytes.h"
 #include "test_support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +211,52 @@ TEST_F(SkillFolders, OnlyRegularFilesAreReadAndWritten) {
   EXPECT_TRUE(fs::is_symlink(linked));
   for (const fs::path& written : {fifo, endless, plain, large})
     EXPECT_EQ(read_file_bytes(written.string()), rendered());
+}
+
+// A file is replaced by another, written whole beside it: one that another program reads keeps
+// the earlier text, and the new one has the earlier one's permissions. Links lead to the file
+// replaced, and stay links.
+TEST_F(SkillFolders, TheFileAtTheEndOfTheLinksIsReplacedWhole) {
+  make_folder(".agents/skills/quillstacks");
+  make_folder("kept/deeper");
+  const fs::path target = home_.path() / ".agents/skills/quillstacks/SKILL.md";
+  const fs::path middle = home_.path() / "kept/middle.md";
+  const fs::path file = home_.path() / "kept/deeper/skill.md";
+  ASSERT_TRUE(write_file_bytes(file.string(), "an old text"));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  fs::create_symlink("deeper/skill.md", middle);
+  fs::create_symlink(middle, target);
+  const UniqueFd reader(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+
+  ASSERT_EQ(write_skill_file(target, rendered()), TextResult<void>());
+  EXPECT_TRUE(fs::is_symlink(target));
+  EXPECT_TRUE(fs::is_symlink(middle));
+  EXPECT_EQ(read_file_bytes(file.string()), rendered());
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  char old[32] = {};
+  EXPECT_EQ(::pread(reader.get(), old, sizeof old, 0), 11);
+  EXPECT_STREQ(old, "an old text");
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+// What a killed write left beside the file goes with the next write; what a live writer holds stays.
+TEST_F(SkillFolders, AKilledWriteLeavesNothingThatPilesUp) {
+  const fs::path folder = make_folder(".claude/skills/quillstacks");
+  const fs::path target = folder / "SKILL.md";
+  const fs::path killed = folder / ".SKILL.md.quillstacks-copy-Ab12Cd";
+  const fs::path look_alike = folder / ".SKILL.md.quillstacks-copy-notours";
+  ASSERT_TRUE(write_file_bytes(killed.string(), "half a te"));
+  ASSERT_TRUE(write_file_bytes(look_alike.string(), "someone else's"));
+  const auto held = create_file_beside(target);
+  ASSERT_TRUE(held.has_value());
+
+  ASSERT_EQ(write_skill_file(target, rendered()), TextResult<void>());
+  EXPECT_EQ(read_file_bytes(target.string()), rendered());
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(look_alike));
+  EXPECT_TRUE(fs::exists(held->path));
 }
 
 TEST_F(SkillFolders, TheTestingCopyLeavesTheInstalledFilesAlone) {

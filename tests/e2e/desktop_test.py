@@ -356,6 +356,53 @@ class CommandsTest(DesktopCase):
             with open(path, encoding="utf-8") as skill:
                 self.assertIn("name: quillstacks-testing\n", skill.read())
 
+    def full_file_system(self, folder):
+        """A small file system of its own at `folder`, filled up: skipped where this machine allows
+        no mount, and unmounted at the end of the test whatever happens."""
+        os.makedirs(folder)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", folder],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest(f"no tmpfs can be mounted here: {mounted.stderr.strip()}")
+        self.addCleanup(subprocess.run, ["umount", "--lazy", folder], check=True)
+        return folder
+
+    def fill(self, folder):
+        """A file that takes every block left in the folder's file system."""
+        filler = os.path.join(folder, "filler")
+        taken = os.open(filler, os.O_WRONLY | os.O_CREAT | os.O_CLOEXEC, 0o600)
+        try:
+            while True:
+                os.write(taken, b"x" * 4096)
+        except OSError as error:
+            self.assertEqual(error.errno, 28)
+        finally:
+            os.close(taken)
+        return filler
+
+    def test_a_full_disk_leaves_the_earlier_skill_file_whole(self):
+        skill = self.full_file_system(os.path.join(self.desktop.folder("home"), ".claude", "skills",
+                                                   "quillstacks-testing"))
+        target = os.path.join(skill, "SKILL.md")
+        earlier = "an earlier text, whole\n" * 200
+        with open(target, "w", encoding="utf-8") as old:
+            old.write(earlier)
+        filler = self.fill(skill)
+
+        program = self.start()
+        no_space = f"Could not write {target}: No space left on device (os error 28)"
+        wait_for(lambda: f"Agent skill refresh: {no_space}" in program.stderr_lines, what="the refresh's failure")
+        self.assertEqual(self.error(program, "install_agent_skill"), no_space)
+        with open(target, encoding="utf-8") as kept:
+            self.assertEqual(kept.read(), earlier)
+        self.assertEqual(sorted(os.listdir(skill)), ["SKILL.md", "filler"])
+
+        os.remove(filler)
+        self.assertEqual(self.answer(program, "install_agent_skill"), [target])
+        with open(target, encoding="utf-8") as written:
+            self.assertIn("name: quillstacks-testing\n", written.read())
+        self.assertEqual(sorted(os.listdir(skill)), ["SKILL.md"])
+
     def test_the_agent_skill_names_the_program_started_even_after_it_was_replaced(self):
         folder = os.path.join(self.desktop.root, "build")
         os.makedirs(folder)
