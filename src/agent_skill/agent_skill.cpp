@@ -37,13 +37,18 @@ constexpr std::size_t kMostInstructionBytes = 1024 * 1024;
 // Links followed from a target before giving up, as the system does.
 constexpr int kMostLinks = 40;
 
-// The text of an existing instruction file; none when it cannot be read or is not a regular file
-// of at most kMostInstructionBytes (a FIFO, a device, an endless file), which is left alone.
-std::optional<std::string> read_instruction_file(const fs::path& target) {
+// The text of an existing instruction file, none when nothing is there; or why it is left alone:
+// it cannot be read without waiting or past the bound (a FIFO, a device, an endless file), or at
+// all (a loop of links, no access), or it is not UTF-8 text.
+std::expected<std::optional<std::string>, std::string> read_instruction_file(const fs::path& target) {
   auto opened = open_regular_file(target, O_RDONLY);
-  if (!opened || !*opened) return std::nullopt;
+  if (!opened && opened.error() == ENOENT) return std::nullopt;
+  if (!opened) return std::unexpected(os_error_text(opened.error()));
+  if (!*opened) return std::unexpected(std::string("Not a regular file"));
   auto text = read_to_end((*opened)->get(), kMostInstructionBytes);
-  if (!text) return std::nullopt;
+  if (!text && text.error() == EFBIG) return std::unexpected(std::string("Larger than 1 MiB"));
+  if (!text) return std::unexpected(os_error_text(text.error()));
+  if (!is_valid_utf8(*text)) return std::unexpected(std::string("Not UTF-8 text"));
   return std::move(*text);
 }
 
@@ -200,8 +205,13 @@ void refresh_agent_skill_files(const fs::path& home, const fs::path& program, co
                                ProgramCopy copy) {
   const std::string text = render_skill_markdown(program, library, copy);
   for (const fs::path& target : find_skill_targets(home, copy)) {
-    const std::optional<std::string> existing = read_instruction_file(target);
-    if (!existing || !is_valid_utf8(*existing) || *existing == text) continue;
+    const auto existing = read_instruction_file(target);
+    if (!existing) {
+      std::fputs(("Agent skill refresh: Left " + shown(target) + " as it is: " + existing.error() + "\n").c_str(),
+                 stderr);
+      continue;
+    }
+    if (!*existing || **existing == text) continue;
     if (auto written = write_skill_file(target, text); !written) {
       std::fputs(("Agent skill refresh: " + written.error() + "\n").c_str(), stderr);
     }

@@ -40,8 +40,9 @@ TextResult<std::vector<std::filesystem::path>> install_agent_skill_files(const s
                                                                          ProgramCopy copy);
 
 // Rewrites the instruction files that exist and differ; creates none, and leaves alone what cannot
-// be read without waiting or past a bound (a FIFO, a device, an endless file). Problems go to
-// standard error.
+// be read without waiting or past a bound (a FIFO, a device, an endless file), cannot be read at
+// all or is not UTF-8 text. Each file left alone, and each failed write, is one line on standard
+// error behind "Agent skill refresh: ".
 void refresh_agent_skill_files(const std::filesystem::path& home, const std::filesystem::path& program,
                                const std::filesystem::path& library, ProgramCopy copy);
 

@@ -165,7 +165,10 @@ TEST_F(SkillFolders, RefreshRewritesOnlyFilesThatDiffer) {
   const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
   fs::last_write_time(same, old_time);
 
+  testing::internal::CaptureStderr();
   refresh_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Agent skill refresh: Left " + not_utf8 + " as it is: Not UTF-8 text\n");
 
   EXPECT_EQ(fs::last_write_time(same), old_time);
   EXPECT_EQ(read_file_bytes(differs), rendered());
@@ -192,7 +195,13 @@ TEST_F(SkillFolders, OnlyRegularFilesAreReadAndWritten) {
   const std::string over_the_bound(2 * 1024 * 1024, 'x');
   ASSERT_TRUE(write_file_bytes(large.string(), over_the_bound));
 
+  testing::internal::CaptureStderr();
   refresh_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
+  const auto left = [](const fs::path& target, const std::string& why) {
+    return "Agent skill refresh: Left " + target.string() + " as it is: " + why + "\n";
+  };
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            left(fifo, "Not a regular file") + left(endless, "Not a regular file") + left(large, "Larger than 1 MiB"));
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_symlink(endless));
   EXPECT_TRUE(fs::is_symlink(linked));
@@ -257,6 +266,34 @@ TEST_F(SkillFolders, AKilledWriteLeavesNothingThatPilesUp) {
   EXPECT_FALSE(fs::exists(killed));
   EXPECT_TRUE(fs::exists(look_alike));
   EXPECT_TRUE(fs::exists(held->path));
+}
+
+// Nothing that fails names a path over more than one line, and a loop of links is named as such.
+TEST_F(SkillFolders, FailuresAreOneLineAndALoopOfLinksIsNamed) {
+  const fs::path folder = make_folder(".codex/skills/quillstacks");
+  const fs::path target = folder / "SKILL.md";
+  fs::create_symlink("SKILL.md", target);
+  const std::string loop = "Too many levels of symbolic links (os error 40)";
+  EXPECT_EQ(install_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed),
+            std::unexpected("Could not write " + target.string() + ": " + loop));
+  testing::internal::CaptureStderr();
+  refresh_agent_skill_files(home_.path(), program_, library_, ProgramCopy::Installed);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Agent skill refresh: Left " + target.string() + " as it is: " + loop + "\n");
+
+  const TempDir odd_home;
+  const fs::path home = odd_home.path() / "two\nlines";
+  fs::create_directories(home / ".codex/skills");
+  fs::create_directory(home / ".codex/skills/quillstacks");
+  fs::create_directory(home / ".codex/skills/quillstacks/SKILL.md");
+  EXPECT_EQ(install_agent_skill_files(home, program_, library_, ProgramCopy::Installed),
+            std::unexpected("Could not write " + odd_home.path().string() +
+                            "/two\\nlines/.codex/skills/quillstacks/SKILL.md: Not a regular file"));
+  fs::remove_all(home / ".codex");
+  EXPECT_EQ(install_agent_skill_files(home, program_, library_, ProgramCopy::Installed),
+            std::unexpected("No agent skill folders found. Looked for .agents/skills, .claude/skills, .codex/skills, "
+                            ".omp/agent/skills under " +
+                            odd_home.path().string() + "/two\\nlines."));
 }
 
 TEST_F(SkillFolders, TheTestingCopyLeavesTheInstalledFilesAlone) {

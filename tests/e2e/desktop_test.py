@@ -339,6 +339,10 @@ class CommandsTest(DesktopCase):
                 self.assertIn("name: quillstacks-testing\n", skill.read())
         self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
         self.assertEqual(os.readlink(endless), "/dev/zero")
+        # Each file left alone is named, with why.
+        left = [line for line in self.own_lines(program) if line.startswith("Agent skill refresh: ")]
+        self.assertEqual(left, [f"Agent skill refresh: Left {fifo} as it is: Not a regular file",
+                                f"Agent skill refresh: Left {endless} as it is: Not a regular file"])
 
         # The install stops at the first file it may not write, and the page goes on meanwhile.
         answers = program.driver.execute_async(
