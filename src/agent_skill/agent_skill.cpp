@@ -1,12 +1,12 @@
 #include "agent_skill/agent_skill.h"
 
 #include "agent_skill/skill_template.h"
-#include "composition/shown_path.h"
 #include "composition/unicode_text.h"
 #include "platform/fd_io.h"
 #include "platform/held_files.h"
 #include "platform/os_error.h"
 #include "platform/private_files.h"
+#include "platform/shown_path.h"
 #include "platform/text_result.h"
 #include "platform/unique_fd.h"
 

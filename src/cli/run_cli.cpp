@@ -6,12 +6,12 @@
 #include "cli/read_commands.h"
 #include "cli/save_command.h"
 #include "composition/json_writer.h"
-#include "composition/shown_path.h"
 #include "library/change.h"
 #include "library/library_error.h"
 #include "library/library_file.h"
 #include "platform/fd_io.h"
 #include "platform/os_error.h"
+#include "platform/shown_path.h"
 #include "platform/text_result.h"
 
 #include <unistd.h>

@@ -1,10 +1,10 @@
 #include "library/library_file.h"
 
-#include "composition/shown_path.h"
 #include "library/fresh_schema.h"
 #include "library/migrations.h"
 #include "library/sqlite_names.h"
 #include "platform/private_files.h"
+#include "platform/shown_path.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

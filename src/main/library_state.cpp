@@ -1,11 +1,11 @@
 #include "main/library_state.h"
 
-#include "composition/shown_path.h"
 #include "composition/unicode_text.h"
 #include "library/apply_change.h"
 #include "library/compose_draft.h"
 #include "library/library_file.h"
 #include "library/snapshot_read.h"
+#include "platform/shown_path.h"
 #include "platform/text_result.h"
 
 #include <utility>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/shown_path.h"
 #include "platform/text_result.h"
 
 namespace qs {
@@ -52,15 +53,15 @@ TextResult<std::filesystem::path> private_runtime_dir() {
   if (temp.empty()) temp = "/tmp";
   const std::filesystem::path folder = temp / ("quillstacks-" + std::to_string(getuid()));
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected("Could not make the folder " + folder.string() + ": " + os_error_text(errno));
+    return std::unexpected("Could not make the folder " + shown_path(folder.native()) + ": " + os_error_text(errno));
   }
   // Made by someone else before us, it must still be ours alone.
   struct stat info {};
   if (lstat(folder.c_str(), &info) != 0) {
-    return std::unexpected("Could not read the folder " + folder.string() + ": " + os_error_text(errno));
+    return std::unexpected("Could not read the folder " + shown_path(folder.native()) + ": " + os_error_text(errno));
   }
   if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
-    return std::unexpected("The folder " + folder.string() + " is not a folder of this user's alone.");
+    return std::unexpected("The folder " + shown_path(folder.native()) + " is not a folder of this user's alone.");
   }
   return folder;
 }

@@ -12,6 +12,7 @@
 #include "platform/fd_io.h"
 #include "platform/known_folders.h"
 #include "platform/os_error.h"
+#include "platform/shown_path.h"
 #include "platform/text_result.h"
 
 namespace qs {
@@ -58,7 +59,8 @@ TextResult<void*> load_module_symbol(std::string_view name, std::span<const unsi
     const std::filesystem::path folder = runtime_dir();
     auto on_disk = load_from(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0700), image);
     if (!on_disk) {
-      return std::unexpected("in memory: " + module.error() + "; in " + folder.string() + ": " + on_disk.error());
+      return std::unexpected("in memory: " + module.error() + "; in " + shown_path(folder.native()) + ": " +
+                             on_disk.error());
     }
     module = on_disk;
   }

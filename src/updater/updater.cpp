@@ -16,6 +16,7 @@
 #include "platform/fd_io.h"
 #include "platform/held_files.h"
 #include "platform/os_error.h"
+#include "platform/shown_path.h"
 #include "platform/text_result.h"
 #include "platform/try.h"
 #include "platform/unique_fd.h"
@@ -51,7 +52,7 @@ std::string update_file_prefix(const std::filesystem::path& program) {
 }
 
 std::unexpected<std::string> install_failure(const std::filesystem::path& where, int error) {
-  return std::unexpected("Could not install the update in " + where.string() + ": " + os_error_text(error));
+  return std::unexpected("Could not install the update in " + shown_path(where.native()) + ": " + os_error_text(error));
 }
 
 // A package runs where the program it replaces runs when it is an ELF file of the same class,

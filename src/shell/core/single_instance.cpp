@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/shown_path.h"
 #include "platform/text_result.h"
 #include "platform/thread_name.h"
 #include "platform/try.h"
@@ -58,7 +59,7 @@ TextResult<sockaddr_un> socket_address(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.native().size() >= sizeof address.sun_path) {
-    return std::unexpected("The socket path " + path.string() + " is too long.");
+    return std::unexpected("The socket path " + shown_path(path.native()) + " is too long.");
   }
   std::memcpy(address.sun_path, path.c_str(), path.native().size());
   return address;
@@ -68,7 +69,8 @@ TextResult<sockaddr_un> socket_address(const std::filesystem::path& path) {
 TextResult<GuardOutcome> become_instance(UniqueFd& lock, const std::filesystem::path& socket_path,
                                          const sockaddr_un& address, std::function<void(SecondStart)> deliver) {
   const auto failed = [&socket_path](const char* what) {
-    return std::unexpected(std::string(what) + " the socket " + socket_path.string() + ": " + os_error_text(errno));
+    return std::unexpected(std::string(what) + " the socket " + shown_path(socket_path.native()) + ": " +
+                           os_error_text(errno));
   };
   if (unlink(socket_path.c_str()) != 0 && errno != ENOENT) return failed("Could not remove");
   UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -281,7 +283,8 @@ TextResult<GuardOutcome> take_single_instance_guard(const std::filesystem::path&
   const std::filesystem::path socket_path = socket_path_of(folder, identifier);
   const sockaddr_un address = QS_TRY(socket_address(socket_path));
   UniqueFd lock(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (lock.get() < 0) return std::unexpected("Could not open " + lock_path.string() + ": " + os_error_text(errno));
+  if (lock.get() < 0)
+    return std::unexpected("Could not open " + shown_path(lock_path.native()) + ": " + os_error_text(errno));
 
   const auto deadline = Clock::now() + kConnectWait;
   for (;;) {
@@ -289,7 +292,7 @@ TextResult<GuardOutcome> take_single_instance_guard(const std::filesystem::path&
       return become_instance(lock, socket_path, address, std::move(deliver));
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      return std::unexpected("Could not lock " + lock_path.string() + ": " + os_error_text(errno));
+      return std::unexpected("Could not lock " + shown_path(lock_path.native()) + ": " + os_error_text(errno));
     }
     // Not blocking: an instance that has stopped answering cannot hold up this start.
     const UniqueFd connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

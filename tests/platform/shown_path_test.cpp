@@ -1,4 +1,4 @@
-#include "composition/shown_path.h"
+#include "platform/shown_path.h"
 
 #include <gtest/gtest.h>
 
