@@ -16,6 +16,8 @@ struct OpenedPrompt {
   std::optional<PromptVersion> prompt;    // none for a new prompt
   std::optional<std::string> created_at;  // the prompt's, telling it from a later one of its id
   std::vector<Block> shared_blocks;       // the library's shared blocks the draft edits, as it took them
+  // The ids of the prompt's tags, one for each of its tag names: a tag renamed since is the same tag.
+  std::vector<std::int64_t> tag_ids;
 };
 
 namespace change {

@@ -38,9 +38,16 @@ std::optional<Block> stored_shared(std::span<const OwnedBlock> stored, std::opti
   return as_shown(s->block);
 }
 
-LibResult<PromptVersion> read_prompt_version(Connection& connection, std::int64_t prompt_id,
-                                             std::span<const OwnedBlock> stored) {
+// The stored prompt as the editor shows it, and the ids of its tags, one for each tag name.
+struct StoredPrompt {
   PromptVersion version;
+  std::vector<std::int64_t> tag_ids;
+};
+
+LibResult<StoredPrompt> read_prompt_version(Connection& connection, std::int64_t prompt_id,
+                                            std::span<const OwnedBlock> stored) {
+  StoredPrompt now;
+  PromptVersion& version = now.version;
   {
     Statement row =
         QS_TRY(connection.prepare("SELECT bank_id,prompt_type_id,flagged,name,text FROM prompts WHERE id=?1"));
@@ -56,11 +63,14 @@ LibResult<PromptVersion> read_prompt_version(Connection& connection, std::int64_
     if (s.prompt_id == prompt_id) version.blocks.push_back(as_shown(s.block));
   }
   Statement tags = QS_TRY(connection.prepare(
-      "SELECT g.name FROM prompt_tags pt JOIN tags g ON g.id=pt.tag_id WHERE pt.prompt_id=?1 ORDER BY " +
+      "SELECT g.name,g.id FROM prompt_tags pt JOIN tags g ON g.id=pt.tag_id WHERE pt.prompt_id=?1 ORDER BY " +
       std::string(list_order::kTags)));
   QS_TRY(tags.bind_all(prompt_id));
-  while (QS_TRY(tags.step())) version.tag_names.push_back(to_valid_utf8(QS_TRY(tags.text_view(0))));
-  return version;
+  while (QS_TRY(tags.step())) {
+    version.tag_names.push_back(to_valid_utf8(QS_TRY(tags.text_view(0))));
+    now.tag_ids.push_back(QS_TRY(tags.int64(1)));
+  }
+  return now;
 }
 
 // Option names are stored trimmed and ids change whenever another program sends its options anew,
@@ -264,16 +274,39 @@ std::vector<Block> merge_own_blocks(Conflicts& conflicts, const PromptBlocks& si
   return blocks;
 }
 
-// The tags, each added or removed on its own: a tag stays unless a side removed it, and a tag
-// that either side added is there.
-std::vector<std::string> merge_tags(std::span<const std::string> opened, std::span<const std::string> mine,
-                                    std::span<const std::string> stored) {
-  std::vector<std::string> merged;
-  for (const std::string& name : mine) {
-    if (!holds_tag(opened, name) || holds_tag(stored, name)) merged.push_back(name);
+// A prompt's tags in one version: their names and, where known, the ids of the same tags.
+struct Tags {
+  std::span<const std::string> names;
+  std::span<const std::int64_t> ids;
+};
+
+// The stored tag that the opened tag at `i` is: the one of its id, whatever another program
+// renamed it to; without an id, the one of its name.
+std::optional<std::size_t> stored_tag_of(const Tags& opened, std::size_t i, const Tags& stored) {
+  for (std::size_t s = 0; s < stored.names.size(); ++s) {
+    const bool same = i < opened.ids.size() ? s < stored.ids.size() && stored.ids[s] == opened.ids[i]
+                                            : same_tag(stored.names[s], opened.names[i]);
+    if (same) return s;
   }
-  for (const std::string& name : stored) {
-    if (!holds_tag(opened, name) && !holds_tag(merged, name)) merged.push_back(name);
+  return std::nullopt;
+}
+
+// The tags, each added or removed on its own and told apart by the tag, not its name: a tag stays
+// unless a side removed it, under the name stored now, and a tag that either side added is there.
+std::vector<std::string> merge_tags(const Tags& opened, std::span<const std::string> mine, const Tags& stored) {
+  std::vector<std::string> merged;
+  std::vector<bool> opened_stored(stored.names.size());
+  for (std::size_t i = 0; i < opened.names.size(); ++i) {
+    const std::optional<std::size_t> now = stored_tag_of(opened, i, stored);
+    if (!now) continue;
+    opened_stored[*now] = true;
+    if (holds_tag(mine, opened.names[i])) merged.push_back(stored.names[*now]);
+  }
+  for (const std::string& name : mine) {
+    if (!holds_tag(opened.names, name) && !holds_tag(merged, name)) merged.push_back(name);
+  }
+  for (std::size_t s = 0; s < stored.names.size(); ++s) {
+    if (!opened_stored[s] && !holds_tag(merged, stored.names[s])) merged.push_back(stored.names[s]);
   }
   return merged;
 }
@@ -322,7 +355,8 @@ LibResult<Merged<change::SavePrompt>> merge_prompt_save(Connection& connection, 
   if (save.id) {
     if (!opened.prompt || !QS_TRY(holds_prompt(connection, *save.id, opened.created_at)))
       return invalid(std::string(kPromptDeletedOutside));
-    now = QS_TRY(read_prompt_version(connection, *save.id, stored));
+    StoredPrompt read = QS_TRY(read_prompt_version(connection, *save.id, stored));
+    now = std::move(read.version);
     const PromptVersion& was = *opened.prompt;
     save.bank_id = conflicts.take(prompt_field(EditorField::Bank), was.bank_id, save.bank_id, now->bank_id);
     save.prompt_type_id = conflicts.take(prompt_field(EditorField::PromptType), was.prompt_type_id, save.prompt_type_id,
@@ -333,7 +367,8 @@ LibResult<Merged<change::SavePrompt>> merge_prompt_save(Connection& connection, 
     save.text = conflicts.take(prompt_field(EditorField::Text), was.text, save.text, now->text);
     blocks = merge_own_blocks(conflicts, PromptBlocks{was.blocks, own, now->blocks, stored}, save.text, text_is_mine,
                               carried);
-    save.tag_names = merge_tags(was.tag_names, save.tag_names, now->tag_names);
+    save.tag_names =
+        merge_tags(Tags{was.tag_names, opened.tag_ids}, save.tag_names, Tags{now->tag_names, read.tag_ids});
   } else {
     // A new prompt, perhaps in place of one deleted meanwhile: its own blocks are all new.
     for (Block& block : own) blocks.push_back(block_into(std::move(block), nullptr));

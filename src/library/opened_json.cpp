@@ -16,10 +16,11 @@ namespace {
 
 constexpr auto kVersionFields = json_fields_of_form<PromptVersion, JsonFormOf<PromptVersion>::kForm>();
 
-constexpr std::array<JsonField<OpenedPrompt>, 3> kOpenedFields{
+constexpr std::array<JsonField<OpenedPrompt>, 4> kOpenedFields{
     json_field<&OpenedPrompt::prompt>("prompt", Required::No),
     json_field<&OpenedPrompt::created_at>("createdAt", Required::No),
     json_field<&OpenedPrompt::shared_blocks>("sharedBlocks", Required::Yes),
+    json_field<&OpenedPrompt::tag_ids>("tagIds", Required::No),
 };
 
 template <typename R, std::size_t N>

@@ -247,12 +247,13 @@ TEST(ChangeJson, ReadsWhatAnEditorOpened) {
       "name": "", "text": "t", "blocks": [], "tagNames": [], "opened": {"prompt": {"bankId": 2, "promptTypeId": 3,
       "flagged": true, "name": "n", "text": "{{x}}", "blocks": [{"id": 5, "key": "x", "mode": "one", "options": []}],
       "tagNames": ["a"], "id": 4}, "createdAt": "2024-05-01T10:00:00.000Z",
-      "sharedBlocks": [{"id": 6, "key": "s", "mode": "many", "options": [], "usedBy": []}]}})");
+      "sharedBlocks": [{"id": 6, "key": "s", "mode": "many", "options": [], "usedBy": []}], "tagIds": [7]}})");
   ASSERT_TRUE(save.opened.has_value());
   EXPECT_EQ(save.opened->prompt,
             (PromptVersion{2, 3, true, "n", "{{x}}", {Block{5, "x", BlockMode::One, false, {}}}, {"a"}}));
   EXPECT_EQ(save.opened->created_at, "2024-05-01T10:00:00.000Z");
   EXPECT_EQ(save.opened->shared_blocks, (std::vector<Block>{Block{6, "s", BlockMode::Many, false, {}}}));
+  EXPECT_EQ(save.opened->tag_ids, (std::vector<std::int64_t>{7}));
   const auto fresh = read_as<change::SavePrompt>(R"({"type": "savePrompt", "id": null, "bankId": 2,
       "flagged": false, "name": "", "text": "t", "blocks": [], "tagNames": [], "opened": {"prompt": null,
       "createdAt": null, "sharedBlocks": []}})");

@@ -47,7 +47,7 @@ change::SavePrompt unedited_save() {
   change::SavePrompt save = save_prompt(1, "Hi {{who}}, {{tone}}", {who(), tone()}, {"mail", "work"});
   save.prompt_type_id = 1;
   save.name = "Draft";
-  save.opened = OpenedPrompt{opened_version(), "2024-05-01T10:00:00.000Z", {tone()}};
+  save.opened = OpenedPrompt{opened_version(), "2024-05-01T10:00:00.000Z", {tone()}, {1, 2}};
   return save;
 }
 
@@ -75,6 +75,7 @@ constexpr const char* kUnchanged =
 void no_edit(change::SavePrompt&) {}
 void name_mine(change::SavePrompt& d) { d.name = "Mine"; }
 void text_mine(change::SavePrompt& d) { d.text = "Hi {{who}}, {{tone}}!"; }
+void mail_removed(change::SavePrompt& d) { d.tag_names = {"work"}; }
 
 const MergeCase kMergeCases[] = {
     {"nothing changed", "", no_edit, kUnchanged},
@@ -126,6 +127,22 @@ const MergeCase kMergeCases[] = {
      "shared=tone:many:warm,dry"},
     {"a tag renamed outside", "UPDATE tags SET name='Mail' WHERE id=1", name_mine,
      "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=Mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a tag renamed outside, kept by the person", "UPDATE tags SET name='post' WHERE id=1", name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=post,work | "
+     "shared=tone:many:warm,dry"},
+    {"a tag renamed outside, removed by the person", "UPDATE tags SET name='post' WHERE id=1", mail_removed,
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=work | "
+     "shared=tone:many:warm,dry"},
+    {"a tag renamed and removed outside, kept by the person",
+     "UPDATE tags SET name='post' WHERE id=1; DELETE FROM prompt_tags WHERE tag_id=1", name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=work | "
+     "shared=tone:many:warm,dry"},
+    {"a tag removed by the person, one of its name added outside",
+     "DELETE FROM prompt_tags WHERE tag_id=1; UPDATE tags SET name='post' WHERE id=1;"
+     "INSERT INTO tags(id,name) VALUES (3,'mail'); INSERT INTO prompt_tags VALUES (1,3)",
+     mail_removed,
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
      "shared=tone:many:warm,dry"},
     {"a block's option outside, its mode by the person", "UPDATE block_options SET text='c' WHERE id=101",
      [](change::SavePrompt& d) { draft_block(d, "who").mode = BlockMode::Many; },

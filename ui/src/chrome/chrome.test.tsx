@@ -223,7 +223,7 @@ describe("the search shortcut", () => {
   });
 
   it("acts in Use, and in Manage only without an open prompt editor or any dialog", async () => {
-    const draft = { id: null, createdAt: null, bankId: 1, promptTypeId: null, flagged: false, name: "", text: "", blocks: [], tagNames: [] };
+    const draft = { id: null, createdAt: null, bankId: 1, promptTypeId: null, flagged: false, name: "", text: "", blocks: [], tagNames: [], tagIds: [] };
     const editor = { draft, original: draft };
     const { page } = await testPage({ snapshot: snapshot("x", ["Work"], { viewMode: "manage" }) });
     expect(searchShortcutActs(page.get())).toBe(true);

@@ -22,8 +22,8 @@ const version: PromptVersion = {
   blocks: [tone],
   tagNames: [],
 };
-const opened: OpenedPrompt = { prompt: version, createdAt: "2026-01-01T00:00:00Z", sharedBlocks: [voice] };
-const draft: PromptDraft = { ...version, id: 7, createdAt: "2026-01-01T00:00:00Z" };
+const opened: OpenedPrompt = { prompt: version, createdAt: "2026-01-01T00:00:00Z", sharedBlocks: [voice], tagIds: [] };
+const draft: PromptDraft = { ...version, id: 7, createdAt: "2026-01-01T00:00:00Z", tagIds: [] };
 
 const field = (name: ConflictField["field"], where: Partial<ConflictField> = {}): ConflictField => ({
   field: name,

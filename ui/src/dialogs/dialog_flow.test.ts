@@ -196,7 +196,7 @@ describe("confirmed actions", () => {
 
   it("after deleting prompts closes the editor showing one of them and clears the ticks", async () => {
     const createdAt = "2026-01-01T00:00:00Z";
-    const draft = { id: 5, createdAt, bankId: 1, promptTypeId: null, flagged: false, name: "", text: "t", blocks: [], tagNames: [] };
+    const draft = { id: 5, createdAt, bankId: 1, promptTypeId: null, flagged: false, name: "", text: "t", blocks: [], tagNames: [], tagIds: [] };
     const checkedPromptIds = ticksOf([{ id: 5, createdAt }, { id: 6, createdAt }]);
     const { page } = await testPage({ snapshot: library, promptEditor: { draft, original: draft }, checkedPromptIds });
     const action = { type: "deletePrompts" as const, ids: [5, 6], createdAt: [createdAt, createdAt] };

@@ -83,6 +83,7 @@ describe("submitPrompt", () => {
             tagNames: ["mail"],
           },
           sharedBlocks: [],
+          tagIds: [2],
         },
       },
     ]);

@@ -40,6 +40,7 @@ const newDraft: PromptDraft = {
   text: "",
   blocks: [],
   tagNames: [],
+  tagIds: [],
 };
 
 describe("openEditor", () => {

@@ -17,6 +17,7 @@ function draftOf(snapshot: LibrarySnapshot, prompt?: Prompt): PromptDraft {
       text: "",
       blocks: [],
       tagNames: [],
+      tagIds: [],
     };
   }
   return storedDraft(snapshot, prompt);

@@ -28,6 +28,7 @@ const draftOf = (id: number, fields: Partial<PromptDraft> = {}): PromptDraft => 
   text: `Text ${id}`,
   blocks: [],
   tagNames: [],
+  tagIds: [],
   ...fields,
 });
 

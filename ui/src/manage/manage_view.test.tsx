@@ -46,6 +46,7 @@ const draft = (fields: Partial<PromptDraft> = {}): PromptDraft => ({
   text: "Text 1",
   blocks: [],
   tagNames: [],
+  tagIds: [],
   ...fields,
 });
 // Found by their names with plain selectors: role queries over the whole page are slow on a

@@ -14,6 +14,7 @@ const original: PromptDraft = {
   text: "{{tone}} {{length}}",
   blocks: [block(1, "tone"), block(2, "length")],
   tagNames: ["mail", "work"],
+  tagIds: [1, 2],
 };
 
 describe("an open prompt's draft", () => {

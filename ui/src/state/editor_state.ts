@@ -2,11 +2,13 @@
 import type { Block, Id, LibrarySnapshot, Prompt, PromptVersion } from "./library_types";
 
 /** A new prompt has no id, no creation time and may have no bank yet. The time tells the
- *  prompt from one made later under its id, once another program deleted it. */
+ *  prompt from one made later under its id, once another program deleted it; `tagIds` are the
+ *  ids of the tags it was opened with, one for each of those names, whatever they are renamed to. */
 export interface PromptDraft extends Omit<PromptVersion, "bankId"> {
   id: Id | null;
   createdAt: string | null;
   bankId: Id | null;
+  tagIds: Id[];
 }
 
 export interface PromptEditorState {
@@ -34,6 +36,7 @@ export function storedDraft(snapshot: LibrarySnapshot, prompt: Prompt): PromptDr
     text: prompt.text,
     blocks: prompt.blocks,
     tagNames: prompt.tagIds.flatMap((id) => tagNames.get(id) ?? []),
+    tagIds: prompt.tagIds.filter((id) => tagNames.has(id)),
   };
 }
 

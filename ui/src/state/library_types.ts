@@ -105,6 +105,8 @@ export interface OpenedPrompt {
   prompt: PromptVersion | null;
   createdAt: string | null;
   sharedBlocks: Block[];
+  /** The ids of the prompt's tags, one for each of its tag names: a tag renamed since is the same. */
+  tagIds: Id[];
 }
 
 /** A field of an editor's save: the prompt's, an own block's by its key, a shared block's by id. */

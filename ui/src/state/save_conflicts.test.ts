@@ -24,7 +24,7 @@ const version = (fields: Partial<PromptVersion> = {}): PromptVersion => ({
   ...fields,
 });
 const shared = block(9, "voice", { shared: true, options: [warm] });
-const opened: OpenedPrompt = { prompt: version(), createdAt: "2026-01-01T00:00:00Z", sharedBlocks: [shared] };
+const opened: OpenedPrompt = { prompt: version(), createdAt: "2026-01-01T00:00:00Z", sharedBlocks: [shared], tagIds: [1] };
 
 const promptField = (field: ConflictField["field"]): ConflictField => ({ field, blockKey: null, blockId: null });
 const ownField = (field: ConflictField["field"], blockKey: string): ConflictField => ({ field, blockKey, blockId: null });
@@ -67,6 +67,7 @@ describe("what a save over the stored values is merged with", () => {
       prompt: null,
       createdAt: null,
       sharedBlocks: [{ ...shared, mode: "fixed" }],
+      tagIds: [1],
     });
     expect(blockOverStored(shared, conflict)).toEqual({ ...shared, mode: "fixed" });
   });

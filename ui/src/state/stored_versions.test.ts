@@ -141,7 +141,7 @@ describe("an editor with unsaved work", () => {
     await outside(library({ prompt: { name: "Agent's", text: "Their text" } }), false);
     answer(nameConflict("Agent's"));
     await submitPrompt(page);
-    const opened = { prompt: reply, createdAt, sharedBlocks: [] };
+    const opened = { prompt: reply, createdAt, sharedBlocks: [], tagIds: [2] };
     expect(sent).toMatchObject([{ type: "savePrompt", id: 7, name: "Mine", opened }]);
     // Nothing was stored: the snapshot stays until the watcher tells of the agent's save.
     expect([page.get().error, page.get().snapshot!.prompts[0].name]).toEqual(["", "Reply"]);
@@ -316,5 +316,15 @@ describe("a prompt made under the id of one deleted outside", () => {
     page.set({ checkedPromptIds: ticksOf([stored, prompt(8)]) });
     await outside({ ...library(), prompts: [remade, prompt(8)] });
     expect(page.get().checkedPromptIds).toEqual(ticksOf([prompt(8)]));
+  });
+});
+
+describe("the tags a prompt editor opened", () => {
+  it("go with its save by their ids, so a tag renamed since is the same tag", async () => {
+    const { page, sent, outside } = await editing();
+    editDraft(page, { tagNames: [] });
+    await outside(library({ tag: "asap" }));
+    await submitPrompt(page);
+    expect(sent.at(-1)).toMatchObject({ tagNames: [], opened: { prompt: { tagNames: ["mail"] }, tagIds: [2] } });
   });
 });

@@ -145,12 +145,13 @@ export function withDraft(editor: PromptEditorState, draft: PromptDraft, snapsho
     : { ...editor, draft };
 }
 
-/** What the library merges the editor's save with: the prompt as opened, with its creation time,
- *  and the shared blocks the draft edits as it took them. */
+/** What the library merges the editor's save with: the prompt as opened, with its creation time
+ *  and the ids of its tags, and the shared blocks the draft edits as it took them. */
 export function openedPrompt({ original, sharedOpened }: PromptEditorState): OpenedPrompt {
   return {
     prompt: original.id === null ? null : versionOf(original),
     createdAt: original.id === null ? null : original.createdAt,
     sharedBlocks: [...(sharedOpened ?? [])],
+    tagIds: original.id === null ? [] : original.tagIds,
   };
 }
