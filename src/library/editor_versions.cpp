@@ -75,10 +75,28 @@ LibResult<StoredPrompt> read_prompt_version(Connection& connection, std::int64_t
 
 // Option names are stored trimmed and ids change whenever another program sends its options anew,
 // so options compare by what the editor shows of them.
+bool same_option(const BlockOption& x, const BlockOption& y) {
+  return trim(x.name) == trim(y.name) && x.text == y.text && x.flagged == y.flagged;
+}
+
 bool same_options(const std::vector<BlockOption>& a, const std::vector<BlockOption>& b) {
-  return std::ranges::equal(a, b, [](const BlockOption& x, const BlockOption& y) {
-    return trim(x.name) == trim(y.name) && x.text == y.text && x.flagged == y.flagged;
-  });
+  return std::ranges::equal(a, b, same_option);
+}
+
+// Whether the stored block under the id of a block the editor opened is that block: it has its
+// key, or its mode and options under a new key (renamed by a program that kept the id). SQLite
+// gives a deleted block's id to the next block made, so any other block there was made since, in
+// place of the opened one, which that program deleted.
+bool same_record(const Block& opened, const Block& stored) {
+  return block_keys_equal(opened.key, stored.key) ||
+         (opened.mode == stored.mode && same_options(opened.options, stored.options));
+}
+
+// The stored shared block of the id, when it is the block the editor opened.
+std::optional<Block> stored_shared_as_opened(std::span<const OwnedBlock> stored, const Block& opened) {
+  std::optional<Block> now = stored_shared(stored, opened.id);
+  if (now && !same_record(opened, *now)) now.reset();
+  return now;
 }
 
 // What a side holds of one block: nothing, or its mode, options and whether it is shared.
@@ -128,22 +146,30 @@ ConflictField own_block_field(EditorField field, const std::string& key) {
 }
 ConflictField shared_block_field(EditorField field, std::int64_t id) { return ConflictField{field, std::nullopt, id}; }
 
-// The person's options going into `target` (the stored block they are saved to, if any): ids that
-// it does not hold go as new options.
-std::vector<BlockOption> options_into(std::vector<BlockOption> options, const Block* target) {
+// The person's options going into `target`, the stored block they are saved to (if any), which is
+// the block `opened` as the editor opened it: an option takes the id of the stored option in the
+// place where it was opened, while that is still the option opened there, so that its choices stay
+// with it. The others go as new options, so that none takes the choices of another: an option
+// made since under a reused id is not the person's.
+std::vector<BlockOption> options_into(std::vector<BlockOption> options, const Block* target, const Block* opened) {
   for (BlockOption& option : options) {
-    const bool held = target != nullptr && std::ranges::any_of(target->options, [&](const BlockOption& s) {
-                        return option.id && s.id == option.id;
-                      });
-    if (!held) option.id.reset();
+    std::optional<std::int64_t> id;
+    if (target != nullptr && opened != nullptr && option.id) {
+      const auto place = std::ranges::find(opened->options, option.id, &BlockOption::id);
+      const auto index = static_cast<std::size_t>(place - opened->options.begin());
+      if (place != opened->options.end() && index < target->options.size() &&
+          same_option(target->options[index], *place))
+        id = target->options[index].id;
+    }
+    option.id = id;
   }
   return options;
 }
 
-// The person's block saved as a whole into `target`, the stored block of its key (if any).
-Block block_into(Block block, const Block* target) {
+// The person's block saved as a whole into `target`, the stored block of it (if any).
+Block block_into(Block block, const Block* target, const Block* opened) {
   block.id = target != nullptr ? target->id : std::nullopt;
-  block.options = options_into(std::move(block.options), target);
+  block.options = options_into(std::move(block.options), target, opened);
   return block;
 }
 
@@ -156,7 +182,7 @@ Block merge_fields(Conflicts& conflicts, const Block& opened, const Block& mine,
     merged.options = stored.options;
   } else {
     conflicts.take(options_field, opened.options, mine.options, stored.options, same_options);
-    merged.options = options_into(mine.options, &stored);
+    merged.options = options_into(mine.options, &stored, &opened);
   }
   // One side's fixed mode with the other side's options may be no block at all (a fixed block has
   // one text): both fields are then asked about, and saving over them takes the person's pair.
@@ -182,12 +208,14 @@ struct BlockSides {
   std::optional<Block> shared_now;  // the block, shared by another program since the editor opened it
 };
 
-// The first block of `blocks` not yet taken that has the key, or else the id.
+// The first block of `blocks` not yet taken that has the key, or else the id; a stored block of the
+// id only when it is the block `opened` (see same_record).
 const Block* take_block(const std::vector<Block>& blocks, std::vector<bool>& taken, std::string_view key,
-                        std::optional<std::int64_t> id) {
+                        std::optional<std::int64_t> id, const Block* opened = nullptr) {
   for (const bool by_id : {false, true}) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-      const bool fits = by_id ? id && blocks[i].id == id : block_keys_equal(blocks[i].key, key);
+      const bool fits = by_id ? id && blocks[i].id == id && (opened == nullptr || same_record(*opened, blocks[i]))
+                              : block_keys_equal(blocks[i].key, key);
       if (!taken[i] && fits) {
         taken[i] = true;
         return &blocks[i];
@@ -197,6 +225,13 @@ const Block* take_block(const std::vector<Block>& blocks, std::vector<bool>& tak
   return nullptr;
 }
 
+// The stored version of a block: the one of its key, or the one of the opened block's id where
+// it is that block.
+const Block* take_stored(const PromptBlocks& sides, std::vector<bool>& taken, std::string_view key,
+                         const Block* opened) {
+  return take_block(sides.stored, taken, key, opened ? opened->id : std::nullopt, opened);
+}
+
 // The versions of each block, matched by key, or by id where the person renamed it.
 std::vector<BlockSides> match_blocks(const PromptBlocks& sides) {
   std::vector<bool> opened_taken(sides.opened.size()), stored_taken(sides.stored.size());
@@ -204,16 +239,16 @@ std::vector<BlockSides> match_blocks(const PromptBlocks& sides) {
   const auto add = [&](const Block* opened, const Block* mine, const Block* stored) {
     BlockSides block{opened, mine, stored, std::nullopt};
     // Another program may have shared the block: it is then the shared block of its id.
-    if (!stored && opened) block.shared_now = stored_shared(sides.all_stored, opened->id);
+    if (!stored && opened) block.shared_now = stored_shared_as_opened(sides.all_stored, *opened);
     matched.push_back(std::move(block));
   };
   for (const Block& mine : sides.mine) {
     const Block* opened = take_block(sides.opened, opened_taken, mine.key, mine.id);
-    add(opened, &mine, take_block(sides.stored, stored_taken, mine.key, opened ? opened->id : mine.id));
+    add(opened, &mine, take_stored(sides, stored_taken, mine.key, opened));
   }
   for (std::size_t i = 0; i < sides.opened.size(); ++i) {
     if (opened_taken[i]) continue;
-    add(&sides.opened[i], nullptr, take_block(sides.stored, stored_taken, sides.opened[i].key, sides.opened[i].id));
+    add(&sides.opened[i], nullptr, take_stored(sides, stored_taken, sides.opened[i].key, &sides.opened[i]));
   }
   for (std::size_t i = 0; i < sides.stored.size(); ++i) {
     if (!stored_taken[i]) add(nullptr, nullptr, &sides.stored[i]);
@@ -245,7 +280,7 @@ std::vector<Block> merge_own_blocks(Conflicts& conflicts, const PromptBlocks& si
       const Kept which = kept(opened, mine, stored, same_block);
       if (which == Kept::Neither) local.add(own_block_field(EditorField::Block, named));
       if (which == Kept::Stored && stored) result = *stored;
-      if (which != Kept::Stored && mine) result = block_into(*mine, stored);
+      if (which != Kept::Stored && mine) result = block_into(*mine, stored, opened);
     }
     const auto marker = std::ranges::find_if(
         markers, [&](const std::string& k) { return block_keys_equal(k, result ? result->key : key); });
@@ -265,7 +300,7 @@ std::vector<Block> merge_own_blocks(Conflicts& conflicts, const PromptBlocks& si
         std::ranges::any_of(sides.all_stored,
                             [&](const OwnedBlock& s) { return !s.prompt_id && block_keys_equal(s.block.key, key); });
     // The person's text keeps its blocks where the merge would leave its marker without one.
-    if (!result && mine && !uses_shared) result = block_into(*mine, stored);
+    if (!result && mine && !uses_shared) result = block_into(*mine, stored, opened);
     if (result) merged.emplace_back(static_cast<std::size_t>(marker - markers.begin()), std::move(*result));
   }
   std::ranges::stable_sort(merged, {}, &std::pair<std::size_t, Block>::first);
@@ -314,7 +349,7 @@ std::vector<std::string> merge_tags(const Tags& opened, std::span<const std::str
 // A library shared block that a draft or the block editor saves, merged with the version it took.
 Block merge_carried(Conflicts& conflicts, const Block& mine, const Block& opened, const std::optional<Block>& stored) {
   // Gone from the library meanwhile: the draft's marker still needs it, so it is made anew.
-  if (!stored) return block_into(mine, nullptr);
+  if (!stored) return block_into(mine, nullptr, nullptr);
   const std::int64_t id = *stored->id;
   Block merged = merge_fields(conflicts, opened, mine, *stored, shared_block_field(EditorField::Mode, id),
                               shared_block_field(EditorField::Options, id));
@@ -342,9 +377,12 @@ LibResult<Merged<change::SavePrompt>> merge_prompt_save(Connection& connection, 
                             });
     const std::optional<Block> now = block.shared ? stored_shared(stored, block.id) : std::nullopt;
     if (block.shared && (taken != opened.shared_blocks.end() || (now && !own_opened))) {
-      if (now) shared_now.push_back(*now);
       // A shared block that the draft did not take as the editor opened it is saved as sent.
-      carried.push_back(merge_carried(conflicts, block, taken != opened.shared_blocks.end() ? *taken : *now, now));
+      const Block& took = taken != opened.shared_blocks.end() ? *taken : *now;
+      // One made since under the id of the block the draft took is another: that one is gone.
+      const std::optional<Block> same = now && same_record(took, *now) ? now : std::nullopt;
+      if (same) shared_now.push_back(*same);
+      carried.push_back(merge_carried(conflicts, block, took, same));
     } else {
       own.push_back(std::move(block));
     }
@@ -371,7 +409,7 @@ LibResult<Merged<change::SavePrompt>> merge_prompt_save(Connection& connection, 
         merge_tags(Tags{was.tag_names, opened.tag_ids}, save.tag_names, Tags{now->tag_names, read.tag_ids});
   } else {
     // A new prompt, perhaps in place of one deleted meanwhile: its own blocks are all new.
-    for (Block& block : own) blocks.push_back(block_into(std::move(block), nullptr));
+    for (Block& block : own) blocks.push_back(block_into(std::move(block), nullptr, nullptr));
   }
   if (!conflicts.fields.empty())
     return SaveConflict{std::move(conflicts.fields), std::move(now), std::move(shared_now)};
@@ -381,9 +419,10 @@ LibResult<Merged<change::SavePrompt>> merge_prompt_save(Connection& connection, 
 }
 
 LibResult<Merged<Block>> merge_block_save(Block block, const Block& opened, std::span<const OwnedBlock> stored) {
-  if (!block.id) return block_into(std::move(block), nullptr);
+  if (!block.id) return block_into(std::move(block), nullptr, nullptr);
   const std::optional<Block> now = stored_shared(stored, block.id);
-  if (!now) return invalid(std::string(kBlockDeletedOutside));
+  // A block made since under its id is another: the one the editor opened was deleted.
+  if (!now || !same_record(opened, *now)) return invalid(std::string(kBlockDeletedOutside));
   Conflicts conflicts;
   Block merged = merge_carried(conflicts, block, opened, now);
   if (!conflicts.fields.empty()) return SaveConflict{std::move(conflicts.fields), std::nullopt, {*now}};

@@ -77,6 +77,14 @@ void name_mine(change::SavePrompt& d) { d.name = "Mine"; }
 void text_mine(change::SavePrompt& d) { d.text = "Hi {{who}}, {{tone}}!"; }
 void mail_removed(change::SavePrompt& d) { d.tag_names = {"work"}; }
 
+// Another program replaced "who" by "how" in one save: SQLite gave the new block and its options
+// the ids of the deleted ones.
+constexpr const char* kWhoReplacedUnderItsId =
+    "UPDATE prompts SET text='Hi {{how}}, {{tone}}' WHERE id=1; DELETE FROM blocks WHERE id=10;"
+    "INSERT INTO blocks(id,prompt_id,key,mode) VALUES (10,1,'how','one');"
+    "INSERT INTO block_options(id,block_id,position,name,text,flagged) VALUES (100,10,0,'A','x',0), "
+    "(101,10,1,'','y',1)";
+
 const MergeCase kMergeCases[] = {
     {"nothing changed", "", no_edit, kUnchanged},
     {"copies, choices and other prompts take no part",
@@ -216,6 +224,18 @@ const MergeCase kMergeCases[] = {
     {"a block removed outside with its marker, changed by the person",
      "UPDATE prompts SET text='Hi, {{tone}}' WHERE id=1; DELETE FROM blocks WHERE id=10",
      [](change::SavePrompt& d) { draft_block(d, "who").options[0].text = "z"; }, "conflict: text"},
+    {"a block replaced outside under its id, its mode by the person", kWhoReplacedUnderItsId,
+     [](change::SavePrompt& d) { draft_block(d, "who").mode = BlockMode::Many; }, "conflict: text"},
+    {"a block replaced outside under its id, an option by the person", kWhoReplacedUnderItsId,
+     [](change::SavePrompt& d) { draft_block(d, "who").options[1].flagged = false; }, "conflict: text"},
+    {"a block replaced outside under its id, the name by the person", kWhoReplacedUnderItsId, name_mine,
+     "bank=1 type=1 flagged=0 name=Mine text=Hi {{how}}, {{tone}} | own=how:one:x,y | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
+    {"a block renamed outside keeping its id and options, its mode by the person",
+     "UPDATE prompts SET text='Hi {{how}}, {{tone}}' WHERE id=1; UPDATE blocks SET key='how' WHERE id=10",
+     [](change::SavePrompt& d) { draft_block(d, "who").mode = BlockMode::Many; },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{how}}, {{tone}} | own=how:many:a,b | tags=mail,work | "
+     "shared=tone:many:warm,dry"},
     {"a block removed outside with its marker, the name by the person",
      "UPDATE prompts SET text='Hi, {{tone}}' WHERE id=1; DELETE FROM blocks WHERE id=10", name_mine,
      "bank=1 type=1 flagged=0 name=Mine text=Hi, {{tone}} | own= | tags=mail,work | shared=tone:many:warm,dry"},
@@ -240,6 +260,12 @@ const MergeCase kMergeCases[] = {
      "shared=tone:one:cold,dry"},
     {"a shared block's options, both to different ones", "UPDATE block_options SET text='cold' WHERE id=200",
      [](change::SavePrompt& d) { draft_block(d, "tone").options.pop_back(); }, "conflict: options #20"},
+    {"a shared block replaced outside under its id, its option by the person",
+     "DELETE FROM blocks WHERE id=20; INSERT INTO blocks(id,prompt_id,key,mode) VALUES (20,NULL,'mood','one');"
+     "INSERT INTO block_options(id,block_id,position,text) VALUES (200,20,0,'calm')",
+     [](change::SavePrompt& d) { draft_block(d, "tone").options[0].text = "mild"; },
+     "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:one:a,b | tags=mail,work | "
+     "shared=mood:one:calm tone:many:mild,dry"},
     {"the prompt deleted", "DELETE FROM prompts WHERE id=1", name_mine, kPromptDeleted},
     {"a prompt made again under its id",
      "DELETE FROM prompts WHERE id=1; INSERT INTO prompts(id,bank_id,name,text,prompt_type_id,created_at) VALUES "
@@ -422,6 +448,22 @@ TEST_F(EditorMergeTest, KeepsTheIdsOfWhatItStoresOver) {
             (std::vector<std::string>{"121", "200"}));
 }
 
+TEST_F(EditorMergeTest, AnOptionKeepsTheChoicesOfTheOptionInItsPlace) {
+  // Another program sent the options of "who" anew: SQLite gave them each other's ids.
+  sql("DELETE FROM block_options WHERE block_id=10;"
+      "INSERT INTO block_options(id,block_id,position,name,text,flagged) VALUES (101,10,0,'A','a',0), "
+      "(100,10,1,'','b',1);"
+      "INSERT INTO block_choices VALUES (1,101)");
+  change::SavePrompt save = unedited_save();
+  draft_block(save, "who").options[1].text = "c";
+  ASSERT_TRUE(apply(save).value().prompt_id);
+  EXPECT_EQ(column("SELECT id || ':' || text FROM block_options WHERE block_id=10 ORDER BY position"),
+            (std::vector<std::string>{"101:a", "100:c"}));
+  EXPECT_EQ(column("SELECT o.text FROM block_choices c JOIN block_options o ON o.id=c.option_id WHERE c.prompt_id=1 "
+                   "AND o.block_id=10"),
+            (std::vector<std::string>{"a"}));
+}
+
 TEST_F(EditorMergeTest, APromptDeletedOutsideIsSavedAsANewOne) {
   sql("DELETE FROM prompts WHERE id=1");
   change::SavePrompt save = unedited_save();
@@ -476,6 +518,12 @@ const BlockCase kBlockCases[] = {
     {"the options, both to different ones", "UPDATE block_options SET text='cold' WHERE id=200", option_mine,
      "conflict: options #20"},
     {"the block deleted", "DELETE FROM blocks WHERE id=20", option_mine, kBlockDeleted},
+    {"the key outside, its options kept", "UPDATE blocks SET key='mood' WHERE id=20", option_mine,
+     "mood:many:mild,dry"},
+    {"another block made under its id",
+     "DELETE FROM blocks WHERE id=20; INSERT INTO blocks(id,prompt_id,key,mode) VALUES (20,NULL,'mood','many');"
+     "INSERT INTO block_options(id,block_id,position,text) VALUES (200,20,0,'warm')",
+     option_mine, kBlockDeleted},
 };
 
 class SharedBlockMergeTest : public EditorMergeTest, public ::testing::WithParamInterface<BlockCase> {};

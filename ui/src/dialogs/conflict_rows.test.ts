@@ -56,9 +56,16 @@ describe("the rows of the question over a prompt's save", () => {
     [
       "an own block's mode, found by its id once renamed",
       field("mode", { blockKey: "tone" }),
-      { blocks: [{ ...tone, key: "mood", mode: "many" }] },
+      { blocks: [{ ...tone, key: "mood" }] },
       { blocks: [{ ...tone, mode: "fixed" }] },
-      ["How tone is chosen", "Any", "Fixed"],
+      ["How tone is chosen", "One", "Fixed"],
+    ],
+    [
+      "an own block whose id another block was given since, as none",
+      field("block", { blockKey: "tone" }),
+      { blocks: [{ ...tone, key: "manner", mode: "many" }] },
+      { blocks: [{ ...tone, mode: "many" }] },
+      ["Block {{tone}}", "No block", "Any\nWarm: warm"],
     ],
   ])("shows %s", (_, conflictField, stored, mine, [label, storedText, mineText]) => {
     const conflict = { fields: [conflictField], prompt: { ...version, ...stored }, sharedBlocks: [] };

@@ -4,7 +4,7 @@ import { modeLabel } from "../blocks/block_edits";
 import { draftBlocks } from "../blocks/draft_blocks";
 import type { PromptDraft } from "../state/editor_state";
 import type { Block, ConflictField, LibrarySnapshot, OpenedPrompt, PromptVersion, SaveConflict } from "../state/library_types";
-import { ownBlockOf, sharedBlockOf } from "../state/save_conflicts";
+import { ownBlockOf, sharedBlockOf, storedBlockOf } from "../state/save_conflicts";
 import { isBlank } from "../text";
 
 export interface ConflictRow {
@@ -80,7 +80,7 @@ export function promptConflictRows(
     }
     if (field.blockKey !== null) {
       const was = opened.prompt ? ownBlockOf(opened.prompt.blocks, field.blockKey) : undefined;
-      const stored = conflict.prompt ? ownBlockOf(conflict.prompt.blocks, field.blockKey, was?.id) : undefined;
+      const stored = conflict.prompt ? storedBlockOf(conflict.prompt.blocks, field.blockKey, was) : undefined;
       const mine = ownBlockOf(mineBlocks.filter((block) => !block.shared || block.id === was?.id), field.blockKey, was?.id);
       const label = blockFieldLabel(field.field, field.blockKey);
       return { key, label, stored: blockFieldText(field.field, stored), mine: blockFieldText(field.field, mine) };

@@ -43,9 +43,15 @@ describe("what a save over the stored values is merged with", () => {
     ["the name only: the stored text stays out", [promptField("name")], version({ name: "Agent's" }), [shared]],
     ["the text and the flag", [promptField("text"), promptField("flagged")], version({ text: "{{tone}} {{pace}}", flagged: true }), [shared]],
     [
-      "an own block's options, found by its id once renamed",
+      "no options of another block made since under an own block's id",
       [ownField("options", "tone")],
-      version({ blocks: [block(3, "tone", { options: [cold] }), block(4, "length")] }),
+      version(),
+      [shared],
+    ],
+    [
+      "no own block where another was made under its id",
+      [ownField("block", "tone")],
+      version({ blocks: [block(4, "length")] }),
       [shared],
     ],
     [
@@ -81,6 +87,10 @@ describe("the question's conflict as newer snapshots come", () => {
     const reordered = { tagNames, ...rest };
     expect(followedConflict(conflict, reordered, [shared, block(10, "other", { shared: true })])).toBe(conflict);
     expect(followedConflict(conflict, undefined, [])).toBe(conflict);
+  });
+
+  it("leaves a shared block that another was made under the id of", () => {
+    expect(followedConflict(conflict, undefined, [{ ...shared, key: "mood", options: [cold] }])).toBe(conflict);
   });
 
   it("takes the newer prompt and shared block", () => {

@@ -2,12 +2,31 @@
 // changed some fields: the question over it, the newer stored versions it follows while it is
 // open, and the opened version with which "Save my version" is merged again.
 import { sameKey } from "../blocks/block_rules";
-import type { Block, ConflictField, Id, OpenedPrompt, PromptVersion, SaveConflict } from "./library_types";
+import type { Block, BlockOption, ConflictField, Id, OpenedPrompt, PromptVersion, SaveConflict } from "./library_types";
+import { trimWhiteSpace } from "../text";
 import { sameJson } from "./snapshot_reuse";
 
 /** The prompt's own block a field names: by its key, or else by the id of the opened block of it. */
 export function ownBlockOf(blocks: readonly Block[], key: string, id?: Id | null): Block | undefined {
   return blocks.find((block) => sameKey(block.key, key)) ?? (id == null ? undefined : blocks.find((b) => b.id === id));
+}
+
+const sameOptions = (a: readonly BlockOption[], b: readonly BlockOption[]): boolean =>
+  a.length === b.length &&
+  a.every((x, i) => trimWhiteSpace(x.name) === trimWhiteSpace(b[i].name) && x.text === b[i].text && x.flagged === b[i].flagged);
+
+/** Whether a stored block under the id of an opened one is that block, as the library tells it:
+ *  it has its key, or its mode and options under a new key. The library gives a deleted block's
+ *  id to the next block made, so any other block of the id was made since, in its place. */
+export const sameBlockRecord = (opened: Block, stored: Block): boolean =>
+  sameKey(opened.key, stored.key) || (opened.mode === stored.mode && sameOptions(opened.options, stored.options));
+
+/** The stored version of an opened own block: the one of its key, or of its id where that is it. */
+export function storedBlockOf(blocks: readonly Block[], key: string, opened: Block | undefined): Block | undefined {
+  return (
+    blocks.find((block) => sameKey(block.key, key)) ??
+    (opened ? blocks.find((b) => b.id === opened.id && sameBlockRecord(opened, b)) : undefined)
+  );
 }
 
 export const sharedBlockOf = (blocks: readonly Block[], id: Id | null): Block | undefined =>
@@ -19,7 +38,7 @@ const withField = (block: Block, from: Block, field: BlockField): Block => ({ ..
 
 function withStoredOwnBlock(opened: PromptVersion, stored: PromptVersion, { field, blockKey }: ConflictField): PromptVersion {
   const was = ownBlockOf(opened.blocks, blockKey!);
-  const now = ownBlockOf(stored.blocks, blockKey!, was?.id);
+  const now = storedBlockOf(stored.blocks, blockKey!, was);
   if (field !== "block") {
     if (!was || !now) return opened;
     return { ...opened, blocks: opened.blocks.map((b) => (b === was ? withField(b, now, field as BlockField) : b)) };
@@ -74,7 +93,9 @@ export function followedConflict(
   prompt: PromptVersion | undefined,
   sharedBlocks: readonly Block[],
 ): SaveConflict {
-  const blocks = conflict.sharedBlocks.map((block) => sharedBlockOf(sharedBlocks, block.id ?? null) ?? block);
+  const blocks = conflict.sharedBlocks.map(
+    (block) => sharedBlocks.find((b) => b.id === block.id && sameBlockRecord(block, b)) ?? block,
+  );
   const newerPrompt = prompt && conflict.prompt && !sameJson(prompt, conflict.prompt);
   const newerBlocks = !sameJson(blocks, conflict.sharedBlocks);
   if (!newerPrompt && !newerBlocks) return conflict;

@@ -319,6 +319,22 @@ describe("a prompt made under the id of one deleted outside", () => {
   });
 });
 
+describe("a shared block made under the id of one deleted outside", () => {
+  const manner = { key: "manner", mode: "many" as const, options: [{ id: 11, name: "", text: "blunt", flagged: false }] };
+
+  it("closes the block editor without unsaved work, and is not taken up as a newer version", async () => {
+    const { page, outside } = await editing();
+    await outside(library({ block: manner }));
+    expect([page.get().sharedBlockEditor, page.get().toast?.message]).toEqual([null, "This block was deleted outside the editor."]);
+  });
+
+  it("is the block, renamed, while it holds what the editor opened", async () => {
+    const { page, outside } = await editing();
+    await outside(library({ block: { key: "mood" } }));
+    expect(page.get().sharedBlockEditor?.draft.key).toBe("mood");
+  });
+});
+
 describe("the tags a prompt editor opened", () => {
   it("go with its save by their ids, so a tag renamed since is the same tag", async () => {
     const { page, sent, outside } = await editing();

@@ -15,7 +15,7 @@ import {
 } from "./editor_state";
 import type { Block, LibrarySnapshot, OpenedPrompt, Prompt, PromptVersion } from "./library_types";
 import { confirmRequestOf, type PageState } from "./page_state";
-import { followedConflict } from "./save_conflicts";
+import { followedConflict, sameBlockRecord } from "./save_conflicts";
 import { sameJson } from "./snapshot_reuse";
 import { ticksFollowing } from "./ticks";
 
@@ -41,9 +41,14 @@ function newerPrompt(editor: PromptEditorState, snapshot: LibrarySnapshot): Prom
   return sameJson(stored, editor.original) ? undefined : stored;
 }
 
-function newerSharedBlock({ original }: SharedBlockEditorState, snapshot: LibrarySnapshot): Block | undefined {
-  const block = original.id == null ? undefined : snapshot.sharedBlocks.find((b) => b.id === original.id);
-  return block && !sameJson(block, original) ? block : undefined;
+/** The snapshot's shared block that the editor shows: the one of its id, unless that was made
+ *  since in place of the one opened. */
+const shownSharedBlock = ({ original }: SharedBlockEditorState, snapshot: LibrarySnapshot): Block | undefined =>
+  original.id == null ? undefined : snapshot.sharedBlocks.find((b) => b.id === original.id && sameBlockRecord(original, b));
+
+function newerSharedBlock(editor: SharedBlockEditorState, snapshot: LibrarySnapshot): Block | undefined {
+  const block = shownSharedBlock(editor, snapshot);
+  return block && !sameJson(block, editor.original) ? block : undefined;
 }
 
 // Its users are not the block's content: a prompt that starts using it changes nothing saved.
@@ -62,9 +67,8 @@ function promptDeleted(editor: PromptEditorState, before: LibrarySnapshot, after
   return after.prompts.some((p) => p.id === id) || promptCount(after) < promptCount(before);
 }
 
-function sharedBlockDeleted({ original }: SharedBlockEditorState, before: LibrarySnapshot, after: LibrarySnapshot): boolean {
-  const held = (snapshot: LibrarySnapshot) => snapshot.sharedBlocks.some((b) => b.id === original.id);
-  return original.id != null && held(before) && !held(after);
+function sharedBlockDeleted(editor: SharedBlockEditorState, before: LibrarySnapshot, after: LibrarySnapshot): boolean {
+  return shownSharedBlock(editor, before) !== undefined && shownSharedBlock(editor, after) === undefined;
 }
 
 const versionOf = ({ bankId, promptTypeId, flagged, name, text, blocks, tagNames }: PromptDraft): PromptVersion | null =>
