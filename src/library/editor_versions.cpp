@@ -286,9 +286,11 @@ std::vector<Block> merge_own_blocks(Conflicts& conflicts, const PromptBlocks& si
         markers, [&](const std::string& k) { return block_keys_equal(k, result ? result->key : key); });
     if (marker == markers.end()) {
       // The merged text has no marker for it, so it goes: the person's change of it went with the
-      // other side's text, which is then what both changed.
+      // other side's text, which is then what both changed. Both are asked about at once, so that
+      // saving over them keeps the person's block and the text that names it.
       if (!text_is_mine && mine && !same_block(mine, opened)) {
         conflicts.add(prompt_field(EditorField::Text));
+        conflicts.add(own_block_field(EditorField::Block, named));
       } else if (!local.fields.empty()) {
         conflicts.add(own_block_field(EditorField::Block, named));
       }

@@ -223,11 +223,11 @@ const MergeCase kMergeCases[] = {
      "bank=1 type=1 flagged=0 name=Agent text=Hi, {{tone}} | own= | tags=mail,work | shared=tone:many:warm,dry"},
     {"a block removed outside with its marker, changed by the person",
      "UPDATE prompts SET text='Hi, {{tone}}' WHERE id=1; DELETE FROM blocks WHERE id=10",
-     [](change::SavePrompt& d) { draft_block(d, "who").options[0].text = "z"; }, "conflict: text"},
+     [](change::SavePrompt& d) { draft_block(d, "who").options[0].text = "z"; }, "conflict: text, block who"},
     {"a block replaced outside under its id, its mode by the person", kWhoReplacedUnderItsId,
-     [](change::SavePrompt& d) { draft_block(d, "who").mode = BlockMode::Many; }, "conflict: text"},
+     [](change::SavePrompt& d) { draft_block(d, "who").mode = BlockMode::Many; }, "conflict: text, block who"},
     {"a block replaced outside under its id, an option by the person", kWhoReplacedUnderItsId,
-     [](change::SavePrompt& d) { draft_block(d, "who").options[1].flagged = false; }, "conflict: text"},
+     [](change::SavePrompt& d) { draft_block(d, "who").options[1].flagged = false; }, "conflict: text, block who"},
     {"a block replaced outside under its id, the name by the person", kWhoReplacedUnderItsId, name_mine,
      "bank=1 type=1 flagged=0 name=Mine text=Hi {{how}}, {{tone}} | own=how:one:x,y | tags=mail,work | "
      "shared=tone:many:warm,dry"},
@@ -446,6 +446,21 @@ TEST_F(EditorMergeTest, KeepsTheIdsOfWhatItStoresOver) {
   EXPECT_EQ(column("SELECT id || ':' || mode FROM blocks WHERE prompt_id=1"), (std::vector<std::string>{"12:many"}));
   EXPECT_EQ(column("SELECT option_id FROM block_choices WHERE prompt_id=1 ORDER BY option_id"),
             (std::vector<std::string>{"121", "200"}));
+}
+
+TEST_F(EditorMergeTest, SavingOverABlockReplacedUnderItsIdKeepsThePersonsBlockAndText) {
+  sql(kWhoReplacedUnderItsId);
+  change::SavePrompt save = unedited_save();
+  draft_block(save, "who").mode = BlockMode::Many;
+  ASSERT_EQ(field_names(*apply(save).value().conflict), "text, block who");
+  // Over the stored values the question showed: the other program's text, and no block "who".
+  save.opened->prompt->text = "Hi {{how}}, {{tone}}";
+  save.opened->prompt->blocks.clear();
+  const auto result = apply(save);
+  ASSERT_TRUE(result && !result->conflict) << (result ? field_names(*result->conflict) : display_text(result.error()));
+  EXPECT_EQ(view(),
+            "bank=1 type=1 flagged=0 name=Draft text=Hi {{who}}, {{tone}} | own=who:many:a,b | tags=mail,work | "
+            "shared=tone:many:warm,dry");
 }
 
 TEST_F(EditorMergeTest, AnOptionKeepsTheChoicesOfTheOptionInItsPlace) {
