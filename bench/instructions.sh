@@ -10,7 +10,7 @@ source "$root/scripts/node_env.sh"
 build=${QS_BENCH_BUILD:-$root/build/bench}
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(ReadLibrary WriteLibraryJson ReadAndWriteLibrary ApplyRecordCopy
-                                 ApplyRecordCopyBankSelected RecordCopyWithoutRead ComposeDraft)
+                                 ApplyRecordCopyBankSelected RecordCopyWithoutRead ComposeDraft ApplyEditorSave)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQS_BENCH=ON >/dev/null
 cmake --build "$build" -j "${QS_BENCH_JOBS:-4}" --target qs_run_case qs_generate_library >/dev/null

@@ -69,6 +69,36 @@ LibResult<CaseRun> prepare_record_copy_alone(Connection& connection, const std::
   });
 }
 
+// The prompt editor's save of the prompt in the middle, its name changed each run: the merge with
+// what the editor opened, the arm, the fresh snapshot and the commit.
+LibResult<CaseRun> prepare_editor_save(Connection& connection, const std::string&, std::int64_t prompts) {
+  const LibrarySnapshot snapshot = QS_TRY(read_library_in_transaction(connection));
+  const auto found = std::ranges::find(snapshot.prompts, prompts / 2, &Prompt::id);
+  if (found == snapshot.prompts.end()) return invalid("The generated library has no prompt in the middle.");
+  const Prompt& prompt = *found;
+  change::SavePrompt save{prompt.id,   prompt.bank_id, prompt.prompt_type_id, prompt.flagged,
+                          prompt.name, prompt.text,    prompt.blocks,         {},
+                          std::nullopt};
+  OpenedPrompt opened{
+      PromptVersion{prompt.bank_id, prompt.prompt_type_id, prompt.flagged, prompt.name, prompt.text, prompt.blocks, {}},
+      prompt.created_at,
+      {},
+      prompt.tag_ids};
+  for (const std::int64_t id : prompt.tag_ids) {
+    const auto tag = std::ranges::find(snapshot.tags, id, &Tag::id);
+    if (tag != snapshot.tags.end()) save.tag_names.push_back(tag->name);
+  }
+  opened.prompt->tag_names = save.tag_names;
+  return CaseRun([&connection, save = std::move(save), opened = std::move(opened)]() mutable -> LibResult<std::size_t> {
+    save.name = opened.prompt->name == "Edited" ? "Edited again" : "Edited";
+    save.opened = opened;
+    if (!QS_TRY(apply_change(connection, save, FollowSelection::Yes)).prompt_id)
+      return invalid("The editor's save was not stored.");
+    opened.prompt->name = save.name;
+    return 0;
+  });
+}
+
 // The editor's preview: a draft with two blocks of its own and markers of shared blocks.
 LibResult<CaseRun> prepare_compose_draft(Connection& connection, const std::string&, std::int64_t) {
   return CaseRun([&connection]() -> LibResult<std::size_t> {
@@ -92,6 +122,7 @@ constexpr LibraryCase kCases[] = {
     {"ApplyRecordCopyBankSelected", BankSelection::First, prepare_record_copy},
     {"RecordCopyWithoutRead", BankSelection::None, prepare_record_copy_alone},
     {"ComposeDraft", BankSelection::None, prepare_compose_draft},
+    {"ApplyEditorSave", BankSelection::None, prepare_editor_save},
 };
 
 }  // namespace
