@@ -96,6 +96,9 @@ struct SetChoice {
   std::int64_t option_id = 0;
   bool chosen = false;
   std::optional<std::string> created_at = std::nullopt;  // the page alone: the prompt's, as it showed it
+  // The page alone: the option's text as it showed it, which tells the option from one made later
+  // under its id (an option has no creation time).
+  std::optional<std::string> option_text = std::nullopt;
 };
 struct SaveSharedBlock {
   Block block;

@@ -107,17 +107,22 @@ LibResult<void> apply_arm(Connection& connection, const change::SetChoice& chang
     std::optional<std::int64_t> prompt_id;
     std::string key;
     BlockMode mode = BlockMode::One;
+    std::string option_text;  // as the snapshot shows it
   };
   std::optional<OptionBlock> owner;
   {
-    Statement statement = QS_TRY(connection.prepare(
-        "SELECT b.id,b.prompt_id,b.key,b.mode FROM block_options o JOIN blocks b ON b.id=o.block_id WHERE o.id=?1"));
+    Statement statement =
+        QS_TRY(connection.prepare("SELECT b.id,b.prompt_id,b.key,b.mode,o.text FROM block_options o JOIN blocks b ON "
+                                  "b.id=o.block_id WHERE o.id=?1"));
     QS_TRY(statement.bind_all(change.option_id));
     if (QS_TRY(statement.step())) {
       owner = OptionBlock{QS_TRY(statement.int64(0)), QS_TRY(statement.optional_int64(1)), QS_TRY(statement.text(2)),
-                          parse_block_mode(QS_TRY(statement.text(3))).value_or(BlockMode::One)};
+                          parse_block_mode(QS_TRY(statement.text(3))).value_or(BlockMode::One),
+                          to_valid_utf8(QS_TRY(statement.text_view(4)))};
     }
   }
+  // SQLite gives a deleted option's id to the next one made: one of another text is another option.
+  if (owner && change.option_text && *change.option_text != owner->option_text) owner.reset();
   const std::optional<std::string> text = QS_TRY(read_prompt_text(connection, change.id));
   if (!owner || !text || !QS_TRY(holds_prompt(connection, change.id, change.created_at)))
     return invalid(std::string(kItemGone));

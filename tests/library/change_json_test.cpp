@@ -57,7 +57,7 @@ TEST(ChangeJson, RefusesWithTheReadersMessage) {
       {R"({"type": "renameBank", "id": 1, "name": "a", "Name": 1})",
        "unknown field `Name`, expected one of `id`, `name`, `shownName`"},
       {R"({"type": "setChoice", "x": 1})",
-       "unknown field `x`, expected one of `id`, `optionId`, `chosen`, `createdAt`"},
+       "unknown field `x`, expected one of `id`, `optionId`, `chosen`, `createdAt`, `optionText`"},
       {R"({"type": "savePrompt", "bankId": 1, "flagged": false, "name": "", "text": "t", "blocks": [],
            "tagNames": [], "extra": null})",
        "unknown field `extra`, expected one of `id`, `bankId`, `promptTypeId`, `flagged`, `name`, `text`, `blocks`, "
@@ -296,6 +296,7 @@ TEST(ChangeJson, ReadsTheCreationTimesThePageShowed) {
   EXPECT_EQ(read_as<change::RecordCopy>(R"(["recordCopy", 4, "t"])").created_at, "t");
   EXPECT_EQ(read_as<change::SetChoice>(R"({"type": "setChoice", "id": 1, "optionId": 2, "chosen": true})").created_at,
             std::nullopt);
+  EXPECT_EQ(read_as<change::SetChoice>(R"(["setChoice", 1, 2, true, "t", "warm"])").option_text, "warm");
   EXPECT_EQ(read_as<change::MovePrompts>(R"(["movePrompts", [3], 2, ["t"], "Work"])").bank_name, "Work");
   EXPECT_EQ(
       read_as<change::UntagPrompts>(R"({"type": "untagPrompts", "ids": [3], "tagId": 2, "tagName": "mail"})").tag_name,

@@ -278,5 +278,19 @@ TEST_P(ShownReachTest, ADeletionReachesNoMoreThanItsQuestionCounted) {
 INSTANTIATE_TEST_SUITE_P(Cases, ShownReachTest, ::testing::ValuesIn(kReachCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The page names an option by id and the text it showed: another program that sent a block's
+// options anew gave the new ones the ids of the old.
+TEST_F(ShownPromptListTest, AChoiceLeavesAnOptionMadeLaterUnderTheIdAlone) {
+  sql("DELETE FROM block_options WHERE id=30; INSERT INTO block_options(id,block_id,position,text) VALUES "
+      "(30,20,0,'p')");
+  const std::string before = state();
+  EXPECT_EQ(outcome(change::SetChoice{2, 30, true, kShown, "o"}), kItemGone);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(outcome(change::SetChoice{2, 30, true, kShown, "p"}), "ok");
+  EXPECT_EQ(column("SELECT option_id FROM block_choices WHERE prompt_id=2"), (std::vector<std::string>{"30"}));
+  // Without a text, the option of the id is the one.
+  EXPECT_EQ(outcome(change::SetChoice{2, 30, false, kShown}), "ok");
+}
+
 }  // namespace
 }  // namespace qs

@@ -155,7 +155,7 @@ export type Change =
   | { type: "setViewMode"; viewMode: ViewMode }
   | { type: "setArrangement"; groupBy: GroupBy; orderBy: OrderBy }
   | { type: "setShowVariations"; enabled: boolean }
-  | { type: "setChoice"; id: Id; optionId: Id; chosen: boolean; createdAt?: string }
+  | { type: "setChoice"; id: Id; optionId: Id; chosen: boolean; createdAt?: string; optionText?: string }
   | { type: "saveSharedBlock"; block: Block; opened?: Block }
   | { type: "deleteSharedBlock"; id: Id }
   | { type: "setGroupCollapsed"; key: string; collapsed: boolean }

@@ -4,8 +4,20 @@ import { openEditor } from "../editor/open_editor";
 import type { Id, Prompt } from "../state/library_types";
 import type { Page } from "../state/page";
 
+/** The option's text as the prompt shows it, by which the library tells the option from one made
+ *  later under its id. */
+function shownOptionText(page: Page, prompt: Prompt, optionId: Id): string | undefined {
+  const blocks = [...prompt.blocks, ...(page.get().snapshot?.sharedBlocks ?? [])];
+  for (const block of blocks) {
+    const option = block.options.find((o) => o.id === optionId);
+    if (option) return option.text;
+  }
+  return undefined;
+}
+
 export function chooseOption(page: Page, prompt: Prompt, optionId: Id, chosen: boolean): void {
-  void page.applyChange({ type: "setChoice", id: prompt.id, optionId, chosen, createdAt: prompt.createdAt });
+  const optionText = shownOptionText(page, prompt, optionId);
+  void page.applyChange({ type: "setChoice", id: prompt.id, optionId, chosen, createdAt: prompt.createdAt, optionText });
 }
 
 export function togglePromptExpanded(page: Page, prompt: Prompt): void {
