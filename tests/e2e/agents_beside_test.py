@@ -249,15 +249,8 @@ class AgentsCase(SharedStartCase):
         wait_for(lambda: self.get(k["id"])["name"] == "The agent's letter", what="the agent's save")
         page.click("button", "Save")
         page.find("dialog", SAVE_OVER)
-        self.wait_asked(("Name", "The agent's letter", "Mine"), ("Prompt text", "Hi {{who}}", "Hello {{who}}"))
-        self.screenshot("question-light")
-        page.click("button", "Keep editing", within="dialog")
-        page.wait_gone("dialog")
-        page.click("button", "Use dark theme")
-        self.wait_class(".app.theme-dark")
-        page.click("button", "Save")
-        self.wait_asked(("Name", "The agent's letter", "Mine"), ("Prompt text", "Hi {{who}}", "Hello {{who}}"))
-        self.screenshot("question-dark")
+        self.question_in_both_themes("question", ("Name", "The agent's letter", "Mine"),
+                                     ("Prompt text", "Hi {{who}}", "Hello {{who}}"))
         page.click("button", "Save my version", within="dialog")
         self.saved_toast()
         stored = self.get(k["id"])
@@ -300,6 +293,107 @@ class AgentsCase(SharedStartCase):
         # Clean again, it shows the agent's text within the watcher's second and the reload.
         self.wait_value("textbox", "Prompt text", "The agent's text")
         self.assertNotIn("Unsaved changes", self.crumb())
+
+    def question_in_both_themes(self, name, *asked):
+        """Screenshots of the open question over `asked` in the light theme, then in the dark one,
+        which stays."""
+        page = self.page
+        self.wait_asked(*asked)
+        self.screenshot(f"{name}-light")
+        page.click("button", "Keep editing", within="dialog")
+        page.wait_gone("dialog")
+        page.click("button", "Use dark theme")
+        self.wait_class(".app.theme-dark")
+        page.click("button", "Save")
+        self.wait_asked(*asked)
+        self.screenshot(f"{name}-dark")
+
+    def open_block(self, key):
+        """Opens the block in the editor's side panel, unless it is open."""
+        if self.page.absent("group", f"How {key} is chosen"):
+            self.page.pointer_click(self.page.find_starting("button", key, within=".block-item"))
+        self.page.find("group", f"How {key} is chosen")
+
+    def test_a_block_the_agent_replaced_or_deleted_is_one_question(self):
+        """The agent replaces the person's block in one save, so that SQLite gives the new block and
+        its options the old ones' ids, or deletes it: one question names the text and the block,
+        and one "Save my version" stores the person's block with the text that names it."""
+        page = self.page
+        tone = {"key": "tone", "mode": "one", "options": [{"text": "formal"}, {"text": "casual"}]}
+        manner = {"key": "manner", "mode": "one", "options": [{"text": "polite"}, {"text": "blunt"}]}
+        cases = [
+            # (the prompt's name, the person's edit, the agent's blocks, its text, the block as the person's)
+            ("Solo mode", lambda: page.click("button", "Any", within=".block-item"), [manner], "Hi {{manner}}",
+             ("many", ["formal", "casual"], [False, False]), "Any\nformal\ncasual"),
+            ("Solo flag", lambda: page.click("button", "Flag option 2"), [manner], "Hi {{manner}}",
+             ("one", ["formal", "casual"], [False, True]), "One\nformal\ncasual"),
+            ("Solo option", lambda: page.fill("textbox", "Option 1 text", "stiff"), [manner], "Hi {{manner}}",
+             ("one", ["stiff", "casual"], [False, False]), "One\nstiff\ncasual"),
+            ("Solo deleted", lambda: page.fill("textbox", "Option 1 text", "stiff"), [], "Hi there",
+             ("one", ["stiff", "casual"], [False, False]), "One\nstiff\ncasual"),
+        ]
+        for name, edit, blocks, text, mine, shown in cases:
+            with self.subTest(name):
+                solo = self.agent_save(name=name, text="Hi {{tone}}", blocks=[tone])
+                self.open_listed(name)
+                self.wait_value("textbox", "Name", name)
+                self.open_block("tone")
+                edit()
+                wait_for(lambda: "Unsaved changes" in self.crumb(), what="the edit unsaved")
+                # The page hears of the agent's save once the person's is stored: at 10,000 prompts
+                # a reload in flight keeps the question's buttons busy for seconds.
+                page.run(HOLD_OUTSIDE_CHANGES)
+                try:
+                    self.save_over_the_replaced_block(name, solo, text, blocks, shown)
+                finally:
+                    page.run(RELEASE_OUTSIDE_CHANGES)
+                stored = self.get(solo["id"])
+                self.assertEqual(stored["text"], "Hi {{tone}}")
+                self.assertEqual([(b["key"], b["mode"], [o["text"] for o in b["options"]],
+                                   [o["flagged"] for o in b["options"]]) for b in stored["blocks"]],
+                                 [("tone", *mine)])
+
+    def save_over_the_replaced_block(self, name, solo, text, blocks, shown):
+        """The agent replaces or deletes the block; Save asks once, and "Save my version" stores."""
+        page = self.page
+        replaced = self.save(id=solo["id"], text=text, blocks=blocks)
+        if blocks:
+            # The agent's block under the id of the person's.
+            self.assertEqual(replaced["blocks"][0]["id"], solo["blocks"][0]["id"])
+        asked = (("Prompt text", text, "Hi {{tone}}"), ("Block {{tone}}", "No block", shown))
+        page.click("button", "Save")
+        page.find("dialog", SAVE_OVER)
+        if name == "Solo mode":
+            self.question_in_both_themes("block-replaced", *asked)
+        else:
+            self.wait_asked(*asked)
+        page.click("button", "Save my version", within="dialog")
+        self.saved_toast()
+        page.wait_gone("dialog")
+        if name == "Solo mode":
+            page.click("button", "Use light theme")
+            self.wait_class(".app.theme-light")
+
+    def test_a_tag_the_agent_renamed(self):
+        """The person removes one tag and keeps another; the agent renames both: the removed one
+        stays removed, the kept one stays under its new name."""
+        page = self.page
+        tagged = self.agent_save(name="Tagged", text="Tagged text", tags=["urgent", "draft"])
+        self.open_listed("Tagged")
+        self.wait_value("textbox", "Name", "Tagged")
+        page.click("button", "Remove tag urgent")
+        wait_for(lambda: page.absent("button", "Remove tag urgent"), what="the chip removed")
+        ids = {tag["name"]: tag["id"] for tag in self.cli("overview")["tags"]}
+        # As above, the page hears of the renames once the person's save is stored.
+        page.run(HOLD_OUTSIDE_CHANGES)
+        try:
+            self.cli("tag-rename", str(ids["urgent"]), "asap")
+            self.cli("tag-rename", str(ids["draft"]), "sketch")
+            page.click("button", "Save")
+            self.saved_toast()
+        finally:
+            page.run(RELEASE_OUTSIDE_CHANGES)
+        self.assertEqual(self.get(tagged["id"])["tags"], ["sketch"])
 
     def test_a_bank_deletion_reaches_only_the_prompts_it_counted(self):
         page = self.page
@@ -411,99 +505,6 @@ class AgentsCase(SharedStartCase):
         page.click("button", "Save")
         wait_for(lambda: self.get(b["id"])["text"] == "Bye {{sign-off}}", what="the rename stored")
         self.assertEqual((self.get(a["id"])["text"], self.get(b["id"])["composed"]), ("Hello {{sign-off}}", "Bye Ann"))
-
-    def open_block(self, key):
-        """Opens the block in the editor's side panel, unless it is open."""
-        if self.page.absent("group", f"How {key} is chosen"):
-            self.page.pointer_click(self.page.find_starting("button", key, within=".block-item"))
-        self.page.find("group", f"How {key} is chosen")
-
-    def test_a_block_the_agent_replaced_or_deleted_is_one_question(self):
-        """The agent replaces the person's block in one save, so that SQLite gives the new block and
-        its options the old ones' ids, or deletes it: one question names the text and the block,
-        and one "Save my version" stores the person's block with the text that names it."""
-        page = self.page
-        tone = {"key": "tone", "mode": "one", "options": [{"text": "formal"}, {"text": "casual"}]}
-        manner = {"key": "manner", "mode": "one", "options": [{"text": "polite"}, {"text": "blunt"}]}
-        cases = [
-            # (the prompt's name, the person's edit, the agent's blocks, its text, the block as the person's)
-            ("Solo mode", lambda: page.click("button", "Any", within=".block-item"), [manner], "Hi {{manner}}",
-             ("many", ["formal", "casual"], [False, False]), "Any\nformal\ncasual"),
-            ("Solo flag", lambda: page.click("button", "Flag option 2"), [manner], "Hi {{manner}}",
-             ("one", ["formal", "casual"], [False, True]), "One\nformal\ncasual"),
-            ("Solo option", lambda: page.fill("textbox", "Option 1 text", "stiff"), [manner], "Hi {{manner}}",
-             ("one", ["stiff", "casual"], [False, False]), "One\nstiff\ncasual"),
-            ("Solo deleted", lambda: page.fill("textbox", "Option 1 text", "stiff"), [], "Hi there",
-             ("one", ["stiff", "casual"], [False, False]), "One\nstiff\ncasual"),
-        ]
-        for name, edit, blocks, text, mine, shown in cases:
-            with self.subTest(name):
-                solo = self.agent_save(name=name, text="Hi {{tone}}", blocks=[tone])
-                self.open_listed(name)
-                self.wait_value("textbox", "Name", name)
-                self.open_block("tone")
-                edit()
-                wait_for(lambda: "Unsaved changes" in self.crumb(), what="the edit unsaved")
-                # The page hears of the agent's save once the person's is stored: at 10,000 prompts
-                # a reload in flight keeps the question's buttons busy for seconds.
-                page.run(HOLD_OUTSIDE_CHANGES)
-                try:
-                    self.save_over_the_replaced_block(name, solo, text, blocks, shown)
-                finally:
-                    page.run(RELEASE_OUTSIDE_CHANGES)
-                stored = self.get(solo["id"])
-                self.assertEqual(stored["text"], "Hi {{tone}}")
-                self.assertEqual([(b["key"], b["mode"], [o["text"] for o in b["options"]],
-                                   [o["flagged"] for o in b["options"]]) for b in stored["blocks"]],
-                                 [("tone", *mine)])
-
-    def save_over_the_replaced_block(self, name, solo, text, blocks, shown):
-        """The agent replaces or deletes the block; Save asks once, and "Save my version" stores."""
-        page = self.page
-        replaced = self.save(id=solo["id"], text=text, blocks=blocks)
-        if blocks:
-            # The agent's block under the id of the person's.
-            self.assertEqual(replaced["blocks"][0]["id"], solo["blocks"][0]["id"])
-        asked = (("Prompt text", text, "Hi {{tone}}"), ("Block {{tone}}", "No block", shown))
-        page.click("button", "Save")
-        page.find("dialog", SAVE_OVER)
-        self.wait_asked(*asked)
-        if name == "Solo mode":
-            self.screenshot("block-replaced-light")
-            page.click("button", "Keep editing", within="dialog")
-            page.wait_gone("dialog")
-            page.click("button", "Use dark theme")
-            self.wait_class(".app.theme-dark")
-            page.click("button", "Save")
-            self.wait_asked(*asked)
-            self.screenshot("block-replaced-dark")
-        page.click("button", "Save my version", within="dialog")
-        self.saved_toast()
-        page.wait_gone("dialog")
-        if name == "Solo mode":
-            page.click("button", "Use light theme")
-            self.wait_class(".app.theme-light")
-
-    def test_a_tag_the_agent_renamed(self):
-        """The person removes one tag and keeps another; the agent renames both: the removed one
-        stays removed, the kept one stays under its new name."""
-        page = self.page
-        tagged = self.agent_save(name="Tagged", text="Tagged text", tags=["urgent", "draft"])
-        self.open_listed("Tagged")
-        self.wait_value("textbox", "Name", "Tagged")
-        page.click("button", "Remove tag urgent")
-        wait_for(lambda: page.absent("button", "Remove tag urgent"), what="the chip removed")
-        ids = {tag["name"]: tag["id"] for tag in self.cli("overview")["tags"]}
-        # As above, the page hears of the renames once the person's save is stored.
-        page.run(HOLD_OUTSIDE_CHANGES)
-        try:
-            self.cli("tag-rename", str(ids["urgent"]), "asap")
-            self.cli("tag-rename", str(ids["draft"]), "sketch")
-            page.click("button", "Save")
-            self.saved_toast()
-        finally:
-            page.run(RELEASE_OUTSIDE_CHANGES)
-        self.assertEqual(self.get(tagged["id"])["tags"], ["sketch"])
 
     def test_a_busy_agent(self):
         """An agent saves the text every 2.5 s; the person changes it too and reads each question
