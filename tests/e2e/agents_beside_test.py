@@ -395,6 +395,34 @@ class AgentsCase(SharedStartCase):
             page.run(RELEASE_OUTSIDE_CHANGES)
         self.assertEqual(self.get(tagged["id"])["tags"], ["sketch"])
 
+    def test_a_choice_of_an_option_the_agent_replaced(self):
+        """In the Use view the person chooses an option of a block that an agent has just replaced
+        in one save, its options under the old ones' ids: the choice is refused, and the agent's
+        option stays unchosen."""
+        page = self.page
+        named = lambda *names: [{"name": n, "text": n.lower()} for n in names]
+        chooser = self.agent_save(name="Chooser", text="Hi {{tone}}",
+                                  blocks=[{"key": "tone", "mode": "one", "options": named("Formal", "Casual")}])
+        page.click("button", "Use")
+        self.wait_class("main.workspace.mode-use")
+        page.fill("textbox", "Search prompts and tags", "Chooser")
+        page.click("button", "Show the 1 choice of Chooser")
+        page.find("radio", "Formal")
+        # The page has not heard of the agent's save when the person chooses.
+        page.run(HOLD_OUTSIDE_CHANGES)
+        try:
+            replaced = self.save(id=chooser["id"], text="Hi {{manner}}",
+                                 blocks=[{"key": "manner", "mode": "one", "options": named("Polite", "Blunt")}])
+            self.assertEqual([o["id"] for o in replaced["blocks"][0]["options"]],
+                             [o["id"] for o in chooser["blocks"][0]["options"]])
+            page.click("radio", "Formal")
+            wait_for(lambda: self.error() == "Changes were not saved: This item no longer exists. Reload the library.",
+                     what="the choice refused")
+        finally:
+            page.run(RELEASE_OUTSIDE_CHANGES)
+        self.assertEqual(self.get(chooser["id"])["chosenOptionIds"], [])
+        page.click("button", "Clear search")
+
     def test_a_bank_deletion_reaches_only_the_prompts_it_counted(self):
         page = self.page
         self.cli("bank-create", "Scratch")
