@@ -1,7 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { changedLibrary, generatedLibrary, random, readInPieces } from "../state/test_library_generator";
 import type { LibrarySnapshot } from "../state/library_types";
-import { createRecordMemory } from "./answer_records";
+import { createRecordMemory, recordReader } from "./answer_records";
+
+// An answer with one prompt of `size` characters of text and as many composed, beside small
+// records; its text has what a reader of JSON can trip over every few characters.
+const largeAnswer = (size: number, edit = (text: string) => text) => {
+  const text = edit('a {{tone}} "b" \\ c [d] {e}\n'.repeat(Math.ceil(size / 24)).slice(0, size));
+  const small = Array.from({ length: 20 }, (_, n) => ({ id: n + 2, name: `p${n}`, text: "t", composed: "t" }));
+  return JSON.stringify({ banks: [{ id: 1, name: "B" }], prompts: [small[0], { id: 1, text, composed: text }, ...small.slice(1)] });
+};
 
 const records = (value: LibrarySnapshot) =>
   [value.promptTypes, value.banks, value.tags, value.prompts, value.sharedBlocks].flatMap((list) =>
@@ -65,6 +73,48 @@ describe("recordReader", () => {
   ])("refuses what a whole parse refuses: %s", (_, json) => {
     expect(() => JSON.parse(json)).toThrow();
     expect(() => readInPieces(random(1), createRecordMemory(), json)).toThrow();
+  });
+
+  it.each([
+    ["the same text", (text: string) => text, true],
+    ["a character changed in the middle", (text: string) => `${text.slice(0, 150_000)}X${text.slice(150_001)}`, false],
+    ["a character changed at the end", (text: string) => `${text.slice(0, -1)}X`, false],
+    ["a character more", (text: string) => `${text}X`, false],
+    ["a character less", (text: string) => text.slice(0, -1), false],
+  ])("answers a record of many pieces as the last answer's object only for its same text: %s", (_, edit, same) => {
+    const memory = createRecordMemory();
+    const first = readInPieces<{ prompts: object[] }>(random(5), memory, largeAnswer(300_000));
+    const json = largeAnswer(300_000, edit);
+    const again = readInPieces<{ prompts: object[] }>(random(6), memory, json);
+    expect(again).toEqual(JSON.parse(json));
+    if (same) expect(again.prompts[1]).toBe(first.prompts[1]);
+    else expect(again.prompts[1]).not.toBe(first.prompts[1]);
+    expect(again.prompts[0]).toBe(first.prompts[0]);
+  });
+
+  it("reads one record of many MiB in time in proportion to its size, as a whole parse does", () => {
+    const bytes = new TextEncoder().encode(largeAnswer(8 << 20));
+    const partBytes = 256 * 1024;
+    const timed = (run: () => void) => {
+      const started = performance.now();
+      run();
+      return performance.now() - started;
+    };
+    let whole = Infinity;
+    let reader = Infinity;
+    for (let round = 0; round < 3; round++) {
+      whole = Math.min(whole, timed(() => JSON.parse(new TextDecoder().decode(bytes))));
+      reader = Math.min(
+        reader,
+        timed(() => {
+          const read = recordReader(createRecordMemory());
+          for (let at = 0; at < bytes.length; at += partBytes) read.read(bytes.subarray(at, at + partBytes));
+          read.finish();
+        }),
+      );
+    }
+    // Searched again from the record's start at each part, the reader took ten times as long.
+    expect(reader / whole).toBeLessThan(4);
   });
 
   it("keeps no records of an answer it refused", () => {

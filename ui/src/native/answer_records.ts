@@ -4,6 +4,10 @@
 // again but answered as the value parsed then, so unchanged records stay the same objects. What is
 // left, the answer's frame with a 0 in each record's place, is parsed at the end and the records
 // are put back in their places. The result is the value that JSON.parse of the whole text gives.
+//
+// Each piece is looked at once: a record's text is kept as the pieces it came in, compared with
+// the last answer's text piece by piece as they come, and joined only to be parsed, so one record
+// of many megabytes costs what its size costs.
 
 export interface AnswerReader<T> {
   /** Reads the next piece of the answer's bytes. */
@@ -53,17 +57,34 @@ const closeBrace = 0x7d;
 const openBracket = 0x5b;
 const closeBracket = 0x5d;
 
+const idLead = '{"id":';
+// Enough of a record's start to hold the lead and any id the library writes.
+const headLength = 64;
+
 /** What tells a record from the other records of its list: its id when it begins with one, as
- *  the library writes every record, else its whole text. */
-function recordKey(list: Step, text: string): string {
-  const idStart = 6; // after {"id":
-  if (text.startsWith('{"id":')) {
-    let end = idStart;
+ *  the library writes every record, else its whole text. Undefined while `text` is only the
+ *  start of a record that does not show its whole id. */
+function recordKey(list: Step, text: string, whole: boolean): string | undefined {
+  if (text.startsWith(idLead)) {
+    let end = idLead.length;
     while (end < text.length && text.charCodeAt(end) !== comma && text.charCodeAt(end) !== closeBrace) end++;
-    return `${String(list)}\u0000${text.slice(idStart, end)}`;
+    if (end < text.length || whole) return `${String(list)}\u0000${text.slice(idLead.length, end)}`;
   }
-  return `${String(list)}\u0001${text}`;
+  return whole ? `${String(list)}\u0001${text}` : undefined;
 }
+
+/** A record being read: its text as the pieces it came in, and the last answer's record of the
+ *  same key for as long as each piece matches its text. */
+interface Cut {
+  parts: string[];
+  length: number;
+  key: string | undefined;
+  /** undefined: not looked up yet; null: none, or its text differs. */
+  known: Parsed | null | undefined;
+}
+
+const matches = (known: Parsed, part: string, offset: number): boolean =>
+  known.text.length >= offset + part.length && known.text.startsWith(part, offset);
 
 export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
   const before = memory.records;
@@ -74,51 +95,94 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
   const holesByPath = new Map<string, Holes>();
   const frames: Frame[] = [];
 
-  let text = ""; // the text decoded and still needed
-  let at = 0; // the next character to look at
-  let segment = 0; // the first character of the frame not yet taken
-  let record = -1; // the first character of the record being cut
+  let piece = ""; // the decoded piece being looked at
+  let at = 0; // the next character of it to look at
+  let from = 0; // where the piece's part of the frame, or of the record being cut, begins
+  let cut: Cut | null = null; // the record being cut
   let depth = 0; // inside the record
-  let key = -1; // the opening quote of the key being read
+  let keyParts: string[] | null = null; // the key being read, from its opening quote
+  let keyFrom = 0;
   let inString = false;
+  // In a string that goes on from the last piece: whether the odd run of backslashes that ended
+  // it escapes this piece's first character.
+  let escaped = false;
 
-  // Inside a string: past its closing quote, or at the text's end when it has not come yet. Every
-  // run of backslashes before a quote is in `text` (see `keep`).
+  /** Whether the quote (or the piece's end) at `end` is escaped: by an odd run of backslashes
+   *  before it, which may begin in the last piece. */
+  const escapedAt = (end: number): boolean => {
+    let start = end;
+    while (start > 0 && piece.charCodeAt(start - 1) === backslash) start--;
+    return (end - start + (start === 0 && escaped ? 1 : 0)) % 2 === 1;
+  };
+
+  // Inside a string: past its closing quote, or at the piece's end when it has not come yet.
   const closeString = (): boolean => {
     for (;;) {
-      const found = text.indexOf('"', at);
+      const found = piece.indexOf('"', at);
       if (found < 0) {
-        at = text.length;
+        escaped = escapedAt(piece.length);
+        at = piece.length;
         return false;
       }
-      let run = found;
-      while (text.charCodeAt(run - 1) === backslash) run--;
       at = found + 1;
-      if ((found - run) % 2 === 0) return true;
+      if (!escapedAt(found)) {
+        escaped = false;
+        return true;
+      }
     }
   };
 
-  const endRecord = (last: number) => {
-    const top = frames[frames.length - 1];
-    const recordText = text.slice(record, last + 1);
-    const list = top.path.length > 0 ? top.path[top.path.length - 1] : "";
-    const id = recordKey(list, recordText);
-    const known = before.get(id);
-    const parsed = known && known.text === recordText ? known : { text: recordText, value: JSON.parse(recordText) };
-    now.set(id, parsed);
-    top.holes!.values.push(parsed.value);
-    record = -1;
-    segment = last + 1;
+  const list = (): Step => {
+    const path = frames[frames.length - 1].path;
+    return path.length > 0 ? path[path.length - 1] : "";
   };
 
-  const beginRecord = (top: Frame, start: number) => {
-    frameParts.push(text.slice(segment, start), "0");
+  // The record's next part, held against the last answer's record from the moment its key shows.
+  const addPart = (record: Cut, part: string, last: boolean) => {
+    const offset = record.length;
+    record.parts.push(part);
+    record.length += part.length;
+    if (record.known !== undefined) {
+      if (record.known && !matches(record.known, part, offset)) record.known = null;
+      return;
+    }
+    // A whole record that came in one piece is looked up at its end, by its whole text.
+    if (last || record.length < headLength) return;
+    const head = (record.parts.length === 1 ? part : record.parts.join("")).slice(0, headLength);
+    record.key = recordKey(list(), head, false);
+    const known = record.key === undefined ? undefined : before.get(record.key);
+    let at = 0;
+    record.known = known && record.parts.every((p) => matches(known, p, (at += p.length) - p.length)) ? known : null;
+  };
+
+  const endRecord = (last: number) => {
+    const record = cut!;
+    addPart(record, piece.slice(from, last + 1), true);
+    let parsed = record.known?.text.length === record.length ? record.known : undefined;
+    if (!parsed) {
+      const text = record.parts.join("");
+      if (record.key === undefined) {
+        record.key = recordKey(list(), text, true)!;
+        const known = before.get(record.key);
+        if (known?.text === text) parsed = known;
+      }
+      parsed ??= { text, value: JSON.parse(text) };
+    }
+    now.set(record.key!, parsed);
+    frames[frames.length - 1].holes!.values.push(parsed.value);
+    cut = null;
+    from = last + 1;
+  };
+
+  const beginRecord = (top: Frame) => {
+    frameParts.push(piece.slice(from, at), "0");
     if (!top.holes) {
       top.holes = { path: [...top.path], positions: [], values: [] };
       holesByPath.set(JSON.stringify(top.path), top.holes);
     }
     top.holes.positions.push(top.step as number);
-    record = start;
+    cut = { parts: [], length: 0, key: undefined, known: undefined };
+    from = at;
     depth = 1;
   };
 
@@ -131,19 +195,20 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
   };
 
   const scan = () => {
-    const length = text.length;
+    const length = piece.length;
     while (at < length) {
       if (inString) {
         if (!closeString()) return;
         inString = false;
-        if (key >= 0) {
-          frames[frames.length - 1].step = JSON.parse(text.slice(key, at)) as string;
-          key = -1;
+        if (keyParts) {
+          keyParts.push(piece.slice(keyFrom, at));
+          frames[frames.length - 1].step = JSON.parse(keyParts.join("")) as string;
+          keyParts = null;
         }
         continue;
       }
-      const c = text.charCodeAt(at);
-      if (record >= 0) {
+      const c = piece.charCodeAt(at);
+      if (cut) {
         if (c === quote) inString = true;
         else if (c === openBrace || c === openBracket) depth++;
         else if ((c === closeBrace || c === closeBracket) && --depth === 0) endRecord(at);
@@ -154,14 +219,15 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
       if (c === quote) {
         inString = true;
         if (top && !top.array && top.expectKey) {
-          key = at;
+          keyParts = [];
+          keyFrom = at;
           top.expectKey = false;
         }
       } else if (c === comma) {
         if (top?.array) top.step = (top.step as number) + 1;
         else if (top) top.expectKey = true;
       } else if (c === openBrace) {
-        if (top?.array) beginRecord(top, at);
+        if (top?.array) beginRecord(top);
         else open(false);
       } else if (c === openBracket) {
         open(true);
@@ -172,36 +238,25 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
     }
   };
 
-  // After a piece: the frame read so far is taken, and only what later reading needs is kept: the
-  // record or the key being read, and a run of backslashes at the end of a string, which may
-  // escape the quote that comes next.
-  const keep = () => {
-    let from = text.length;
-    if (record >= 0) from = record;
-    else {
-      if (inString) while (from > segment && text.charCodeAt(from - 1) === backslash) from--;
-      frameParts.push(text.slice(segment, from));
-      segment = from;
-      if (key >= 0) from = key;
-    }
-    text = text.slice(from);
-    at -= from;
-    segment -= from;
-    if (record >= 0) record -= from;
-    if (key >= 0) key -= from;
+  // The piece's rest goes to the record being cut, or to the frame, and to the key being read.
+  const take = (text: string) => {
+    piece = text;
+    at = 0;
+    from = 0;
+    keyFrom = 0;
+    scan();
+    if (cut) addPart(cut, piece.slice(from), false);
+    else frameParts.push(piece.slice(from));
+    if (keyParts) keyParts.push(piece.slice(keyFrom));
   };
 
   return {
-    read(piece) {
-      text += decoder.decode(piece, { stream: true });
-      scan();
-      keep();
+    read(bytes) {
+      take(decoder.decode(bytes, { stream: true }));
     },
     finish() {
-      text += decoder.decode();
-      scan();
+      take(decoder.decode());
       // A record cut short leaves its list open, which the frame's parse refuses.
-      if (record < 0) frameParts.push(text.slice(segment));
       let frameText = frameParts.join("");
       // As a decoding of the whole text does, a byte order mark at its start is dropped.
       if (frameText.charCodeAt(0) === 0xfeff) frameText = frameText.slice(1);
