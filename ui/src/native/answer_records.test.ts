@@ -69,6 +69,11 @@ describe("recordReader", () => {
     ["a record closed by a bracket", '{"a":[{"id":1]]}'],
     ["a byte order mark inside", '{"a":[{"id":1}\ufeff]}'],
     ["a frame that is no JSON", '{"a":[{"id":1}] "b":2}'],
+    ["a number before a record", '[1{"id":1}]'],
+    ["a sign before a record", '[-{"id":1}]'],
+    ["a fraction after a record", '[{"id":1}.5]'],
+    ["an exponent after a record", '{"a":[{"id":1}e5]}'],
+    ["two records without a comma", '[{"id":1}{"id":2}]'],
     ["nothing", ""],
   ])("refuses what a whole parse refuses: %s", (_, json) => {
     expect(() => JSON.parse(json)).toThrow();

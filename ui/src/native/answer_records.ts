@@ -57,6 +57,10 @@ const closeBrace = 0x7d;
 const openBracket = 0x5b;
 const closeBracket = 0x5d;
 
+// A record's place in the frame. The spaces keep it a value of its own: beside a number or a
+// sign a bare 0 would join it ("[1{...}]" read as [10]).
+const placeholder = " 0 ";
+
 const idLead = '{"id":';
 // Enough of a record's start to hold the lead and any id the library writes.
 const headLength = 64;
@@ -175,7 +179,7 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
   };
 
   const beginRecord = (top: Frame) => {
-    frameParts.push(piece.slice(from, at), "0");
+    frameParts.push(piece.slice(from, at), placeholder);
     if (!top.holes) {
       top.holes = { path: [...top.path], positions: [], values: [] };
       holesByPath.set(JSON.stringify(top.path), top.holes);
