@@ -122,6 +122,20 @@ describe("recordReader", () => {
     expect(reader / whole).toBeLessThan(4);
   });
 
+  it.each([
+    ["small", '{"id":1,"t":"x"}'],
+    ["of many pieces", JSON.stringify({ id: 1, t: "x".repeat(300_000) })],
+    ["without an id", '{"t":"x"}'],
+  ])("gives two equal records of one answer objects of their own: %s", (_, record) => {
+    const memory = createRecordMemory();
+    const first = readInPieces<{ a: object[] }>(random(7), memory, `{"a":[${record}]}`);
+    const json = `{"a":[${record},${record}],"b":[${record}]}`;
+    const again = readInPieces<{ a: object[]; b: object[] }>(random(8), memory, json);
+    expect(again).toEqual(JSON.parse(json));
+    expect(again.a[0]).toBe(first.a[0]);
+    expect(new Set([...again.a, ...again.b]).size).toBe(3);
+  });
+
   it("keeps no records of an answer it refused", () => {
     const memory = createRecordMemory();
     const first = readInPieces<{ a: object[] }>(random(2), memory, '{"a":[{"id":1,"t":"x"}]}');

@@ -154,7 +154,9 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
     if (last || record.length < headLength) return;
     const head = (record.parts.length === 1 ? part : record.parts.join("")).slice(0, headLength);
     record.key = recordKey(list(), head, false);
-    const known = record.key === undefined ? undefined : before.get(record.key);
+    // A record that this answer gave already is another record of the same text: it gets an
+    // object of its own.
+    const known = record.key === undefined || now.has(record.key) ? undefined : before.get(record.key);
     let at = 0;
     record.known = known && record.parts.every((p) => matches(known, p, (at += p.length) - p.length)) ? known : null;
   };
@@ -167,12 +169,12 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
       const text = record.parts.join("");
       if (record.key === undefined) {
         record.key = recordKey(list(), text, true)!;
-        const known = before.get(record.key);
+        const known = now.has(record.key) ? undefined : before.get(record.key);
         if (known?.text === text) parsed = known;
       }
       parsed ??= { text, value: JSON.parse(text) };
     }
-    now.set(record.key!, parsed);
+    if (!now.has(record.key!)) now.set(record.key!, parsed);
     frames[frames.length - 1].holes!.values.push(parsed.value);
     cut = null;
     from = last + 1;
