@@ -90,7 +90,12 @@ interface Cut {
 const matches = (known: Parsed, part: string, offset: number): boolean =>
   known.text.length >= offset + part.length && known.text.startsWith(part, offset);
 
-export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
+export function recordReader<T>(
+  memory: RecordMemory,
+  /** Whether the memory is to hold this answer's records; an answer without the library (a save
+   *  that met a conflict) leaves it as it was. */
+  remembers: (value: T) => boolean = () => true,
+): AnswerReader<T> {
   const before = memory.records;
   const now = new Map<string, Parsed>();
   // ignoreBOM: a byte order mark inside the text is kept, as a decoding of the whole text keeps it.
@@ -278,7 +283,7 @@ export function recordReader<T>(memory: RecordMemory): AnswerReader<T> {
         if (!Array.isArray(target)) continue;
         holes.positions.forEach((position, n) => (target[position] = holes.values[n]));
       }
-      memory.records = now;
+      if (remembers(value as T)) memory.records = now;
       return value as T;
     },
   };

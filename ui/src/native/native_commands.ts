@@ -10,7 +10,7 @@ const libraryRecords = createRecordMemory();
 export const nativeCalls: PageCalls = {
   fetchSnapshot: (): Promise<LibrarySnapshot> => invoke("load_library", {}, recordReader(libraryRecords)),
   sendChange: (change: Change): Promise<ChangeResult> =>
-    invoke("change_library", { change }, recordReader(libraryRecords)),
+    invoke("change_library", { change }, recordReader<ChangeResult>(libraryRecords, (result) => result.library !== null)),
   writeClipboardText,
   fetchRuntimeInfo: (): Promise<RuntimeInfo> => invoke("runtime_info"),
   listen,
