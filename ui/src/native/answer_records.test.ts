@@ -53,6 +53,8 @@ describe("recordReader", () => {
     ["a key given twice, the last no list", '{"a":{"b":[{"id":1}]},"a":{"b":{"0":7}}}'],
     ["keys that look like indexes", '{"1":[{"id":1}],"0":[{"id":2}],"__proto__":[{"id":3}]}'],
     ["a byte order mark at the start", '\ufeff{"a":[{"id":1}]}'],
+    ["a record's string of a stand-in's text beside a long one", `{"a":[{"id":1,"s":"\\u00000","t":"${"x\\n".repeat(40)}"}]}`],
+    ["a record's long key", `{"a":[{"id":1,"${"k".repeat(200)}":1,"__proto__":"${"p".repeat(200)}"}]}`],
     ["no list at all", '"just a text"'],
     ["null", "null"],
   ])("gives what a whole parse gives: %s", (_, json) => {
@@ -98,7 +100,7 @@ describe("recordReader", () => {
   });
 
   it("reads one record of many MiB in time in proportion to its size, as a whole parse does", () => {
-    const bytes = new TextEncoder().encode(largeAnswer(8 << 20));
+    const bytes = new TextEncoder().encode(largeAnswer(16 << 20));
     const partBytes = 256 * 1024;
     const timed = (run: () => void) => {
       const started = performance.now();
@@ -118,8 +120,9 @@ describe("recordReader", () => {
         }),
       );
     }
-    // Searched again from the record's start at each part, the reader took ten times as long.
-    expect(reader / whole).toBeLessThan(4);
+    // About 2.5 times here; searched again from the record's start at each part, the reader took
+    // 12 times as long at half this size.
+    expect(reader / whole).toBeLessThan(8);
   });
 
   it.each([

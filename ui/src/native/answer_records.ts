@@ -5,9 +5,13 @@
 // left, the answer's frame with a 0 in each record's place, is parsed at the end and the records
 // are put back in their places. The result is the value that JSON.parse of the whole text gives.
 //
-// Each piece is looked at once: a record's text is kept as the pieces it came in, compared with
-// the last answer's text piece by piece as they come, and joined only to be parsed, so one record
-// of many megabytes costs what its size costs.
+// Each piece is looked at once: a record's text is kept as the pieces it came in and compared
+// with the last answer's text piece by piece as they come; a string of it that does not arrive
+// in one piece is decoded as it comes (long_strings.ts). So one record of many megabytes costs
+// what its size costs, a piece at a time.
+
+import { longString, placeLongStrings, standIn, type LongString } from "./long_strings";
+import { follows, followedToEnd, following, type Following, type PartedText } from "./parted_text";
 
 export interface AnswerReader<T> {
   /** Reads the next piece of the answer's bytes. */
@@ -17,7 +21,7 @@ export interface AnswerReader<T> {
 }
 
 interface Parsed {
-  text: string;
+  text: PartedText;
   value: unknown;
 }
 
@@ -78,17 +82,18 @@ function recordKey(list: Step, text: string, whole: boolean): string | undefined
 }
 
 /** A record being read: its text as the pieces it came in, and the last answer's record of the
- *  same key for as long as each piece matches its text. */
+ *  same key for as long as each piece matches its text; beside them its text with a stand-in for
+ *  each string that went on from one piece to the next, and those strings. */
 interface Cut {
-  parts: string[];
-  length: number;
+  text: PartedText;
   key: string | undefined;
   /** undefined: not looked up yet; null: none, or its text differs. */
   known: Parsed | null | undefined;
+  followed: Following | null;
+  shortParts: string[];
+  longs: LongString[];
 }
 
-const matches = (known: Parsed, part: string, offset: number): boolean =>
-  known.text.length >= offset + part.length && known.text.startsWith(part, offset);
 
 export function recordReader<T>(
   memory: RecordMemory,
@@ -112,6 +117,9 @@ export function recordReader<T>(
   let keyParts: string[] | null = null; // the key being read, from its opening quote
   let keyFrom = 0;
   let inString = false;
+  let stringAt = 0; // the opening quote of the record's string being read, in this piece
+  let shortFrom = 0; // where the piece's part of the record's short text begins
+  let long: LongString | null = null; // the record's string that went on from the last piece
   // In a string that goes on from the last piece: whether the odd run of backslashes that ended
   // it escapes this piece's first character.
   let escaped = false;
@@ -148,38 +156,46 @@ export function recordReader<T>(
 
   // The record's next part, held against the last answer's record from the moment its key shows.
   const addPart = (record: Cut, part: string, last: boolean) => {
-    const offset = record.length;
-    record.parts.push(part);
-    record.length += part.length;
+    if (part.length === 0) return;
+    record.text.parts.push(part);
+    record.text.length += part.length;
     if (record.known !== undefined) {
-      if (record.known && !matches(record.known, part, offset)) record.known = null;
+      if (record.known && !follows(record.followed!, part)) record.known = null;
       return;
     }
     // A whole record that came in one piece is looked up at its end, by its whole text.
-    if (last || record.length < headLength) return;
-    const head = (record.parts.length === 1 ? part : record.parts.join("")).slice(0, headLength);
-    record.key = recordKey(list(), head, false);
-    // A record that this answer gave already is another record of the same text: it gets an
-    // object of its own.
-    const known = record.key === undefined || now.has(record.key) ? undefined : before.get(record.key);
-    let at = 0;
-    record.known = known && record.parts.every((p) => matches(known, p, (at += p.length) - p.length)) ? known : null;
+    if (last || record.text.length < headLength) return;
+    const { parts } = record.text;
+    record.key = recordKey(list(), (parts.length === 1 ? part : parts.join("")).slice(0, headLength), false);
+    lookUp(record, record.key);
+  };
+
+  // A record that this answer gave already is another record of the same text: it gets an object
+  // of its own.
+  const lookUp = (record: Cut, key: string | undefined) => {
+    const known = key === undefined || now.has(key) ? undefined : before.get(key);
+    record.followed = known ? following(known.text) : null;
+    record.known = known && record.text.parts.every((part) => follows(record.followed!, part)) ? known : null;
+  };
+
+  const parse = (record: Cut): unknown => {
+    const text = () => record.text.parts.join("");
+    if (record.longs.length === 0) return JSON.parse(text());
+    const value = JSON.parse(record.shortParts.join("")) as unknown;
+    return placeLongStrings(value, record.longs.map((s) => s.value())) ? value : JSON.parse(text());
   };
 
   const endRecord = (last: number) => {
     const record = cut!;
     addPart(record, piece.slice(from, last + 1), true);
-    let parsed = record.known?.text.length === record.length ? record.known : undefined;
-    if (!parsed) {
-      const text = record.parts.join("");
-      if (record.key === undefined) {
-        record.key = recordKey(list(), text, true)!;
-        const known = now.has(record.key) ? undefined : before.get(record.key);
-        if (known?.text === text) parsed = known;
-      }
-      parsed ??= { text, value: JSON.parse(text) };
+    record.shortParts.push(piece.slice(shortFrom, last + 1));
+    if (record.key === undefined) {
+      record.key = recordKey(list(), record.text.parts.join(""), true)!;
+      lookUp(record, record.key);
     }
-    if (!now.has(record.key!)) now.set(record.key!, parsed);
+    const known = record.known && followedToEnd(record.followed!) ? record.known : undefined;
+    const parsed = known ?? { text: record.text, value: parse(record) };
+    if (!now.has(record.key)) now.set(record.key, parsed);
     frames[frames.length - 1].holes!.values.push(parsed.value);
     cut = null;
     from = last + 1;
@@ -192,8 +208,9 @@ export function recordReader<T>(
       holesByPath.set(JSON.stringify(top.path), top.holes);
     }
     top.holes.positions.push(top.step as number);
-    cut = { parts: [], length: 0, key: undefined, known: undefined };
+    cut = { text: { parts: [], length: 0 }, key: undefined, known: undefined, followed: null, shortParts: [], longs: [] };
     from = at;
+    shortFrom = at;
     depth = 1;
   };
 
@@ -211,6 +228,11 @@ export function recordReader<T>(
       if (inString) {
         if (!closeString()) return;
         inString = false;
+        if (long) {
+          long.add(piece.slice(0, at - 1));
+          long = null;
+          shortFrom = at;
+        }
         if (keyParts) {
           keyParts.push(piece.slice(keyFrom, at));
           frames[frames.length - 1].step = JSON.parse(keyParts.join("")) as string;
@@ -220,7 +242,10 @@ export function recordReader<T>(
       }
       const c = piece.charCodeAt(at);
       if (cut) {
-        if (c === quote) inString = true;
+        if (c === quote) {
+          inString = true;
+          stringAt = at;
+        }
         else if (c === openBrace || c === openBracket) depth++;
         else if ((c === closeBrace || c === closeBracket) && --depth === 0) endRecord(at);
         at++;
@@ -255,10 +280,21 @@ export function recordReader<T>(
     at = 0;
     from = 0;
     keyFrom = 0;
+    shortFrom = 0;
     scan();
-    if (cut) addPart(cut, piece.slice(from), false);
-    else frameParts.push(piece.slice(from));
     if (keyParts) keyParts.push(piece.slice(keyFrom));
+    if (!cut) {
+      frameParts.push(piece.slice(from));
+      return;
+    }
+    addPart(cut, piece.slice(from), false);
+    if (long) long.add(piece);
+    else if (inString) {
+      cut.shortParts.push(piece.slice(shortFrom, stringAt), standIn(cut.longs.length));
+      long = longString();
+      cut.longs.push(long);
+      long.add(piece.slice(stringAt + 1));
+    } else cut.shortParts.push(piece.slice(shortFrom));
   };
 
   return {
