@@ -35,8 +35,9 @@ Usage: bench/desktop_bench.py [build folder] [--typing | --agent | --start]   (R
 round trips per figure, 20 by default, and the starts, a quarter of it and at least 3;
 PROMPTS="1000" measures one library size only, AGENT_PROMPTS="10000" the agent case at one size;
 AGENT_SAVES=<n> the agent's saves, 12 by default). Builds what it needs there (build/bench by
-default, Release with -DQS_BENCH=ON, as the other benchmarks), runs under Xvfb like the end-to-end
-tests and exits 1 when a target is missed.
+default, Release with -DQS_BENCH=ON, as the other benchmarks; QS_BENCH_BUILD_TYPE=RelWithDebInfo
+for the build type that scripts/install.sh installs), runs under Xvfb like the end-to-end tests and
+exits 1 when a target is missed.
 """
 
 import json
@@ -341,7 +342,8 @@ def build(folder, typing_only):
     node = os.path.join(ROOT, ".tools", "node-v20.20.2-linux-x64", "bin")
     if os.path.isfile(os.path.join(node, "node")):
         os.environ["PATH"] = node + os.pathsep + os.environ["PATH"]
-    subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DQS_BENCH=ON"],
+    build_type = os.environ.get("QS_BENCH_BUILD_TYPE", "Release")
+    subprocess.run(["cmake", "-S", ROOT, "-B", folder, "-G", "Ninja", f"-DCMAKE_BUILD_TYPE={build_type}", "-DQS_BENCH=ON"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", folder, "-j", os.environ.get("QS_BENCH_JOBS", "4"), "--target",
                     "quillstacks_webdriver", "qs_generate_library", "qs_paint_watch", "qs_bare_web_view",
