@@ -1,6 +1,7 @@
 import { useId, useRef, useState, type FocusEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { placePreviewTooltip, previewDelayMs, type PreviewPlacement } from "./preview_placement";
+import { previewText } from "./preview_text";
 import { viewportNow } from "./popover_placement";
 
 interface Shown extends PreviewPlacement {
@@ -50,7 +51,7 @@ export function usePreviewTooltip(caption: string, text: string) {
         style={{ left: shown.left, top: shown.top }}
       >
         <small>{caption}</small>
-        <span>{text}</span>
+        <span>{previewText(text)}</span>
       </span>,
       document.body,
     );
