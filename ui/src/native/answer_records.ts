@@ -95,6 +95,8 @@ interface Cut {
 }
 
 
+const joined = ({ parts }: PartedText): string => (parts.length === 1 ? parts[0] : parts.join(""));
+
 export function recordReader<T>(
   memory: RecordMemory,
   /** Whether the memory is to hold this answer's records; an answer without the library (a save
@@ -165,8 +167,7 @@ export function recordReader<T>(
     }
     // A whole record that came in one piece is looked up at its end, by its whole text.
     if (last || record.text.length < headLength) return;
-    const { parts } = record.text;
-    record.key = recordKey(list(), (parts.length === 1 ? part : parts.join("")).slice(0, headLength), false);
+    record.key = recordKey(list(), joined(record.text).slice(0, headLength), false);
     lookUp(record, record.key);
   };
 
@@ -179,18 +180,17 @@ export function recordReader<T>(
   };
 
   const parse = (record: Cut): unknown => {
-    const text = () => record.text.parts.join("");
-    if (record.longs.length === 0) return JSON.parse(text());
+    if (record.longs.length === 0) return JSON.parse(joined(record.text));
     const value = JSON.parse(record.shortParts.join("")) as unknown;
-    return placeLongStrings(value, record.longs.map((s) => s.value())) ? value : JSON.parse(text());
+    return placeLongStrings(value, record.longs.map((s) => s.value())) ? value : JSON.parse(joined(record.text));
   };
 
   const endRecord = (last: number) => {
     const record = cut!;
     addPart(record, piece.slice(from, last + 1), true);
-    record.shortParts.push(piece.slice(shortFrom, last + 1));
+    if (record.longs.length > 0) record.shortParts.push(piece.slice(shortFrom, last + 1));
     if (record.key === undefined) {
-      record.key = recordKey(list(), record.text.parts.join(""), true)!;
+      record.key = recordKey(list(), joined(record.text), true)!;
       lookUp(record, record.key);
     }
     const known = record.known && followedToEnd(record.followed!) ? record.known : undefined;
