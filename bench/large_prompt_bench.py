@@ -3,9 +3,10 @@
 
 The page's reader of the library's answers (ui/src/native/answer_records.ts) beside a whole decode
 and JSON.parse of the same answer, in the program's web view, with one prompt of 2, 10 and 40 MiB
-of text (and, as it has no blocks, as much again composed) among 100 small ones: a first read, a
-read of the same answer again (the prompt's record found unchanged) and one after its copy count
-changed; each the median of RUNS, and the longest that one piece of 256 KiB held the page.
+of text (and, as it has no blocks, as much again composed) among 100 small ones, and beside them
+10,000 small prompts alone: a first read, a read of the same answer again (every record found
+unchanged) and one after the first prompt's copy count changed; each the median of RUNS, and the
+longest that one piece of 256 KiB held the page.
 
 Then the program on a library holding a prompt of 40 MiB: from its page's navigation to the
 library shown, and from an agent's save of a new prompt to the page showing it, each beside a
@@ -32,7 +33,9 @@ from desktop_bench import ROOT, helper_processes
 from harness import BRIDGE_CALL, Desktop, wait_for
 from page import Page, cli
 
-SIZES_MIB = (2, 10, 40)
+# The reader's cases: one prompt of so many MiB among so many small ones; the last, without a
+# large prompt, is the common library the reader must not read more slowly.
+READER_CASES = ((2, 100), (10, 100), (40, 100), (0, 10000))
 PROGRAM_MIB = 40
 SMALL_PROMPTS = 100
 TARGET = 1.5
@@ -49,8 +52,10 @@ const [mib, smallCount, line, runs, done] = arguments;
 const {createRecordMemory, recordReader} = window.__answerRecords;
 const size = mib * 1048576;
 const text = line.repeat(Math.ceil(size / line.length)).slice(0, size);
+// Small prompts of about 2.5 KB, as a generated library's are with their blocks.
+const smallText = line.repeat(12);
 const small = Array.from({length: smallCount}, (_, n) =>
-  ({id: n + 2, bankId: 1, name: `Prompt ${n}`, text: line, blocks: [], composed: line, copyCount: n}));
+  ({id: n + 2, bankId: 1, name: `Prompt ${n}`, text: smallText, blocks: [], composed: smallText, copyCount: n}));
 const answer = copies => new TextEncoder().encode(JSON.stringify({
   promptTypes: [], banks: [{id: 1, name: "Personal", promptCount: smallCount + 1}], tags: [],
   prompts: [{id: 1, bankId: 1, name: "Large", text, blocks: [], composed: text, copyCount: copies}, ...small],
@@ -153,11 +158,11 @@ def measure_reader(program_path, runs):
         program = desktop.start_program([program_path])
         page = Page(program)
         page.run(reader_bundle())
-        for mib in SIZES_MIB:
-            result = page.driver.execute_async(READER_CASE, mib, SMALL_PROMPTS, LINE, runs)
+        for mib, small in READER_CASES:
+            result = page.driver.execute_async(READER_CASE, mib, small, LINE, runs)
             if "error" in result:
                 raise RuntimeError(result["error"])
-            figures[mib] = {"bytes": result["bytes"], **{
+            figures[(mib, small)] = {"bytes": result["bytes"], **{
                 kind: (statistics.median(f["ms"] for f in values), max(f["longest"] for f in values))
                 for kind, values in result["figures"].items()}}
         program.end()
@@ -165,13 +170,13 @@ def measure_reader(program_path, runs):
 
 
 def print_reader(figures):
-    print(f"{'prompt':>7} {'answer':>8} {'whole parse':>11} {'read':>21} {'again, unchanged':>21}"
+    print(f"{'prompt':>7} {'beside':>6} {'answer':>8} {'whole parse':>11} {'read':>21} {'again, unchanged':>21}"
           f" {'after a copy':>21}  (median; ratio; longest piece)")
-    for mib, f in figures.items():
+    for (mib, small), f in figures.items():
         whole = f["whole"][0]
         cells = " ".join(f"{f[kind][0]:>6.0f} ms {f[kind][0] / whole:>4.2f}x {f[kind][1]:>3.0f} ms"
                          for kind in ("first", "unchanged", "changed"))
-        print(f"{mib:>3} MiB {f['bytes'] / 1048576:>4.0f} MiB {whole:>8.0f} ms {cells}")
+        print(f"{mib:>3} MiB {small:>6} {f['bytes'] / 1048576:>4.0f} MiB {whole:>8.0f} ms {cells}")
 
 
 def measure_program(program_path, generator, runs):
