@@ -94,7 +94,6 @@ interface Cut {
   longs: LongString[];
 }
 
-
 const joined = ({ parts }: PartedText): string => (parts.length === 1 ? parts[0] : parts.join(""));
 
 export function recordReader<T>(
